@@ -1,0 +1,64 @@
+// The parameter block: 80 bytes of settings, kept in the settings file
+// behind the marker "{ZUN}". The stored copy is the block as read; the
+// working copy is what the whole program reads and changes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tal {
+
+struct Tal;
+
+inline constexpr int kBlockSize = 80;
+using ParameterBlock = std::array<uint8_t, kBlockSize>;
+
+// Offsets inside the block.
+enum Param : uint8_t {
+  kParamCapacity = 33,  // 16 bits, little-endian
+  kParamLargePrint = 35,
+  kParamForeground = 38,
+  kParamBackground = 39,
+  kParamKeyCase = 40,     // /KC
+  kParamTone = 41,        // /TC
+  kParamDisplayMode = 42, // /M1 /M2
+  kParamCheckMoves = 43,  // /GP 0, /DP 1
+  kParamYearDigits = 44,  // /Y2 /Y4
+  kParamPaper = 45,       // /CF 0, /SS 1
+  kParamMemo = 46,        // /XM 0, /IM 1
+  kParamPageSize = 47,    // /PS
+  kParamVN = 48,
+  kParamHN = 49,
+  kParamVY = 50,
+  kParamHY = 51,
+  kParamVP = 52,
+  kParamHP = 53,
+  kParamVA = 54,
+  kParamHA = 55,
+  kParamVD = 56,
+  kParamHD = 57,
+  kParamVM = 58,
+  kParamHM = 59,
+  kParamVX = 60,
+};
+
+ParameterBlock delivered_parameter_block();
+
+struct ParamsState {
+  ParameterBlock stored = delivered_parameter_block();
+  ParameterBlock working = delivered_parameter_block();
+  std::string settings_path;   // where the block lives
+  bool settings_exists = false;
+  bool settings_has_marker = false;
+};
+
+inline uint8_t param(const Tal& t, Param p);
+inline int8_t param_signed(const Tal& t, Param p);
+
+void copy_parameter_block(Tal& t);
+bool parse_parameters(Tal& t, std::string_view tail);
+void show_parameter_display(Tal& t);
+
+}  // namespace tal

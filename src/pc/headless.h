@@ -1,0 +1,121 @@
+// The headless machine: keys from a script, the 2,000 cells and the cursor
+// open to inspection, the speaker's tones and the printer's bytes recorded,
+// and a clock that advances without real waiting. Faults can be injected.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pc/machine.h"
+
+namespace tal::pc {
+
+// Thrown when the program waits for a key and the script has none left.
+struct ScriptEnded {};
+
+struct ScriptedKey {
+  uint16_t value = 0;
+  uint8_t shift = 0;
+};
+
+// A tone the speaker sounded: from gate on to gate off.
+struct Tone {
+  uint16_t divisor = 0;
+  int frequency = 0;      // 1,193,182 / divisor, rounded
+  uint32_t units = 0;     // duration in delay units
+  uint64_t start_us = 0;  // virtual time when it began
+  bool operator==(const Tone& o) const { return divisor == o.divisor && units == o.units; }
+};
+
+class HeadlessMachine : public Machine {
+ public:
+  HeadlessMachine();
+
+  // --- Script -------------------------------------------------------------
+  // Queues a key value with an explicit shift state.
+  void key(uint16_t value, uint8_t shift = 0);
+  // Queues the keys for each character of `text` (US keyboard; Shift held
+  // for upper-case letters and shifted symbols).
+  void type(std::string_view text);
+  std::deque<ScriptedKey> keys;
+  // Called each time the program blocks waiting for a key, before the key
+  // is taken (lets a test look at the screen at that moment).
+  std::function<void(HeadlessMachine&)> on_key_wait;
+  // Bytes answered to the console key input (the create question).
+  std::string console_input;
+
+  // --- Observations -------------------------------------------------------
+  ScreenBuffer adapter{};
+  ScreenBuffer driver_buffer{};
+  bool driver_buffer_active = false;
+  int cursor_row = 0, cursor_col = 0;
+  uint16_t shape = 0x0607;
+  uint16_t equipment = kEquipmentColour;
+  bool full_screen = false;
+  int full_screen_begins = 0, full_screen_ends = 0;
+  std::vector<Tone> tones;
+  std::vector<uint32_t> sleeps;  // every sleep_units request, in order
+  uint64_t now_us = 0;           // virtual time
+  std::string stderr_text, stdout_text;
+  uint8_t port61 = 0;
+
+  // Printer: the status answered, the bytes printed and each ended job.
+  uint8_t printer_status_value = kPrinterReady;
+  // When set, asked for the status at each read (overrides the value).
+  std::function<uint8_t(HeadlessMachine&)> printer_status_fn;
+  std::string printed;
+  std::vector<std::string> jobs;
+  size_t job_start = 0;
+
+  Date date{};
+  bool large_print_resident = false;
+  int large_print_end_calls = 0;
+  std::set<FileStep> failing_steps;
+
+  // The characters of one row as a string (cells' character bytes).
+  std::string row_text(int row, int col = 0, int len = kCols) const;
+  const ScreenBuffer& shown() const { return driver_buffer_active ? driver_buffer : adapter; }
+
+  // --- Machine ------------------------------------------------------------
+  ScreenBuffer& video() override { return adapter; }
+  uint16_t equipment_list() override { return equipment; }
+  void set_cursor(int row, int col) override;
+  void get_cursor(int& row, int& col) override;
+  void set_cursor_shape(uint16_t s) override { shape = s; }
+  uint16_t cursor_shape() override { return shape; }
+  void begin_full_screen() override;
+  void end_full_screen() override;
+  uint16_t read_key() override;
+  bool key_available() override { return !keys.empty(); }
+  bool wait_key(int ms) override;
+  uint8_t shift_state() override { return last_shift_; }
+  uint32_t ticks() override;
+  void sleep_units(uint32_t units) override;
+  Date today() override { return date; }
+  void port_out(uint16_t port, uint8_t value) override;
+  uint8_t port_in(uint16_t port) override;
+  uint8_t printer_status() override;
+  void printer_write(uint8_t byte) override;
+  void printer_end_job() override;
+  void console_error(std::string_view text) override { stderr_text.append(text); }
+  void console_out(std::string_view text) override { stdout_text.append(text); }
+  int console_read_key_echo() override;
+  uint16_t large_print_probe() override;
+  ScreenBuffer* large_print_buffer() override;
+  void large_print_end() override { ++large_print_end_calls; }
+  bool file_fault(FileStep step) override { return failing_steps.count(step) > 0; }
+
+ private:
+  void speaker_update();
+  uint8_t last_shift_ = 0;
+  uint16_t divisor_ = 0;
+  bool divisor_low_next_ = true;
+  bool sounding_ = false;
+  uint64_t tone_start_us_ = 0;
+  uint64_t idle_waits_ = 0;
+};
+
+}  // namespace tal::pc

@@ -1,0 +1,165 @@
+// The machine layer: everything the program takes from the PC and DOS, in the
+// PC's own terms. Two implementations: the terminal machine (ncursesw, SDL2
+// audio, real clock, printer and console) and the headless machine used by
+// the tests. No other code touches the terminal, sound, clock, printer or
+// console.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tal::pc {
+
+// One character/attribute cell of the 80 x 25 text screen.
+struct Cell {
+  uint8_t ch = 0;
+  uint8_t attr = 0;
+  bool operator==(const Cell&) const = default;
+};
+
+inline constexpr int kRows = 25;
+inline constexpr int kCols = 80;
+inline constexpr int kCells = kRows * kCols;
+using ScreenBuffer = std::array<Cell, kCells>;
+
+// Equipment list bits 4 and 5 both set: initial video mode 80x25 monochrome.
+inline constexpr uint16_t kEquipmentMonochrome = 0x0030;
+inline constexpr uint16_t kEquipmentColour = 0x0020;
+
+// Cursor shape words (high byte start line, bit 5 hides; low byte end line).
+inline constexpr uint16_t kShapeHidden = 0x2000;
+
+// Key values: scan code high, character low.
+inline constexpr uint16_t kKeyEnter = 0x1C0D;
+inline constexpr uint16_t kKeyEscape = 0x011B;
+inline constexpr uint16_t kKeyBackspace = 0x0E08;
+inline constexpr uint16_t kKeyTab = 0x0F09;
+inline constexpr uint16_t kKeySpace = 0x3920;
+inline constexpr uint16_t kKeyUp = 0x4800;
+inline constexpr uint16_t kKeyDown = 0x5000;
+inline constexpr uint16_t kKeyLeft = 0x4B00;
+inline constexpr uint16_t kKeyRight = 0x4D00;
+inline constexpr uint16_t kKeyHome = 0x4700;
+inline constexpr uint16_t kKeyEnd = 0x4F00;
+inline constexpr uint16_t kKeyPageUp = 0x4900;
+inline constexpr uint16_t kKeyPageDown = 0x5100;
+inline constexpr uint16_t kKeyInsert = 0x5200;
+inline constexpr uint16_t kKeyDelete = 0x5300;
+
+// Shift state bits (keyboard BIOS function 02h).
+inline constexpr uint8_t kShiftRight = 0x01;
+inline constexpr uint8_t kShiftLeft = 0x02;
+
+// Printer status bits (printer BIOS function 02h).
+inline constexpr uint8_t kPrinterTimeout = 0x01;
+inline constexpr uint8_t kPrinterIoError = 0x08;
+inline constexpr uint8_t kPrinterSelected = 0x10;
+inline constexpr uint8_t kPrinterOutOfPaper = 0x20;
+inline constexpr uint8_t kPrinterAcknowledge = 0x40;
+inline constexpr uint8_t kPrinterNotBusy = 0x80;
+inline constexpr uint8_t kPrinterReady = kPrinterSelected | kPrinterNotBusy;
+
+// Speaker ports.
+inline constexpr uint16_t kPortTimerMode = 0x43;
+inline constexpr uint16_t kPortTimer2 = 0x42;
+inline constexpr uint16_t kPortSpeaker = 0x61;
+
+// The clock: 1,193,182 / 65,536 ticks a second.
+inline constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
+// One delay unit is a hundredth of two ticks.
+inline constexpr double kDelayUnitSeconds = 2.0 / kTicksPerSecond / 100.0;
+
+// Large print driver signature, answered to the presence probe.
+inline constexpr uint16_t kLargePrintSignature = 0x4F52;
+
+struct Date {
+  int year = 1989;   // four digits
+  int month = 9;     // 1 to 12
+  int day = 25;      // 1 to 31
+};
+
+// The steps of the file work that a test can make fail.
+enum class FileStep {
+  open_register,    // opening the register file at start-up
+  read_register,    // reading it
+  create_temp,      // creating the temporary file of a save
+  write_temp,       // writing the register into it
+  sync_temp,        // flushing it to disk
+  rename_backup,    // register file to backup name
+  rename_register,  // temporary file to register name
+  write_settings,   // writing the settings file
+};
+
+class Machine {
+ public:
+  virtual ~Machine() = default;
+
+  // --- Video -----------------------------------------------------------
+  // The adapter's 2,000 cells. The machine shows whichever buffer is active
+  // (this one, or the large print driver's after `large_print_buffer`).
+  virtual ScreenBuffer& video() = 0;
+  virtual uint16_t equipment_list() = 0;
+  virtual void set_cursor(int row, int col) = 0;
+  virtual void get_cursor(int& row, int& col) = 0;
+  virtual void set_cursor_shape(uint16_t shape) = 0;
+  virtual uint16_t cursor_shape() = 0;
+  // The full screen: begins when the start-up screen is drawn, ends on every
+  // exit path. Console output and the create question work outside it.
+  virtual void begin_full_screen() = 0;
+  virtual void end_full_screen() = 0;
+
+  // --- Keyboard BIOS ---------------------------------------------------
+  // Blocks until a key arrives (the screen is brought up to date first).
+  virtual uint16_t read_key() = 0;
+  // Function 01h: is a key waiting? Does not consume it.
+  virtual bool key_available() = 0;
+  // Waits at most `ms` milliseconds for a key, without spinning; true when
+  // one is waiting. Used where the system polls keys and something else.
+  virtual bool wait_key(int ms) = 0;
+  // Function 02h: shift state of the key most recently read.
+  virtual uint8_t shift_state() = 0;
+
+  // --- Clock -------------------------------------------------------------
+  // BIOS tick count (18.2 a second, monotonic).
+  virtual uint32_t ticks() = 0;
+  // Sleeps the given number of delay units (blocks; no spinning).
+  virtual void sleep_units(uint32_t units) = 0;
+  virtual Date today() = 0;
+
+  // --- Speaker -----------------------------------------------------------
+  virtual void port_out(uint16_t port, uint8_t value) = 0;
+  virtual uint8_t port_in(uint16_t port) = 0;
+
+  // --- Printer BIOS (printer 0) ------------------------------------------
+  virtual uint8_t printer_status() = 0;
+  virtual void printer_write(uint8_t byte) = 0;
+  // A print job (a check, a batch, a listing) has ended, complete or
+  // interrupted; a pipe printer closes its pipe here.
+  virtual void printer_end_job() = 0;
+
+  // --- DOS console -------------------------------------------------------
+  // Start-up messages and the create question (standard error).
+  virtual void console_error(std::string_view cp437_text) = 0;
+  // The parameter display and other text output (standard output).
+  virtual void console_out(std::string_view text) = 0;
+  // Key input with echo (DOS function 01h); -1 at end of input.
+  virtual int console_read_key_echo() = 0;
+
+  // --- Large print driver -----------------------------------------------
+  // Presence probe: returns the signature when the driver is resident.
+  virtual uint16_t large_print_probe() = 0;
+  // Screen buffer call: hands out the driver's 2,000 cells and makes them
+  // the ones shown; nullptr when the driver gives none.
+  virtual ScreenBuffer* large_print_buffer() = 0;
+  // End call, made once at shutdown.
+  virtual void large_print_end() = 0;
+
+  // --- Faults ------------------------------------------------------------
+  // True when the given file step is to fail (only the headless machine
+  // ever says so); the file code then acts as if the system call failed.
+  virtual bool file_fault(FileStep) { return false; }
+};
+
+}  // namespace tal::pc

@@ -1,0 +1,35 @@
+// The register record: 69 bytes, fields filled from the left, FFh for an
+// empty position in memory ("~" in the file), CR LF at the end.
+#pragma once
+
+#include <cstdint>
+
+namespace tal {
+
+inline constexpr uint8_t kEmpty = 0xFF;      // empty position in memory
+inline constexpr uint8_t kFileEmpty = '~';   // empty position in the file
+inline constexpr uint8_t kCtrlZ = 0x1A;      // end of data in a file
+
+inline constexpr int kRecordSize = 69;
+inline constexpr int kRecordCapacity = 900;
+inline constexpr int kAreaSize = kRecordSize * (kRecordCapacity + 1);  // template + records
+static_assert(kAreaSize == 62169);
+
+struct Field {
+  uint8_t offset;
+  uint8_t width;
+};
+
+inline constexpr Field kNumber{0, 5};
+inline constexpr Field kMonth{5, 2};
+inline constexpr Field kDay{7, 2};
+inline constexpr Field kPayee{9, 27};
+inline constexpr Field kCategory{36, 3};
+inline constexpr Field kAmount{39, 10};
+inline constexpr Field kMemo{49, 17};
+inline constexpr Field kMark{66, 1};
+inline constexpr int kLineEnd = 67;  // CR LF at 67 and 68
+
+inline constexpr bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+
+}  // namespace tal

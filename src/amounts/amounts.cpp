@@ -11,7 +11,5 @@ void add_digits(const Accumulator&, Accumulator&) {}
 bool subtract_digits(const Accumulator&, Accumulator&) { return false; }
 TotalTexts compute_total(Tal&, Selection, const uint8_t*, uint16_t) { return {}; }
 uint8_t case_fold(uint8_t c) { return c; }
-bool next_category_total(Tal&) { return false; }
-void build_category_list(Tal&) {}
 
 }  // namespace tal

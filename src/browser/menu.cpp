@@ -5,7 +5,5 @@
 namespace tal {
 
 void main_menu(Tal&) {}
-void show_balance(Tal&, Balance) {}
-void show_capacity(Tal&) {}
 
 }  // namespace tal

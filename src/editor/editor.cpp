@@ -5,7 +5,5 @@
 namespace tal {
 
 void edit_record(Tal&) {}
-bool record_matches(const Tal&, int) { return false; }
-std::optional<uint16_t> find_match(const Tal&, uint16_t) { return std::nullopt; }
 
 }  // namespace tal

@@ -1,0 +1,82 @@
+// A fresh program on the headless machine, with helpers to fill the record
+// area from readable record texts and to read records back.
+#pragma once
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/tal.h"
+#include "pc/headless.h"
+
+namespace tal::test {
+
+// One register record in file form: each field padded with "~" to its
+// width, then CR LF. Texts longer than the field are cut.
+inline std::string rec(std::string_view number, std::string_view month = "",
+                       std::string_view day = "", std::string_view payee = "",
+                       std::string_view category = "", std::string_view amount = "",
+                       std::string_view memo = "", std::string_view mark = "") {
+  std::string r;
+  auto add = [&r](std::string_view s, size_t w) {
+    std::string f(s.substr(0, std::min(s.size(), w)));
+    f.resize(w, '~');
+    r += f;
+  };
+  add(number, 5);
+  add(month, 2);
+  add(day, 2);
+  add(payee, 27);
+  add(category, 3);
+  add(amount, 10);
+  add(memo, 17);
+  add(mark, 1);
+  r += "\r\n";
+  return r;
+}
+
+struct Rig {
+  pc::HeadlessMachine m;
+  std::unique_ptr<Tal> t = std::make_unique<Tal>(m);
+
+  Rig() {
+    t->screen.segment = &m.adapter;
+    std::memset(t->store.area.data(), 0xFF, kRecordSize);
+  }
+
+  // Puts the records (file form, "~" for empty) into the area; the first
+  // record is current.
+  void load(const std::vector<std::string>& records) {
+    auto& s = t->store;
+    s.first = kFirstPosition;
+    s.end = kFirstPosition;
+    for (const auto& r : records) {
+      for (size_t i = 0; i < static_cast<size_t>(kRecordSize); ++i) {
+        uint8_t b = i < r.size() ? static_cast<uint8_t>(r[i]) : '~';
+        s.area[s.end + i] = b == '~' ? kEmpty : b;
+      }
+      s.end += kRecordSize;
+    }
+    s.current = s.first;
+  }
+
+  // Record k (1 for the first register record, 0 for the template) in file form.
+  std::string record(int k) const {
+    std::string r;
+    for (int i = 0; i < kRecordSize; ++i) {
+      uint8_t b = t->store.area[k * kRecordSize + i];
+      r.push_back(b == kEmpty ? '~' : static_cast<char>(b));
+    }
+    return r;
+  }
+
+  void go_to(int k) { t->store.current = static_cast<uint16_t>(k * kRecordSize); }
+
+  // The characters of `len` cells of a row.
+  std::string row(int r, int col = 0, int len = pc::kCols) const { return m.row_text(r, col, len); }
+  pc::Cell cell(int r, int c) const { return m.shown()[r * pc::kCols + c]; }
+};
+
+}  // namespace tal::test

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tal::pc {
 
@@ -80,6 +81,10 @@ struct Date {
   int day = 25;      // 1 to 31
 };
 
+// Thrown by the machine's blocking calls (read_key, wait_key, sleep_units)
+// once SIGHUP or SIGTERM has arrived; the program then saves as Q does.
+struct Terminated {};
+
 // The steps of the file work that a test can make fail.
 enum class FileStep {
   open_register,    // opening the register file at start-up
@@ -138,6 +143,8 @@ class Machine {
   // A print job (a check, a batch, a listing) has ended, complete or
   // interrupted; a pipe printer closes its pipe here.
   virtual void printer_end_job() = 0;
+  // Jobs the printer could not take, to be told once the full screen ends.
+  virtual std::vector<std::string> printer_failures() { return {}; }
 
   // --- DOS console -------------------------------------------------------
   // Start-up messages and the create question (standard error).

@@ -1,0 +1,32 @@
+// The printers behind the first parallel port, chosen by TAL_PRINTER: a
+// file, a character device, a pipe to a command per job, or the page
+// printer (PDF files, CUPS).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tal::pc {
+
+class PrinterDevice {
+ public:
+  virtual ~PrinterDevice() = default;
+  // Printer BIOS status bits (kPrinterReady when it can take a byte).
+  virtual uint8_t status() = 0;
+  virtual void write(uint8_t byte) = 0;
+  // The print job has ended, complete or interrupted.
+  virtual void end_job() = 0;
+  // Jobs that could not be printed, one line each, told after the full screen.
+  virtual std::vector<std::string> failures() { return {}; }
+};
+
+// The printer of a TAL_PRINTER value (empty: the file tal.prn).
+std::unique_ptr<PrinterDevice> make_printer_device(std::string_view setting);
+// The page printer for "pdf:PATH", "lp:" or "lp:QUEUE"; nullptr when the
+// setting is none of these.
+std::unique_ptr<PrinterDevice> make_page_printer(std::string_view setting);
+
+}  // namespace tal::pc

@@ -105,12 +105,19 @@ double line_top(const PageSetup& s, int down) {
 
 constexpr double kNear = 0.01;  // the PDF's numbers are single precision
 
-// Every word where it belongs and nothing else; with `shared_shift` the tops
-// may all differ from the expected ones by one amount below a point (a PDF
-// that went through CUPS carries a re-embedded Courier whose ascender pdftotext
-// reads from the subset).
+// How a PDF that went through CUPS may differ: its filters centre a page on
+// media of another size (CUPS's A4 is 595 x 842 points, the page 595.276 x
+// 841.89), and it carries a re-embedded Courier whose ascender pdftotext reads
+// from the subset, so all tops differ by one amount below a point.
+struct Through {
+  double x_shift = 0;
+  bool shared_top_shift = false;
+};
+
+// Every word where it belongs and nothing else.
 void expect_places(const PdfText& pdf, const PageSetup& setup, std::vector<Place> expected,
-                   bool shared_shift = false) {
+                   Through through = {}) {
+  bool shared_shift = through.shared_top_shift;
   std::vector<Word> words = pdf.words;
   std::sort(words.begin(), words.end(), [](const Word& a, const Word& b) {
     return std::tie(a.page, a.y0, a.x0) < std::tie(b.page, b.y0, b.x0);
@@ -135,7 +142,7 @@ void expect_places(const PdfText& pdf, const PageSetup& setup, std::vector<Place
     SCOPED_TRACE(p.text);
     EXPECT_EQ(w.text, p.text);
     EXPECT_EQ(w.page, p.page);
-    EXPECT_NEAR(w.x0, column_x(setup, p.column), kNear);
+    EXPECT_NEAR(w.x0, column_x(setup, p.column) + through.x_shift, kNear);
     EXPECT_NEAR(w.x1, w.x0 + 7.2 * characters(w.text), kNear);
     EXPECT_NEAR(w.y0, line_top(setup, p.down) + shift, kNear);
     if (!shared_shift) {
@@ -615,6 +622,21 @@ bool queue_idle(const std::string& queue) {
   return false;
 }
 
+// The title of the queue's newest finished job.
+std::string last_job_title(const std::string& queue) {
+  cups_job_t* jobs = nullptr;
+  int count = cupsGetJobs2(CUPS_HTTP_DEFAULT, &jobs, queue.c_str(), 0, CUPS_WHICHJOBS_COMPLETED);
+  std::string title;
+  int newest = 0;
+  for (int i = 0; i < count; ++i)
+    if (jobs[i].id > newest) {
+      newest = jobs[i].id;
+      title = jobs[i].title;
+    }
+  cupsFreeJobs(count, jobs);
+  return title;
+}
+
 std::vector<std::string> pdf_files(const std::string& dir) {
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(dir))
@@ -641,10 +663,13 @@ TEST(PagePrinterCups, JobsArriveInTheQueueAtTheSamePlaces) {
     std::string bytes;
     std::vector<Place> places;
     size_t pages;
+    const char* title;
   };
   const Job jobs[] = {
-      {std::string("lp:") + queue, nullptr, delivered_check(), delivered_check_places(), 1},
-      {"lp:", "a4", two_page_listing(), two_page_listing_places(), 2},  // the default queue
+      {std::string("lp:") + queue, nullptr, delivered_check(), delivered_check_places(), 1,
+       "tal check 1042"},
+      {"lp:", "a4", two_page_listing(), two_page_listing_places(), 2,
+       "tal listing"},  // the default queue
   };
   for (const Job& job : jobs) {
     SCOPED_TRACE(job.setting);
@@ -653,6 +678,7 @@ TEST(PagePrinterCups, JobsArriveInTheQueueAtTheSamePlaces) {
     print_job(*printer, job.bytes);
     EXPECT_EQ(printer->failures(), std::vector<std::string>{});
     ASSERT_TRUE(queue_idle(queue));
+    EXPECT_EQ(last_job_title(queue), job.title);
     std::vector<std::string> files = pdf_files(out);
     ASSERT_EQ(files.size(), 1u);
     PdfText pdf = read_pdf(files[0]);
@@ -662,7 +688,9 @@ TEST(PagePrinterCups, JobsArriveInTheQueueAtTheSamePlaces) {
       EXPECT_NEAR(width, setup.setup.paper.width_points, 0.5);
       EXPECT_NEAR(height, setup.setup.paper.height_points, 0.5);
     }
-    expect_places(pdf, setup.setup, job.places, /*shared_shift=*/true);
+    ASSERT_FALSE(pdf.pages.empty());
+    double centring = (pdf.pages[0].first - setup.setup.paper.width_points) / 2;
+    expect_places(pdf, setup.setup, job.places, {centring, true});
     fs::remove(files[0]);
   }
 }

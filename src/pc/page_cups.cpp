@@ -19,6 +19,10 @@ constexpr int kConnectMilliseconds = 2000;
 // system polls the printer.
 constexpr auto kRetryInterval = std::chrono::seconds(1);
 
+const char* no_password(const char*, http_t*, const char*, const char*, void*) {
+  return nullptr;
+}
+
 struct Connection {
   http_t* http = nullptr;
   cups_dest_t* dest = nullptr;
@@ -87,6 +91,9 @@ class CupsSink final : public PageSink {
   const char* server() const { return server_.empty() ? cupsServer() : server_.c_str(); }
 
   bool connect(Connection& c, std::string& why) {
+    // libcups would ask for a password on the terminal, under the full
+    // screen; a server that wants one refuses the job instead.
+    cupsSetPasswordCB2(no_password, nullptr);
     c.http = httpConnect2(server(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                           kConnectMilliseconds, nullptr);
     if (c.http == nullptr) {

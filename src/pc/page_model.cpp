@@ -157,12 +157,7 @@ bool all_digits(const std::string& s) {
 
 }  // namespace
 
-uint8_t winansi_for_cp437(uint8_t byte) {
-  return kWinAnsiForCp437[byte];
-}
-
 void feed_page_job(PageJob& job, const PageSetup& setup, uint8_t byte) {
-  job.bytes_seen = true;
   if (job.escape == 1) {
     job.escape = 0;
     if (byte == 0x0A) {

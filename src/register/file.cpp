@@ -139,16 +139,20 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
-// Where the file really lies: a symbolic link is followed, so that the file
-// it names is the one replaced and backed up, and the link stays.
-std::string resolved_path(const std::string& name) {
-  struct stat st {};
-  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+std::string absolute_path(const std::string& name) {
   char* real = ::realpath(name.c_str(), nullptr);
   if (real == nullptr) return name;
   std::string path = real;
   std::free(real);
   return path;
+}
+
+// Where the file really lies: a symbolic link is followed, so that the file
+// it names is the one replaced and backed up, and the link stays.
+std::string resolved_path(const std::string& name) {
+  struct stat st {};
+  if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  return absolute_path(name);
 }
 
 // Writes the register to a new file that no one else uses; its path, or
@@ -167,7 +171,7 @@ std::string write_rescue_file(Tal& t, const std::string& path) {
     if (fd < 0) continue;
     bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
-    if (ok) return name;
+    if (ok) return absolute_path(name);
     ::unlink(name.c_str());
   }
   return {};

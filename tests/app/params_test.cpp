@@ -120,7 +120,9 @@ TEST(Parameters, EveryLayoutParameterReachesItsByte) {
     EXPECT_EQ(rig.t->params.working, expected) << tail;
     EXPECT_EQ(param_signed(*rig.t, offset), vertical ? -17 : 117) << tail;
     // A horizontal value takes no sign.
-    if (!vertical) EXPECT_FALSE(parse_parameters(*rig.t, std::string("/") + name + ":-1"));
+    if (!vertical) {
+      EXPECT_FALSE(parse_parameters(*rig.t, std::string("/") + name + ":-1"));
+    }
   }
 }
 
@@ -159,6 +161,29 @@ TEST(Parameters, ValueReadersGiveThePositionOfTheLastDigit) {
   EXPECT_EQ(v.value, 7);
   EXPECT_EQ(v.last, 5u);
   EXPECT_FALSE(read_unsigned_value("/HN:-7", 0).ok);
+}
+
+TEST(ParameterBlock, DeliveredValuesStandAtTheirOffsets) {
+  // Offset and value of every byte that is not 0 as delivered.
+  const std::pair<int, uint8_t> bytes[] = {
+      {33, 0x84}, {34, 0x03},                                                 // capacity 900
+      {38, 7},    {39, 1},    {41, 3}, {42, 1},  {44, 2}, {46, 1}, {47, 58},  // colours, options
+      {48, 3},    {49, 40},   {50, 2}, {51, 53}, {52, 2}, {53, 5}, {54, 0},   // check layout
+      {55, 45},   {56, 2},    {57, 5}, {58, 4},  {59, 5}, {60, 4}};
+  ParameterBlock expected{};
+  for (auto [offset, value] : bytes) expected[offset] = value;
+  EXPECT_EQ(delivered_parameter_block(), expected);
+  const std::pair<Param, int> names[] = {
+      {kParamCapacity, 33},    {kParamLargePrint, 35}, {kParamForeground, 38},
+      {kParamBackground, 39},  {kParamKeyCase, 40},    {kParamTone, 41},
+      {kParamDisplayMode, 42}, {kParamCheckMoves, 43}, {kParamYearDigits, 44},
+      {kParamPaper, 45},       {kParamMemo, 46},       {kParamPageSize, 47},
+      {kParamVN, 48},          {kParamHN, 49},         {kParamVY, 50},
+      {kParamHY, 51},          {kParamVP, 52},         {kParamHP, 53},
+      {kParamVA, 54},          {kParamHA, 55},         {kParamVD, 56},
+      {kParamHD, 57},          {kParamVM, 58},         {kParamHM, 59},
+      {kParamVX, 60}};
+  for (auto [name, offset] : names) EXPECT_EQ(static_cast<int>(name), offset);
 }
 
 // --- Parameter display -------------------------------------------------

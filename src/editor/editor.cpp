@@ -376,7 +376,7 @@ Outcome amount_key(Tal& t, uint16_t key) {
       return Outcome::stay;
   }
   if (is_digit(ch)) {
-    if (d == 3) return refuse(t);
+    if (d >= 3) return refuse(t);
     // An amount never begins with a zero; below one it begins with the point.
     if (ch == '0' && field_peek(t).at_start) return refuse(t);
     if (!field_put(t, ch)) return refuse(t);

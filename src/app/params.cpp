@@ -23,5 +23,7 @@ ParameterBlock delivered_parameter_block() {
 void copy_parameter_block(Tal& t) { t.params.working = t.params.stored; }
 bool parse_parameters(Tal&, std::string_view) { return true; }
 void show_parameter_display(Tal&) {}
+void load_parameter_block(Tal&) {}
+bool write_parameter_block(Tal&) { return true; }
 
 }  // namespace tal

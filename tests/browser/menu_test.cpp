@@ -45,6 +45,23 @@ std::vector<std::string> sounds_of(const std::vector<uint32_t>& s, size_t from) 
 }
 using Sounds = std::vector<std::string>;
 
+// Runs the main menu until Q. The Q is typed once the script has run out
+// and the program waits for a key, so that a command that takes the keys
+// typed meanwhile (printing does) cannot swallow it.
+void run_menu(Rig& r) {
+  auto hook = r.m.on_key_wait;
+  bool typed = false;
+  r.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    if (hook) hook(m);
+    if (m.keys.empty() && !typed) {
+      m.type("q");
+      typed = true;
+    }
+  };
+  main_menu(*r.t);
+  r.m.on_key_wait = hook;
+}
+
 struct Menu : ::testing::Test {
   Rig rig;
   Tal& t = *rig.t;
@@ -72,8 +89,7 @@ struct Menu : ::testing::Test {
   // Runs the main menu on the queued keys and a final Q; returns what
   // sounded after the opening capacity status.
   Sounds run() {
-    keys("q");
-    main_menu(t);
+    run_menu(rig);
     EXPECT_TRUE(t.app.quit);
     EXPECT_TRUE(rig.m.keys.empty());
     return sounds_of(rig.m.sleeps, first_wait_sleeps);
@@ -123,8 +139,7 @@ TEST_F(Menu, EmptyRegisterRefusesEverythingButQuitCapacityAndInsert) {
     Rig r;
     select_screen(*r.t);
     r.m.key(k.value, k.shift);
-    r.m.type("q");
-    main_menu(*r.t);
+    run_menu(r);
     EXPECT_EQ(sounds_of(r.m.sleeps, 3), (Sounds{"error"})) << std::hex << k.value;
     EXPECT_EQ(r.t->store.end, kFirstPosition);
   }
@@ -249,7 +264,7 @@ TEST_F(MenuWithRecords, RefusalsFollowTheRecordStatus) {
       {"shift-s before a search", {check}, 1, false, 0x1F53, S, true},
       {"shift-s help entry before a search", {check}, 1, false, 0xF1FF, 0, true},
       {"shift-s after a search", {check}, 1, true, 0x1F53, S, false},
-      {"shift-h on a deposit", {dep}, 1, false, 0x2348, S, false},
+      {"shift-h with an unprinted check", {dep, check}, 1, false, 0x2348, S, false},
       {"h without shift", {check}, 1, false, 0x2368, 0, true},
       {"display", {dep}, 1, false, pc::key_value_for('d'), 0, false},
       {"totals", {dep}, 1, false, pc::key_value_for('t'), 0, false},
@@ -269,8 +284,7 @@ TEST_F(MenuWithRecords, RefusalsFollowTheRecordStatus) {
     r.t->browser.search_flag = c.searched;
     select_screen(*r.t);
     r.m.key(c.key, c.shift);
-    r.m.type("q");
-    main_menu(*r.t);
+    ASSERT_NO_THROW(run_menu(r)) << c.what;
     Sounds s = sounds_of(r.m.sleeps, 3);
     if (c.refused) {
       EXPECT_EQ(s, (Sounds{"error"})) << c.what;
@@ -352,8 +366,7 @@ TEST_F(MenuWithRecords, TonesOfTheCommands) {
     r.t->params.working[kParamTone] = c.tone_setting;
     select_screen(*r.t);
     for (auto k : c.keys) r.m.key(k.value, k.shift);
-    r.m.type("q");
-    main_menu(*r.t);
+    run_menu(r);
     // The opening capacity status sounds the acknowledgement when enabled.
     size_t opening = c.tone_setting & 1 ? 3 : 0;
     EXPECT_EQ(sounds_of(r.m.sleeps, opening), c.want) << c.what;
@@ -405,8 +418,8 @@ TEST_F(MenuWithRecords, DisplayModes) {
     std::vector<std::string> payees;
     r.m.on_key_wait = [&](pc::HeadlessMachine& m) { payees.push_back(m.row_text(16, 21, 6)); };
     r.m.key(pc::kKeyDown);
-    r.m.type("dq");
-    main_menu(*r.t);
+    r.m.type("d");
+    run_menu(r);
     ASSERT_EQ(payees.size(), 3u);
     EXPECT_EQ(payees[1], mode == 1 ? "GAS CO" : std::string(6, '\0')) << int(mode);
     EXPECT_EQ(payees[2], "GAS CO") << int(mode);
@@ -478,7 +491,6 @@ TEST_F(MenuWithRecords, SearchMovesToTheMatch) {
 
 TEST_F(MenuWithRecords, BalancesAtExactColumns) {
   REQUIRE(amounts);
-  rig.load({rec("DEP", "", "", "", "", "100.00"), rec("101", "", "", "", "", "30.25")});
   struct Case {
     int current;
     char key;
@@ -492,6 +504,8 @@ TEST_F(MenuWithRecords, BalancesAtExactColumns) {
     rig.m.sleeps.clear();
     waited = false;
     t.app.quit = false;
+    // Q wrote "~" into the records: load them afresh.
+    rig.load({rec("DEP", "", "", "", "", "100.00"), rec("101", "", "", "", "", "30.25")});
     rig.go_to(c.current);
     rig.m.type(std::string(1, c.key));
     run();

@@ -9,7 +9,6 @@ namespace {
 
 constexpr std::string_view kNoCategories = "NO CATEGORIES SPECIFIED";
 constexpr std::string_view kLastCategory = "LAST CATEGORY TOTAL LISTED";
-constexpr uint8_t kScanT = 0x14;
 constexpr uint8_t kShown = 0;  // first byte of an entry that has been shown
 
 bool is_shown(const std::array<uint8_t, 3>& entry) {

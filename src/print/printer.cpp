@@ -9,7 +9,6 @@ namespace {
 constexpr std::string_view kLoadPaper = "           LOAD PAPER AND STRIKE THE SPACE BAR          ";
 static_assert(kLoadPaper.size() == 56);
 
-constexpr uint8_t kScanEscape = 0x01;
 constexpr uint8_t kScanSpace = 0x39;
 
 // How long one wait for a key lasts while the printer is not ready: short

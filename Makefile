@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build run test sanitize fuzz fuzz-build fuzz-smoke clean
+.PHONY: all deps configure build run test sanitize fuzz fuzz-build fuzz-smoke bench clean
 
 all: build
 
@@ -56,6 +56,12 @@ sanitize: deps
 	cmake --build $(BUILD)-asan -j $(JOBS) --target tal_tests
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(BUILD)-asan/tal_tests --gtest_brief=1
+
+# Benchmarks: in-process figures, then whole-process figures against the floor program.
+bench: build
+	cmake --build $(BUILD) -j $(JOBS) --target tal_bench floor
+	$(BUILD)/tal_bench
+	bash bench/process_bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

@@ -51,12 +51,6 @@ run_and_quit() {
   local i
   for i in $(seq 100); do
     tmux -L "$sock" capture-pane -p 2>/dev/null | grep -q 'MAIN MENU' && break
-    # Stopgap: the terminal machine may take the terminfo entry's 24 lines
-    # for the window's size at start; a resize makes it read the real one.
-    if tmux -L "$sock" capture-pane -p 2>/dev/null | grep -q 'needs a terminal of at least'; then
-      tmux -L "$sock" resize-window -x 80 -y 26
-      tmux -L "$sock" resize-window -x 80 -y 25
-    fi
     sleep 0.1
   done
   tmux -L "$sock" capture-pane -p | grep -q 'MAIN MENU' || {

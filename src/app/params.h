@@ -69,11 +69,6 @@ inline uint8_t param(const Tal& t, Param p);
 inline int8_t param_signed(const Tal& t, Param p);
 
 void copy_parameter_block(Tal& t);
-// Reads the stored copy from the settings file (the values as delivered
-// when there is none).
-void load_parameter_block(Tal& t);
-// Writes the working copy back when it differs from the stored copy.
-bool write_parameter_block(Tal& t);
 bool parse_parameters(Tal& t, std::string_view tail);
 void show_parameter_display(Tal& t);
 

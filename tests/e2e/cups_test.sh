@@ -89,9 +89,6 @@ print_check() {
   tmux -L "$tmux_socket" -f "$work/tmux.conf" new-session -d -s tal -x 80 -y 25 \
     "cd '$work' && env -u PRINTER -u LPDEST HOME='$work' CUPS_SERVER='$server' \
      TAL_PRINTER='$1' TAL_SETTINGS='$work/TAL.PAR' TAL_SOUND=off '$tal' CHECKS.26"
-  # A resize makes the terminal machine read the window's size afresh.
-  tmux -L "$tmux_socket" resize-window -t tal -y 26
-  tmux -L "$tmux_socket" resize-window -t tal -y 25
   wait_for_screen "MAIN MENU"
   tmux -L "$tmux_socket" send-keys -t tal P
   wait_for_screen "Mark P"

@@ -85,14 +85,22 @@ TEST_F(StartUp, MessagesAndExitStatus) {
       {{"DATA.OLD/CHECKS"}, "", {}, ext, 2},
       {{"--bogus"}, "", {}, "UNKNOWN OPTION \"--bogus\" (tal --help lists the options)\n", 2},
       {{"CHECKS.26", "--x"}, "", {}, "UNKNOWN OPTION \"--x\" (tal --help lists the options)\n", 2},
-      {{"NEW.26"}, "n", {},
-       "CREATE NEW CHECK REGISTER FILE (Y/N): n\r\nRESTART WITH CORRECT FILE SPECIFICATION\n", 1},
+      {{"NEW.26"},
+       "n",
+       {},
+       "CREATE NEW CHECK REGISTER FILE (Y/N): n\r\nRESTART WITH CORRECT FILE SPECIFICATION\n",
+       1},
       {{"sub/NEW.26"}, "y", {}, "DIRECTORY NOT FOUND: sub\n", 1},
-      {{"DIR.26"}, "y", {},
-       "CANNOT OPEN CHECK REGISTER FILE DIR.26 FOR READING AND WRITING: Is a directory\n", 1},
+      {{"DIR.26"},
+       "y",
+       {},
+       "CANNOT OPEN CHECK REGISTER FILE DIR.26 FOR READING AND WRITING: Is a directory\n",
+       1},
       {{"FIFO.26"}, "y", {}, "CHECK REGISTER FILE IS NOT A REGULAR FILE: FIFO.26\n", 1},
       {{"ZERO.26"}, "y", {}, "CHECK REGISTER FILE IS NOT A REGULAR FILE: ZERO.26\n", 1},
-      {{"CHECKS.26"}, "y", {FileStep::open_register},
+      {{"CHECKS.26"},
+       "y",
+       {FileStep::open_register},
        "CANNOT OPEN CHECK REGISTER FILE CHECKS.26 FOR READING AND WRITING: Permission denied\n",
        1},
       {{"CHECKS.26"}, "y", {FileStep::read_register}, "DISK I/O ERROR\n", 1},
@@ -185,8 +193,10 @@ TEST_F(StartUp, LargePrintDriverCalls) {
     int ends;
   };
   const Case cases[] = {
-      {true, true, true, true, 1},    {true, false, true, false, 0},
-      {false, true, true, false, 0},  {true, true, false, false, 0},
+      {true, true, true, true, 1},
+      {true, false, true, false, 0},
+      {false, true, true, false, 0},
+      {true, true, false, false, 0},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(path("CHECKS.26"));

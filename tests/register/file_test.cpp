@@ -34,12 +34,22 @@ TEST(CheckFileName, YearTextAndTheExtensionRule) {
     const char* year;  // nullptr: refused with the extension message
   };
   const Case cases[] = {
-      {"CHECKS.89", "1989"},   {"CHECKS.05", "2005"},        {"CHECKS.49", "2049"},
-      {"CHECKS.50", "1950"},   {".89", "1989"},              {"./DATA.OLD/CHECKS.26", "2026"},
-      {"../X.26", "2026"},     {"~/.LOCAL/TAL/A.B/C.00", "2000"},
-      {"CHECKS", nullptr},     {"CHECKS.8", nullptr},        {"CHECKS.891", nullptr},
-      {"CHECKS.8A", nullptr},  {"C.D.89", nullptr},          {"CHECKS.89/", nullptr},
-      {"DATA.26/CHECKS", nullptr}, {"89", nullptr},
+      {"CHECKS.89", "1989"},
+      {"CHECKS.05", "2005"},
+      {"CHECKS.49", "2049"},
+      {"CHECKS.50", "1950"},
+      {".89", "1989"},
+      {"./DATA.OLD/CHECKS.26", "2026"},
+      {"../X.26", "2026"},
+      {"~/.LOCAL/TAL/A.B/C.00", "2000"},
+      {"CHECKS", nullptr},
+      {"CHECKS.8", nullptr},
+      {"CHECKS.891", nullptr},
+      {"CHECKS.8A", nullptr},
+      {"C.D.89", nullptr},
+      {"CHECKS.89/", nullptr},
+      {"DATA.26/CHECKS", nullptr},
+      {"89", nullptr},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -50,8 +60,7 @@ TEST(CheckFileName, YearTextAndTheExtensionRule) {
       EXPECT_EQ(rig.t->app.year_text, c.year) << c.name;
       EXPECT_EQ(rig.m.stderr_text, "");
     } else {
-      EXPECT_EQ(rig.m.stderr_text,
-                "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n")
+      EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n")
           << c.name;
     }
   }
@@ -82,8 +91,8 @@ TEST_F(RegisterFile, LoadTurnsTildesIntoEmptyPositionsAndStopsAtCtrlZ) {
   ASSERT_TRUE(load(rig));
   EXPECT_EQ(rig.t->store.end, 3 * 69);
   EXPECT_EQ(rig.t->store.current, 69);
-  EXPECT_EQ(rig.t->store.area[69 + 3], kEmpty);       // "101~~"
-  EXPECT_EQ(rig.t->store.area[138 + 66], kEmpty);     // the deposit's Mark
+  EXPECT_EQ(rig.t->store.area[69 + 3], kEmpty);    // "101~~"
+  EXPECT_EQ(rig.t->store.area[138 + 66], kEmpty);  // the deposit's Mark
   EXPECT_EQ(rig.t->store.area[69 + 66], 'X');
   EXPECT_EQ(rig.record(1), r1);
   EXPECT_EQ(rig.record(2), r2);
@@ -116,7 +125,8 @@ TEST_F(RegisterFile, RoundTripByteForByte) {
       {"ctrl-z in the middle", r1 + "\x1A" + r2 + r3, r1},
       {"ctrl-z first", "\x1A" + r1, ""},
       {"zero bytes", "", ""},
-      {"short last record", r1 + r2.substr(0, 20), r1 + r2.substr(0, 20) + std::string(47, '~') + "\r\n"},
+      {"short last record", r1 + r2.substr(0, 20),
+       r1 + r2.substr(0, 20) + std::string(47, '~') + "\r\n"},
       {"last record without its line feed", r1 + r2.substr(0, 68), r1 + r2},
       {"last record without its line end", r1 + r2.substr(0, 67), r1 + r2},
       {"900 records", r900, r900},
@@ -179,7 +189,7 @@ TEST_F(RegisterFile, CreateQuestion) {
   };
   const std::string q = "CREATE NEW CHECK REGISTER FILE (Y/N): ";
   const std::string restart = "\r\nRESTART WITH CORRECT FILE SPECIFICATION\n";
-  const Case cases[] = {{"y", 0, q + "y\n"},        {"Y", 0, q + "Y\n"},
+  const Case cases[] = {{"y", 0, q + "y\n"},         {"Y", 0, q + "Y\n"},
                         {"n", 1, q + "n" + restart}, {"\r", 1, q + "\r" + restart},
                         {"x", 1, q + "x" + restart}, {"", 1, q + restart}};
   for (const Case& c : cases) {
@@ -220,7 +230,7 @@ TEST_F(RegisterFile, PermissionsOfTheRegisterSurviveTheSave) {
   ::chmod(path("CHECKS.26").c_str(), 0640);
   Rig rig;
   ASSERT_EQ(run(rig), 0);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path("CHECKS.26").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }

@@ -20,10 +20,16 @@ ParameterBlock delivered_parameter_block() {
   return b;
 }
 
-void copy_parameter_block(Tal& t) { t.params.working = t.params.stored; }
-bool parse_parameters(Tal&, std::string_view) { return true; }
+void copy_parameter_block(Tal& t) {
+  t.params.working = t.params.stored;
+}
+bool parse_parameters(Tal&, std::string_view) {
+  return true;
+}
 void show_parameter_display(Tal&) {}
 void load_parameter_block(Tal&) {}
-bool write_parameter_block(Tal&) { return true; }
+bool write_parameter_block(Tal&) {
+  return true;
+}
 
 }  // namespace tal

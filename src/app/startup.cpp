@@ -192,7 +192,12 @@ void draw_startup_screen(Tal& t) {
 int program_entry(Tal& t, const std::vector<std::string>& args) {
   calibrate_delay(t);
   RegisterFileGuard guard{t};
-  if (auto stop = start_up(t, args)) return t.app.exit_status = *stop;
+  try {
+    if (auto stop = start_up(t, args)) return t.app.exit_status = *stop;
+  } catch (const pc::Terminated&) {
+    // A signal before the register is in memory: nothing to save.
+    return t.app.exit_status = kExitStopped;
+  }
   try {
     if (t.app.driver_function != 0) {
       if (pc::ScreenBuffer* buffer = t.m.large_print_buffer()) t.screen.segment = buffer;

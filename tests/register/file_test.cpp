@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "support/rig.h"
 #include "support/temp_dir.h"
@@ -343,6 +345,30 @@ TEST_F(RegisterFile, FailedSaveEndsWithStatusOneAndTellsAfterTheFullScreen) {
                                    dir_.string() + "/CHECKS.26.rescue."),
             std::string::npos)
       << rig.m.stderr_text;
+}
+
+// The sample register is in the file form throughout, so that a run leaves
+// it byte for byte as it was.
+TEST_F(RegisterFile, TheSampleRegisterLoadsAndSavesUnchanged) {
+  std::ifstream in(std::string(TAL_SOURCE_DIR) + "/examples/SAMPLE.26", std::ios::binary);
+  std::ostringstream sample;
+  sample << in.rdbuf();
+  const std::string bytes = sample.str();
+  ASSERT_EQ(bytes.size() % 69, 0u);
+  size_t records = bytes.size() / 69;
+  EXPECT_GE(records, 150u);
+  EXPECT_LE(records, 300u);
+  for (size_t i = 0; i < records; ++i) {
+    std::string_view r(bytes.data() + 69 * i, 69);
+    EXPECT_EQ(r.substr(67), "\r\n") << i;
+    for (char c : r.substr(0, 67)) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << i;
+  }
+  write("SAMPLE.26", bytes);
+  Rig rig;
+  EXPECT_EQ(run(rig, "SAMPLE.26"), 0);
+  EXPECT_EQ(rig.m.stderr_text, "");
+  EXPECT_EQ(read("SAMPLE.26"), bytes);
+  EXPECT_EQ(read("SAMPLE.26B"), bytes);
 }
 
 }  // namespace

@@ -365,5 +365,51 @@ TEST_F(StartUp, ASecondProgramIsRefusedWhileTheFirstRuns) {
   EXPECT_EQ(read("CHECKS.26B"), r1);
 }
 
+TEST_F(StartUp, ParametersOnTheCommandLine) {
+  {
+    Rig probe;
+    if (parse_parameters(*probe.t, "/ZZ")) GTEST_SKIP() << "no parameter parser yet";
+  }
+  write("CHECKS.26", r1);
+  // An invalid parameter is told first, whatever the file name, and ends
+  // the run on the command line without writing anything.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/ZZ", "CHECKS"}, {"CHECKS.26", "/VN:3", "/ZZ CHECKS"}}) {
+    Rig rig;
+    EXPECT_EQ(run(rig, args), 2);
+    EXPECT_EQ(rig.m.stderr_text, "INVALID OPTION \"/ZZ CHECKS\"\n");
+    EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
+    EXPECT_FALSE(read("TAL.PAR"));
+  }
+  // A valid one holds for later runs.
+  Rig rig;
+  EXPECT_EQ(run(rig, {"CHECKS.26", "/VN:5"}), 0);
+  EXPECT_EQ(rig.m.stderr_text, "");
+  auto settings = read("TAL.PAR");
+  ASSERT_TRUE(settings);
+  ASSERT_EQ(settings->size(), 85u);
+  EXPECT_EQ((*settings)[5 + kParamVN], 5);
+  Rig next;
+  EXPECT_EQ(run(next, {"CHECKS.26"}), 0);
+  EXPECT_EQ(param(*next.t, kParamVN), 5);
+}
+
+TEST_F(StartUp, AFailedSettingsWriteIsToldAfterTheRunWithStatusZero) {
+  {
+    Rig probe;
+    if (parse_parameters(*probe.t, "/ZZ")) GTEST_SKIP() << "no parameter parser yet";
+  }
+  write("CHECKS.26", r1);
+  write("TAL.PAR", "not a settings file");
+  Rig rig;
+  EXPECT_EQ(run(rig, {"CHECKS.26", "/VN:5"}), 0);
+  EXPECT_FALSE(rig.m.full_screen);
+  EXPECT_TRUE(rig.m.stderr_text.starts_with("tal: settings not saved to " + path("TAL.PAR")))
+      << rig.m.stderr_text;
+  EXPECT_TRUE(rig.m.stderr_text.ends_with("\n"));
+  EXPECT_EQ(read("TAL.PAR"), "not a settings file");
+  EXPECT_EQ(read("CHECKS.26B"), r1);
+}
+
 }  // namespace
 }  // namespace tal

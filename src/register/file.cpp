@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/tal.h"
 #include "screen/screen.h"
@@ -204,10 +205,10 @@ bool replace_register_file(Tal& t, std::string& what) {
   struct stat old {};
   if (f.fd >= 0 && ::fstat(f.fd, &old) == 0) {
     ::fchmod(fd, old.st_mode & 07777);
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Not allowed: the file stays the user's own.
-      }
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      // Where that is not allowed, the new file stays the user's own.
+      [[maybe_unused]] int changed = ::fchown(fd, old.st_uid, old.st_gid);
+    }
   }
   if (faulted(t, FileStep::write_temp, ENOSPC) || !write_all(fd, data, size))
     return abandon("cannot write " + temp);

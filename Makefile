@@ -23,7 +23,7 @@ run: build
 	cp examples/SAMPLE.26 $(BUILD)/SAMPLE.26
 	cd $(BUILD) && ./tal SAMPLE.26
 
-test: build sanitize
+test: build sanitize fuzz-smoke
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # libFuzzer targets, built with clang in a build of their own.

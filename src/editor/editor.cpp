@@ -13,16 +13,10 @@ using pc::operator""_cp;
 
 namespace {
 
-// Keys recognised by scan code.
-constexpr uint8_t kScanEscape = 0x01;
+// Keys recognised by scan code besides those of screen/keys.h.
 constexpr uint8_t kScanMinus = 0x0C;  // "-" and "_"; keypad minus arrives as this key
 constexpr uint8_t kScanPlus = 0x0D;   // "=" and "+"; keypad plus arrives as this key
 constexpr uint8_t kScanBackspace = 0x0E;
-constexpr uint8_t kScanTab = 0x0F;
-constexpr uint8_t kScanE = 0x12;
-constexpr uint8_t kScanEnter = 0x1C;
-constexpr uint8_t kScanD = 0x20;
-constexpr uint8_t kScanC = 0x2E;
 
 // ---------------------------------------------------------------------------
 // Help tables, one per field. Condition bits: first 4000h, last 8000h, the
@@ -247,7 +241,7 @@ Outcome enter_kind(Tal& t, std::string_view kind) {
 }
 
 Outcome number_key(Tal& t, uint16_t key) {
-  const uint8_t scan = key >> 8;
+  const uint8_t scan = scan_of(key);
   const uint8_t ch = key & 0xFF;
   switch (scan) {
     case kScanEscape:
@@ -287,7 +281,7 @@ Outcome number_key(Tal& t, uint16_t key) {
 // date, or on the Day bytes and the day of the month.
 Outcome date_key(Tal& t, uint16_t key, bool month) {
   const Field& field = month ? kMonth : kDay;
-  const uint8_t scan = key >> 8;
+  const uint8_t scan = scan_of(key);
   const uint8_t ch = key & 0xFF;
   switch (scan) {
     case kScanEscape:
@@ -322,7 +316,7 @@ Outcome date_key(Tal& t, uint16_t key, bool month) {
 }
 
 Outcome text_key(Tal& t, uint16_t key, EditField which) {
-  const uint8_t scan = key >> 8;
+  const uint8_t scan = scan_of(key);
   const uint8_t ch = key & 0xFF;
   switch (scan) {
     case kScanEscape:
@@ -366,7 +360,7 @@ void complete_amount(Tal& t) {
 
 Outcome amount_key(Tal& t, uint16_t key) {
   uint8_t& d = t.editor.amount_state;
-  const uint8_t scan = key >> 8;
+  const uint8_t scan = scan_of(key);
   const uint8_t ch = key & 0xFF;
   switch (scan) {
     case kScanEscape:
@@ -382,7 +376,7 @@ Outcome amount_key(Tal& t, uint16_t key) {
       return Outcome::stay;
   }
   if (is_digit(ch)) {
-    if (d == 3) return refuse(t);
+    if (d >= 3) return refuse(t);
     // An amount never begins with a zero; below one it begins with the point.
     if (ch == '0' && field_peek(t).at_start) return refuse(t);
     if (!field_put(t, ch)) return refuse(t);
@@ -400,7 +394,7 @@ Outcome amount_key(Tal& t, uint16_t key) {
 
 // The Mark field: ESCAPE, ENTER and «E» only; both of the last go on to Number.
 Outcome mark_key(Tal& t, uint16_t key) {
-  switch (key >> 8) {
+  switch (scan_of(key)) {
     case kScanEscape:
       return Outcome::end;
     case kScanEnter:

@@ -1,0 +1,467 @@
+// The printers behind the first parallel port: a file (tal.prn or any path)
+// that every byte is appended to, a character device with the status lines
+// of the Linux printer driver, a command that each job is piped to, or the
+// page printer. A printer that cannot be reached reports itself not ready:
+// the job then waits with its message and ESCAPE ends it.
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "pc/machine.h"
+#include "pc/printer_device.h"
+#include "pc/printers.h"
+
+extern char** environ;
+
+namespace tal::pc {
+
+namespace {
+
+// Not selected, busy, I/O error.
+constexpr uint8_t kNotReady = kPrinterIoError;
+// How long the end of a job waits for a command to take the rest of the
+// job and to finish; a command still running then finishes on its own.
+constexpr int kJobEndWaitMs = 5000;
+constexpr unsigned kLpMajor = 6;
+
+int64_t now_ms() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
+}
+
+std::string reason(int err) { return std::strerror(err); }
+
+// A write that cannot raise SIGPIPE, whatever the process does with it.
+ssize_t write_quietly(int fd, const void* data, size_t size) {
+  sigset_t pipe_only, old;
+  sigemptyset(&pipe_only);
+  sigaddset(&pipe_only, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
+  ssize_t n = ::write(fd, data, size);
+  int err = errno;
+  if (n < 0 && err == EPIPE) {
+    timespec zero{};
+    sigtimedwait(&pipe_only, nullptr, &zero);  // take the signal the write raised
+  }
+  pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  errno = err;
+  return n;
+}
+
+// Writes what the descriptor takes now; false on an error other than a
+// full buffer (errno tells it).
+bool drain(int fd, std::string& pending) {
+  while (!pending.empty()) {
+    ssize_t n = write_quietly(fd, pending.data(), pending.size());
+    if (n > 0) {
+      pending.erase(0, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      return true;
+    } else {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+  }
+  return true;
+}
+
+// At the end of a job: the rest of it, as long as the descriptor takes it
+// within the wait.
+bool deliver(int fd, std::string& pending) {
+  int64_t until = now_ms() + kJobEndWaitMs;
+  while (!pending.empty()) {
+    if (!drain(fd, pending)) return false;
+    if (pending.empty()) break;
+    int64_t left = until - now_ms();
+    if (left <= 0) return false;
+    pollfd p{fd, POLLOUT, 0};
+    if (poll(&p, 1, static_cast<int>(left)) < 0 && errno == EINTR) return false;
+  }
+  return true;
+}
+
+// Keeps the first failure of the running job; one line per failed job.
+class JobDevice : public PrinterDevice {
+ public:
+  void end_job() final {
+    finish_job();
+    if (!failure_.empty()) failures_.push_back(std::move(failure_));
+    failure_.clear();
+  }
+  std::vector<std::string> failures() override { return failures_; }
+
+ protected:
+  virtual void finish_job() = 0;
+  void fail(std::string why) {
+    if (failure_.empty()) failure_ = std::move(why);
+  }
+  void refail(std::string why) { failure_ = std::move(why); }
+  void fail_late(std::string why) { failures_.push_back(std::move(why)); }
+
+ private:
+  std::string failure_;
+  std::vector<std::string> failures_;
+};
+
+// A plain file: each job appends its bytes.
+class FilePrinter final : public JobDevice {
+ public:
+  explicit FilePrinter(std::string path) : path_(std::move(path)) {}
+  ~FilePrinter() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  uint8_t status() override { return !broken_ && open_file() ? kPrinterReady : kNotReady; }
+
+  void write(uint8_t byte) override {
+    if (broken_ || !open_file()) return;
+    for (;;) {
+      ssize_t n = write_quietly(fd_, &byte, 1);
+      if (n == 1) return;
+      if (n < 0 && errno == EINTR) continue;
+      broken_ = true;
+      fail("print job incomplete: writing " + path_ + " failed (" + reason(n < 0 ? errno : EIO) +
+           ")");
+      return;
+    }
+  }
+
+ private:
+  bool open_file() {
+    if (fd_ >= 0) return true;
+    fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) open_error_ = "print job not printed: cannot open " + path_ + " (" + reason(errno) + ")";
+    return fd_ >= 0;
+  }
+  void finish_job() override {
+    // A job that could open the file at last was printed.
+    if (fd_ >= 0) {
+      close(fd_);
+    } else if (!open_error_.empty()) {
+      fail(open_error_);
+    }
+    fd_ = -1;
+    open_error_.clear();
+    broken_ = false;
+  }
+
+  std::string path_;
+  int fd_ = -1;
+  bool broken_ = false;
+  std::string open_error_;
+};
+
+// A character device such as /dev/lp0 or /dev/usb/lp0, written without
+// blocking so that ESCAPE still works while the printer holds back.
+class DevicePrinter final : public JobDevice {
+ public:
+  DevicePrinter(std::string path, bool gives_busy) : path_(std::move(path)), gives_busy_(gives_busy) {}
+  ~DevicePrinter() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  uint8_t status() override {
+    if (broken_ || !open_device()) return kNotReady;
+    if (!drain(fd_, pending_)) broken(errno);
+    if (broken_) return kNotReady;
+    int lines = 0;
+    uint8_t bits = ioctl(fd_, LPGETSTATUS, &lines) == 0 ? bios_status_from_lp(lines, gives_busy_)
+                                                         : kPrinterReady;
+    if (!pending_.empty()) bits &= static_cast<uint8_t>(~kPrinterNotBusy);
+    return bits;
+  }
+
+  void write(uint8_t byte) override {
+    if (broken_ || !open_device()) return;
+    pending_.push_back(static_cast<char>(byte));
+    if (!drain(fd_, pending_)) broken(errno);
+  }
+
+ private:
+  bool open_device() {
+    if (fd_ >= 0) return true;
+    fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) open_error_ = "print job not printed: cannot open " + path_ + " (" + reason(errno) + ")";
+    return fd_ >= 0;
+  }
+  void broken(int err) {
+    broken_ = true;
+    fail("print job incomplete: writing " + path_ + " failed (" + reason(err) + ")");
+  }
+  void finish_job() override {
+    if (fd_ >= 0) {
+      if (!broken_ && !deliver(fd_, pending_))
+        fail("print job incomplete: " + path_ + " did not take the end of the job");
+      close(fd_);
+    } else if (!open_error_.empty()) {
+      fail(open_error_);
+    }
+    fd_ = -1;
+    open_error_.clear();
+    pending_.clear();
+    broken_ = false;
+  }
+
+  std::string path_;
+  bool gives_busy_;
+  int fd_ = -1;
+  std::string pending_;
+  bool broken_ = false;
+  std::string open_error_;
+};
+
+// A command run by /bin/sh for each job, reading the job on its standard
+// input: the pipe opens at the job's first byte and closes at its end.
+class PipePrinter final : public JobDevice {
+ public:
+  explicit PipePrinter(std::string command) : command_(std::move(command)) {}
+  ~PipePrinter() override {
+    if (fd_ >= 0) close(fd_);
+    if (errors_ >= 0) close(errors_);
+    reap(false);
+  }
+
+  uint8_t status() override {
+    reap(true);
+    if (broken_) return kNotReady;
+    if (fd_ < 0) return kPrinterReady;
+    if (!drain(fd_, pending_)) stopped_reading();
+    pollfd p{fd_, POLLOUT, 0};
+    if (!broken_ && poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP))) stopped_reading();
+    if (broken_) return kNotReady;
+    return pending_.empty() ? kPrinterReady : kPrinterSelected;  // busy while it catches up
+  }
+
+  void write(uint8_t byte) override {
+    if (broken_) return;
+    if (fd_ < 0 && !start()) return;
+    pending_.push_back(static_cast<char>(byte));
+    ++bytes_;
+    if (!drain(fd_, pending_)) stopped_reading();
+  }
+
+ private:
+  std::string quoted() const { return "\"" + command_ + "\""; }
+
+  bool start() {
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0) {
+      broken_ = true;
+      fail("print job not printed: cannot run " + quoted() + " (" + reason(errno) + ")");
+      return false;
+    }
+    errors_ = memfd_create("tal-printer-errors", MFD_CLOEXEC);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, p[0], 0);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    if (errors_ >= 0) {
+      posix_spawn_file_actions_adddup2(&actions, errors_, 2);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    sigaddset(&defaults, SIGPIPE);  // ignored here, but not for the command
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &defaults);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    std::string sh = "sh", dash_c = "-c";
+    char* argv[] = {sh.data(), dash_c.data(), command_.data(), nullptr};
+    int err = posix_spawn(&pid_, "/bin/sh", &actions, &attr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    close(p[0]);
+    if (err != 0) {
+      close(p[1]);
+      pid_ = -1;
+      broken_ = true;
+      fail("print job not printed: cannot run " + quoted() + " (" + reason(err) + ")");
+      return false;
+    }
+    fd_ = p[1];
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    return true;
+  }
+
+  void stopped_reading() {
+    if (broken_) return;
+    broken_ = true;
+    fail("print job incomplete: " + quoted() + " stopped reading after " +
+         std::to_string(bytes_ - pending_.size()) + " bytes");
+  }
+
+  // Waits for the command to end, at most the job end wait; false when it
+  // is still running.
+  bool wait_for(pid_t pid, int& status) {
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    int64_t until = now_ms() + kJobEndWaitMs;
+    for (;;) {
+      pid_t r = waitpid(pid, &status, WNOHANG);
+      if (r == pid) break;
+      if (r < 0 && errno != EINTR) {
+        status = 0;  // not ours to wait for any more
+        break;
+      }
+      int64_t left = until - now_ms();
+      if (left <= 0) {
+        if (pidfd >= 0) close(pidfd);
+        return false;
+      }
+      if (pidfd >= 0) {
+        pollfd p{pidfd, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left)) < 0 && errno == EINTR) {
+          close(pidfd);
+          return false;  // a signal: the program has something else to do
+        }
+      } else {
+        timespec step{0, 20'000'000};
+        nanosleep(&step, nullptr);
+      }
+    }
+    if (pidfd >= 0) close(pidfd);
+    return true;
+  }
+
+  // The command's last line on standard error.
+  std::string error_text() {
+    if (errors_ < 0) return {};
+    char buf[4096];
+    ssize_t n = pread(errors_, buf, sizeof buf, 0);
+    if (n <= 0) return {};
+    std::string all(buf, static_cast<size_t>(n));
+    while (!all.empty() && (all.back() == '\n' || all.back() == '\r')) all.pop_back();
+    size_t nl = all.find_last_of('\n');
+    std::string line = nl == std::string::npos ? all : all.substr(nl + 1);
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = ' ';
+    if (line.size() > 120) line.resize(120);
+    return line;
+  }
+
+  std::string ended_badly(int status) {
+    std::string how = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                                        : "was ended by signal " + std::to_string(WTERMSIG(status));
+    std::string text = error_text();
+    return "print job failed: " + quoted() + " " + how + (text.empty() ? "" : ": " + text);
+  }
+
+  void finish_job() override {
+    if (fd_ >= 0) {
+      if (!broken_ && !deliver(fd_, pending_)) stopped_reading();
+      close(fd_);
+      fd_ = -1;
+    }
+    if (pid_ > 0) {
+      int status = 0;
+      if (wait_for(pid_, status)) {
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) refail(ended_badly(status));
+      } else {
+        lingering_.push_back(pid_);
+      }
+      pid_ = -1;
+    }
+    if (errors_ >= 0) close(errors_);
+    errors_ = -1;
+    pending_.clear();
+    bytes_ = 0;
+    broken_ = false;
+  }
+
+  // Commands still running after their job ended: collected when done.
+  void reap(bool tell) {
+    for (size_t i = 0; i < lingering_.size();) {
+      int status = 0;
+      pid_t r = waitpid(lingering_[i], &status, WNOHANG);
+      if (r == 0 || (r < 0 && errno == EINTR)) {
+        ++i;
+        continue;
+      }
+      if (tell && r == lingering_[i] && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+        fail_late(ended_badly(status));
+      lingering_.erase(lingering_.begin() + static_cast<long>(i));
+    }
+  }
+
+  std::string command_;
+  pid_t pid_ = -1;
+  int fd_ = -1;
+  int errors_ = -1;
+  std::string pending_;
+  uint64_t bytes_ = 0;
+  bool broken_ = false;
+  std::vector<pid_t> lingering_;
+};
+
+// A printer setting that names no printer that can work here.
+class UnavailablePrinter final : public JobDevice {
+ public:
+  explicit UnavailablePrinter(std::string why) : why_(std::move(why)) {}
+  uint8_t status() override {
+    fail("print job not printed: " + why_);
+    return kNotReady;
+  }
+  void write(uint8_t) override {}
+
+ private:
+  void finish_job() override {}
+  std::string why_;
+};
+
+bool starts_with(std::string_view s, std::string_view prefix) {
+  return s.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+uint8_t bios_status_from_lp(int lp_status, bool gives_busy) {
+  uint8_t bits = 0;
+  if (lp_status & LP_PSELECD) bits |= kPrinterSelected;
+  if (lp_status & LP_POUTPA) bits |= kPrinterOutOfPaper;
+  if (!(lp_status & LP_PERRORP)) bits |= kPrinterIoError;  // the error line is active low
+  if (!gives_busy || (lp_status & LP_PBUSY)) bits |= kPrinterNotBusy;
+  return bits;
+}
+
+std::unique_ptr<PrinterDevice> make_printer_device(std::string_view setting) {
+  if (setting.empty()) return std::make_unique<FilePrinter>("tal.prn");
+  if (setting.front() == '|') {
+    std::string command(setting.substr(1));
+    if (command.find_first_not_of(" \t") == std::string::npos)
+      return std::make_unique<UnavailablePrinter>("TAL_PRINTER names no command after \"|\"");
+    return std::make_unique<PipePrinter>(command);
+  }
+  if (starts_with(setting, "pdf:") || starts_with(setting, "lp:")) {
+    if (auto page = make_page_printer(setting)) return page;
+    return std::make_unique<UnavailablePrinter>("the page printer for TAL_PRINTER=" +
+                                                std::string(setting) + " is not available");
+  }
+  std::string path(setting);
+  struct stat st{};
+  if (stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode))
+    return std::make_unique<DevicePrinter>(path, major(st.st_rdev) == kLpMajor);
+  return std::make_unique<FilePrinter>(path);
+}
+
+}  // namespace tal::pc

@@ -38,7 +38,7 @@ fuzz-smoke: fuzz-build
 	@for f in $(FUZZ_TARGETS); do \
 	  corpus=tests/fuzz/corpus/$${f%_fuzz}; \
 	  echo "fuzz $$f (10 s)"; \
-	  $(BUILD)-fuzz/$$f -max_total_time=10 -print_final_stats=0 $$corpus -runs=-1 \
+	  mkdir -p $(BUILD)-fuzz/smoke/$$f; $(BUILD)-fuzz/$$f -max_total_time=10 -print_final_stats=0 $(BUILD)-fuzz/smoke/$$f $$corpus \
 	    -artifact_prefix=$(BUILD)-fuzz/ -close_fd_mask=3 || exit 1; \
 	done
 

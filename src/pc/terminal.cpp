@@ -268,7 +268,7 @@ void TerminalMachine::begin_full_screen() {
   tcgetattr(tty_in_, &shell_modes_);
   screen_out_ = fdopen(dup(tty_out_), "w");
   screen_in_ = fdopen(dup(tty_in_), "r");
-  use_env(FALSE);  // the terminal's real size, not LINES and COLUMNS
+  use_tioctl(TRUE);  // the terminal's real size, even where LINES and COLUMNS are set
   if (screen_out_ && screen_in_)
     screen_ = newterm(opt_.term.empty() ? nullptr : opt_.term.c_str(), screen_out_, screen_in_);
   if (screen_ == nullptr) {

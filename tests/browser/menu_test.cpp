@@ -215,6 +215,14 @@ TEST_F(Menu, HelpPagingLeavesTheStatusInTheForm) {
     EXPECT_EQ(row.substr(24 - 11, 31), "0 of 900 records have been used");
 }
 
+TEST_F(Menu, MonochromeTakesAltFAsF) {
+  rig.m.equipment = pc::kEquipmentMonochrome;
+  select_screen(t);
+  key(pc::alt_key_for('f'));
+  EXPECT_EQ(run(), (Sounds{"ack"}));
+  EXPECT_EQ(param(t, kParamForeground), 7);
+}
+
 struct MenuWithRecords : Menu {
   void SetUp() override { REQUIRE_RECORD_STATUS(); }
 };
@@ -447,6 +455,22 @@ TEST_F(MenuWithRecords, StatusMessagesStayUntilTheFormIsRedrawn) {
   // The form box was drawn again before the labels: no trace of the message.
   EXPECT_EQ(status_rows[3].find("balance"), std::string::npos);
   EXPECT_EQ(rig.row(16, 13, 8), " Payee  ");
+}
+
+TEST_F(MenuWithRecords, EnterRepeatsCategoryTotalsUntilTheLast) {
+  rig.load({rec("101", "", "", "", "GAS", "5.00"), rec("102", "", "", "", "FUD", "7.00")});
+  keys("t");
+  key(pc::kKeyEnter);
+  key(pc::kKeyEnter);
+  key(pc::kKeyEnter);
+  EXPECT_EQ(run(), (Sounds{"ack", "ack", "ack", "error"}));
+  ASSERT_EQ(menu_lines.size(), 5u);
+  // The title bar stays while the totals go on; ENTER is T until the end.
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(menu_lines[i], std::string(kTitle)) << i;
+  EXPECT_EQ(status_rows[1].substr(34 - 11, 3), "FUD");
+  EXPECT_EQ(status_rows[2].substr(34 - 11, 3), "GAS");
+  EXPECT_NE(status_rows[3].find("LAST CATEGORY TOTAL LISTED"), std::string::npos);
+  EXPECT_TRUE(t.form.redraw_flag);
 }
 
 TEST_F(MenuWithRecords, SearchWithoutAMatchReturnsToTheRecord) {

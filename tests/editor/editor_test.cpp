@@ -47,12 +47,6 @@ struct Editor : ::testing::Test {
     for (const pc::Tone& tone : rig.m.tones) n += tone == kErrorTone;
     return n;
   }
-  // Help paging hides entries by the record status word.
-  static bool record_status_works() {
-    Rig other;
-    other.load({rec("101")});
-    return record_status(*other.t) != STATUS_EMPTY;
-  }
 };
 
 // Record k's field in file form.
@@ -306,7 +300,6 @@ struct HelpCase {
 };
 
 TEST_F(Editor, HelpEntriesShownByRecordKindAndMode) {
-  if (!record_status_works()) GTEST_SKIP() << "record status not available yet";
   const std::string_view esc_record = "       ESCAPE when record is complete and correct       ";
   const std::string_view esc_search = "   ESCAPE when search fields are complete and correct   ";
   const std::string_view enter = "           ENTER to next field of this record           ";
@@ -384,7 +377,6 @@ TEST_F(Editor, HelpEntriesShownByRecordKindAndMode) {
 }
 
 TEST_F(Editor, CategoryHelpShowsTheLastListedCategory) {
-  if (!record_status_works()) GTEST_SKIP() << "record status not available yet";
   rig.load({rec("101")});
   t.editor.last_listed_category = {'U', 'T', 'L'};
   rig.go_to(1);
@@ -401,7 +393,6 @@ TEST_F(Editor, CategoryHelpShowsTheLastListedCategory) {
 }
 
 TEST_F(Editor, EnterOnAShownEntryCarriesOutItsKey) {
-  if (!record_status_works()) GTEST_SKIP() << "record status not available yet";
   rig.load({rec("123", "", "", "", "", "", "", "P")});
   rig.go_to(1);
   // Number: PAGE UP to the «+» entry, ENTER gives "CM" and Month follows.

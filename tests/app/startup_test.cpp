@@ -130,6 +130,7 @@ TEST_F(StartUp, AnEmptyCommandLineShowsTheParameterDisplayOnly) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {""}, {"--"}}) {
     Rig rig;
     EXPECT_EQ(run(rig, args), 0);
+    EXPECT_TRUE(rig.m.stdout_text.ends_with("\nTAL PARAMETER DISPLAY\n")) << rig.m.stdout_text;
     EXPECT_EQ(rig.m.stderr_text, "");
     EXPECT_EQ(rig.m.full_screen_begins, 0);
     EXPECT_EQ(names(), std::set<std::string>{});
@@ -147,6 +148,7 @@ TEST_F(StartUp, VersionAndHelp) {
   const std::string& out = help.m.stdout_text;
   size_t env = out.find("\nEnvironment variables:\n");
   ASSERT_NE(env, std::string::npos) << out;
+  EXPECT_EQ(out.find("\nTAL PARAMETER DISPLAY\n"), env - 23) << out;
   for (const char* name : {"TAL_PRINTER", "TAL_SOUND", "TAL_SETTINGS", "TAL_LARGE_PRINT",
                            "NO_COLOR", "TAL_PAPER", "TAL_PRINT_OFFSET"})
     EXPECT_NE(out.find(std::string("\n  ") + name + " ", env), std::string::npos) << name;

@@ -209,6 +209,21 @@ TEST_F(RegisterFile, CreateQuestion) {
   }
 }
 
+// A file that is there but cannot be written is no file to create anew.
+TEST_F(RegisterFile, AReadOnlyFileIsRefusedWithoutTheCreateQuestion) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  write("CHECKS.26", r1);
+  ::chmod(path("CHECKS.26").c_str(), 0444);
+  Rig rig;
+  rig.m.console_input = "y";
+  EXPECT_EQ(run(rig), 1);
+  EXPECT_EQ(
+      rig.m.stderr_text,
+      "CANNOT OPEN CHECK REGISTER FILE CHECKS.26 FOR READING AND WRITING: Permission denied\n");
+  EXPECT_EQ(read("CHECKS.26"), r1);
+  EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
+}
+
 TEST_F(RegisterFile, ANewRegisterLeavesAnOlderBackupAlone) {
   write("NEW.26B", r1);
   Rig rig;

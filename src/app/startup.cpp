@@ -131,7 +131,7 @@ int shut_down(Tal& t) {
   auto& errors = t.app.deferred_errors;
   size_t told = errors.size();
   if (!write_parameter_block(t) && errors.size() == told)
-    errors.push_back("SETTINGS NOT SAVED: " + t.params.settings_path);
+    errors.push_back("tal: settings not saved to " + t.params.settings_path);
   for (const std::string& e : errors) show_startup_message(t, e);
   for (const std::string& e : t.m.printer_failures()) show_startup_message(t, e);
   return saved ? kExitOk : kExitStopped;

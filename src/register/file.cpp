@@ -360,14 +360,14 @@ bool save_register_file(Tal& t) {
   bool ok = replace_register_file(t, what);
   if (!ok) {
     auto& errors = t.app.deferred_errors;
-    errors.push_back("CHECK REGISTER FILE NOT SAVED: " + what);
+    errors.push_back("tal: check register file not saved: " + what);
     std::string rescue = f.saved ? std::string{} : write_rescue_file(t, f.path);
     if (f.saved) {
-      errors.push_back("THE NEW CONTENTS ARE IN " + f.path + " BUT MAY NOT BE SAFE ON DISK");
+      errors.push_back("tal: the new contents are in " + f.path + " but may not be safe on disk");
     } else if (!rescue.empty()) {
-      errors.push_back("THE REGISTER WAS WRITTEN TO " + rescue);
+      errors.push_back("tal: the register was written to " + rescue);
     } else {
-      errors.push_back("NO RESCUE FILE COULD BE WRITTEN; THE CHANGES OF THIS RUN ARE LOST");
+      errors.push_back("tal: no rescue file could be written; the changes of this run are lost");
     }
   }
   try {

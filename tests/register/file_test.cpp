@@ -341,8 +341,8 @@ TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
     EXPECT_EQ(read(rescue), changed + r2) << k;
     const auto& errors = rig.t->app.deferred_errors;
     ASSERT_EQ(errors.size(), 2u) << k;
-    EXPECT_TRUE(errors[0].starts_with("CHECK REGISTER FILE NOT SAVED: cannot ")) << errors[0];
-    EXPECT_EQ(errors[1], "THE REGISTER WAS WRITTEN TO " + path(rescue)) << k;
+    EXPECT_TRUE(errors[0].starts_with("tal: check register file not saved: cannot ")) << errors[0];
+    EXPECT_EQ(errors[1], "tal: the register was written to " + path(rescue)) << k;
   }
 }
 
@@ -354,9 +354,9 @@ TEST_F(RegisterFile, FailedSaveEndsWithStatusOneAndTellsAfterTheFullScreen) {
   EXPECT_FALSE(rig.m.full_screen);
   EXPECT_EQ(read("CHECKS.26"), r1);
   EXPECT_FALSE(read("CHECKS.26B"));
-  EXPECT_TRUE(rig.m.stderr_text.starts_with("CHECK REGISTER FILE NOT SAVED: cannot write "))
+  EXPECT_TRUE(rig.m.stderr_text.starts_with("tal: check register file not saved: cannot write "))
       << rig.m.stderr_text;
-  EXPECT_NE(rig.m.stderr_text.find("No space left on device\nTHE REGISTER WAS WRITTEN TO " +
+  EXPECT_NE(rig.m.stderr_text.find("No space left on device\ntal: the register was written to " +
                                    dir_.string() + "/CHECKS.26.rescue."),
             std::string::npos)
       << rig.m.stderr_text;

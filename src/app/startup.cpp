@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/export.h"
 #include "app/tal.h"
 #include "register/file.h"
 
@@ -65,7 +66,8 @@ void gather_file_name(Tal& t, std::string_view file_part) {
 std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
                                 std::vector<std::string>& rest, bool& help) {
   bool options = true;
-  for (const std::string& a : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (options && a == "--") {
       options = false;
     } else if (options && a.starts_with("--")) {
@@ -74,6 +76,9 @@ std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
       } else if (a == "--version") {
         t.m.console_out("tal " TAL_VERSION "\n");
         return kExitOk;
+      } else if (a == "--export") {
+        // The words after it are its format and file.
+        return run_export(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
       } else {
         show_startup_message(t, "UNKNOWN OPTION \"" + a + "\" (tal --help lists the options)");
         return kExitCommandLine;

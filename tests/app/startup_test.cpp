@@ -156,6 +156,19 @@ TEST_F(StartUp, VersionAndHelp) {
   EXPECT_EQ(names(), std::set<std::string>{});
 }
 
+TEST_F(StartUp, ExportWritesTheRegisterAndNothingElse) {
+  write("CHECKS.26", r1 + r2);
+  Rig rig;
+  EXPECT_EQ(run(rig, {"--export", "csv", "CHECKS.26"}), 0);
+  EXPECT_TRUE(rig.m.stdout_text.starts_with("number,date,")) << rig.m.stdout_text;
+  EXPECT_NE(rig.m.stdout_text.find("CITY WATER"), std::string::npos);
+  EXPECT_EQ(rig.m.full_screen_begins, 0);
+  EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
+  Rig wrong;
+  EXPECT_EQ(run(wrong, {"--export", "xml", "CHECKS.26"}), 2);
+  EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
+}
+
 TEST_F(StartUp, AnAbsolutePathIsAFileNameNotAParameter) {
   write("CHECKS.26", r1);
   Rig rig;

@@ -179,7 +179,7 @@ class TerminalMachine final : public Machine {
   short pair_for(int fg, int bg);
   void check_size();
   void resize();
-  void show_cursor(CursorLook look);
+  std::string show_cursor(CursorLook look);
   void service();
   bool fetch_keys();
   std::optional<CursesKey> read_curses();
@@ -268,7 +268,7 @@ void TerminalMachine::begin_full_screen() {
   tcgetattr(tty_in_, &shell_modes_);
   screen_out_ = fdopen(dup(tty_out_), "w");
   screen_in_ = fdopen(dup(tty_in_), "r");
-  use_env(FALSE);  // the terminal's real size, not LINES and COLUMNS
+  use_tioctl(TRUE);  // the terminal's real size, over LINES and COLUMNS
   if (screen_out_ && screen_in_)
     screen_ = newterm(opt_.term.empty() ? nullptr : opt_.term.c_str(), screen_out_, screen_in_);
   if (screen_ == nullptr) {
@@ -312,7 +312,7 @@ void TerminalMachine::begin_full_screen() {
 
 void TerminalMachine::end_full_screen() {
   if (!full_) return;
-  if (style_changed_) terminfo_put(style_default_);
+  if (style_changed_) write_all(tty_out_, style_default_);
   endwin();
   signals::disarm_restore();
   delscreen(screen_);
@@ -362,36 +362,32 @@ void TerminalMachine::draw_cell(int index, Cell cell) {
   }
 }
 
-void TerminalMachine::show_cursor(CursorLook look) {
+// Sets the cursor's visibility; returns the cursor style sequence to send
+// once ncurses has written its output (the style is not ncurses' own).
+std::string TerminalMachine::show_cursor(CursorLook look) {
+  std::string style;
   switch (look) {
     case CursorLook::hidden:
       curs_set(0);
       break;
     case CursorLook::normal:
       curs_set(1);
-      if (style_changed_) terminfo_put(style_default_);
+      if (style_changed_) style = style_default_;
       break;
     case CursorLook::underline:
       curs_set(1);
-      if (!style_underline_.empty()) {
-        terminfo_put(style_underline_);
-        style_changed_ = true;
-      }
+      style = style_underline_;
       break;
     case CursorLook::block:
-      if (!style_block_.empty()) {
-        curs_set(1);
-        terminfo_put(style_block_);
-        style_changed_ = true;
-      } else {
-        curs_set(2);
-      }
+      curs_set(style_block_.empty() ? 2 : 1);
+      style = style_block_;
       break;
   }
-  if (style_changed_) {
-    signals::arm_restore(tty_out_, tty_in_, shell_modes_,
-                         without_padding(style_default_) + restore_sequence_);
+  if (!style.empty() && !style_changed_) {
+    style_changed_ = true;
+    signals::arm_restore(tty_out_, tty_in_, shell_modes_, style_default_ + restore_sequence_);
   }
+  return style;
 }
 
 // Brings the terminal up to date: the changed cells, the cursor.
@@ -408,8 +404,9 @@ void TerminalMachine::flush() {
   drawn_valid_ = true;
   bool inside = row_ >= 0 && row_ < kRows && col_ >= 0 && col_ < kCols;
   CursorLook look = inside ? cursor_look(shape_, startup_shape_) : CursorLook::hidden;
+  std::string style;
   if (look != drawn_look_) {
-    show_cursor(look);
+    style = show_cursor(look);
     drawn_look_ = look;
     changed = true;
   }
@@ -421,6 +418,7 @@ void TerminalMachine::flush() {
     drawn_row_ = row;
     drawn_col_ = col;
   }
+  if (!style.empty()) write_all(tty_out_, style);
 }
 
 void TerminalMachine::check_size() {
@@ -566,6 +564,7 @@ bool TerminalMachine::key_available() {
 bool TerminalMachine::wait_key(int ms) {
   int64_t deadline = now_ns() + static_cast<int64_t>(ms) * 1'000'000;
   service();
+  flush();
   for (;;) {
     if (ending(false)) return false;
     if (!full_) {

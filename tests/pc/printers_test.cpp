@@ -119,15 +119,18 @@ TEST_F(Printers, PipeRunsTheCommandOncePerJob) {
 
 TEST_F(Printers, PipeTakesAJobLargerThanThePipeHolds) {
   std::string out = path("big");
-  // The command reads nothing for a moment: the pipe fills and the printer
-  // is busy meanwhile, without losing a byte.
-  auto d = make_printer_device("|sleep 0.2; cat > '" + out + "'");
+  // The command reads nothing until told to go: the pipe fills and the
+  // printer is busy meanwhile, without losing a byte.
+  std::string go = path("go");
+  auto d = make_printer_device("|while [ ! -e '" + go + "' ]; do sleep 0.01; done; cat > '" + out +
+                               "'");
   std::string job(80000, 'x');
   bool was_busy = false;
   for (char c : job) {
     int waits = 0;
     while (d->status() != kPrinterReady) {  // busy while the command catches up
       ASSERT_LT(++waits, 100000);
+      if (!was_busy) std::ofstream(go) << "";
       was_busy = true;
       std::this_thread::sleep_for(std::chrono::microseconds(100));
     }

@@ -292,8 +292,16 @@ void TerminalMachine::begin_full_screen() {
   next_pair_ = 1;
 
   decoder_ = KeyDecoder(terminfo_key_code);
-  for (const FallbackSequence& f : fallback_sequences())
-    if (key_defined(f.sequence) == 0) define_key(f.sequence, f.key_code);
+  int own_code = kFirstOwnKeyCode;
+  for (const FallbackSequence& f : fallback_sequences()) {
+    if (key_defined(f.sequence) != 0) continue;  // the terminal's entry has it
+    if (f.key_code != 0) {
+      define_key(f.sequence, f.key_code);
+    } else {
+      define_key(f.sequence, own_code);
+      decoder_.bind(own_code++, BiosKey{f.value, 0});
+    }
+  }
 
   style_block_ = terminfo_cursor_style(2);
   style_underline_ = terminfo_cursor_style(4);

@@ -134,15 +134,27 @@ TEST(TerminalKeys, EscapeFollowedAtOnceMakesAltKeys) {
   EXPECT_FALSE(r.took_following);
 }
 
-TEST(TerminalKeys, FallbackSequencesCoverBothCursorModes) {
-  bool csi_up = false, ss3_up = false, delete_key = false;
+TEST(TerminalKeys, FallbackSequencesCoverCursorModesAndKeypad) {
+  KeyDecoder d;
+  int own = kFirstOwnKeyCode;
+  auto value_of = [&](std::string_view seq) -> std::optional<uint16_t> {
+    for (const FallbackSequence& f : fallback_sequences())
+      if (seq == f.sequence) {
+        auto k = f.key_code ? d.code(f.key_code) : std::optional<BiosKey>(BiosKey{f.value, 0});
+        if (k) return k->value;
+      }
+    return std::nullopt;
+  };
   for (const FallbackSequence& f : fallback_sequences()) {
     ASSERT_EQ(f.sequence[0], '\033');
-    if (std::strcmp(f.sequence, "\033[A") == 0) csi_up = f.key_code == KEY_UP;
-    if (std::strcmp(f.sequence, "\033OA") == 0) ss3_up = f.key_code == KEY_UP;
-    if (std::strcmp(f.sequence, "\033[3~") == 0) delete_key = f.key_code == KEY_DC;
+    EXPECT_NE(f.key_code != 0, f.value != 0) << f.sequence + 1;
+    if (f.key_code == 0) d.bind(own++, {f.value, 0});
   }
-  EXPECT_TRUE(csi_up);
-  EXPECT_TRUE(ss3_up);
-  EXPECT_TRUE(delete_key);
+  EXPECT_EQ(value_of("\033[A"), kKeyUp);
+  EXPECT_EQ(value_of("\033OA"), kKeyUp);
+  EXPECT_EQ(value_of("\033[3~"), kKeyDelete);
+  EXPECT_EQ(value_of("\033Os"), 0x5133);  // keypad 3
+  EXPECT_EQ(value_of("\033Ox"), 0x4838);  // keypad 8
+  EXPECT_EQ(value_of("\033Ok"), 0x4E2B);  // keypad +
+  EXPECT_EQ(d.code(kFirstOwnKeyCode)->value, 0x5230);  // the first own code: keypad 0
 }

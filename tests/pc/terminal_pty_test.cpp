@@ -275,9 +275,6 @@ TEST_F(TerminalPty, CursorShapesShowAsTheTerminalsCursors) {
 }
 
 TEST_F(TerminalPty, TerminalBytesBecomeBiosKeys) {
-  Machine& m = start();
-  m.begin_full_screen();
-  EXPECT_FALSE(m.key_available());
   struct Case {
     std::string_view bytes;
     uint16_t value;
@@ -319,15 +316,29 @@ TEST_F(TerminalPty, TerminalBytesBecomeBiosKeys) {
       {"\x1b" "0", 0x8100, 0},
       {"\x05", 0x1205, 0},   // Ctrl+E
       {"\x03", 0x2E03, 0},   // Ctrl+C is a key, not a signal
+      {"\x1a", 0x2C1A, 0},   // so is Ctrl+Z
+      {"\x1bOx", 0x4838, 0},  // keypad 8
       {"é", 0x0082, 0},
   };
-  for (const Case& c : cases) {
-    send(c.bytes);
-    ASSERT_TRUE(m.wait_key(2000)) << c.bytes.substr(1);
-    EXPECT_TRUE(m.key_available());
-    EXPECT_EQ(m.read_key(), c.value) << c.bytes.substr(1);
-    EXPECT_EQ(m.shift_state(), c.shift) << c.bytes.substr(1);
+  // Terminal types whose entries name different keys; the sequences that
+  // an entry lacks are known all the same.
+  for (const char* term : {"xterm-256color", "tmux-256color", "linux"}) {
+    TerminalOptions o = options();
+    o.term = term;
+    Machine& m = start(o);
+    m.begin_full_screen();
+    EXPECT_FALSE(m.key_available());
+    for (const Case& c : cases) {
+      send(c.bytes);
+      ASSERT_TRUE(m.wait_key(2000)) << term << c.bytes.substr(1);
+      EXPECT_TRUE(m.key_available());
+      EXPECT_EQ(m.read_key(), c.value) << term << c.bytes.substr(1);
+      EXPECT_EQ(m.shift_state(), c.shift) << term << c.bytes.substr(1);
+    }
+    m.end_full_screen();
   }
+  Machine& m = start();
+  m.begin_full_screen();
   // ESC and a character it does not make an Alt key with: both keys.
   send("\x1b,");
   EXPECT_EQ(m.read_key(), 0x011B);

@@ -180,6 +180,9 @@ class TerminalMachine final : public Machine {
   void check_size();
   void resize();
   std::string show_cursor(CursorLook look);
+  void arm_restore(const std::string& sequence) {
+    signals::arm_restore(tty_out_, have_shell_modes_ ? tty_in_ : -1, shell_modes_, sequence);
+  }
   void service();
   bool fetch_keys();
   std::optional<CursesKey> read_curses();
@@ -209,6 +212,7 @@ class TerminalMachine final : public Machine {
   FILE* screen_in_ = nullptr;
   FILE* screen_out_ = nullptr;
   termios shell_modes_{};
+  bool have_shell_modes_ = false;
   bool too_small_ = false;
   ScreenBuffer drawn_{};
   bool drawn_valid_ = false;
@@ -256,7 +260,9 @@ void TerminalMachine::choose_adapter() {
   if (adapter_chosen_) return;
   adapter_chosen_ = true;
   open_terminal();
-  int colours = opt_.no_color ? 0 : terminfo_colours(opt_.term.empty() ? nullptr : opt_.term.c_str(), tty_out_);
+  int colours = opt_.no_color
+                    ? 0
+                    : terminfo_colours(opt_.term.empty() ? nullptr : opt_.term.c_str(), tty_out_);
   palette_ = drawing_ = palette_for(colours, opt_.no_color);
   startup_shape_ = palette_ == Palette::mono ? kStartupShapeMono : kStartupShapeColour;
   shape_ = startup_shape_;
@@ -265,7 +271,7 @@ void TerminalMachine::choose_adapter() {
 void TerminalMachine::begin_full_screen() {
   if (full_) return;
   choose_adapter();
-  tcgetattr(tty_in_, &shell_modes_);
+  have_shell_modes_ = tcgetattr(tty_in_, &shell_modes_) == 0;
   screen_out_ = fdopen(dup(tty_out_), "w");
   screen_in_ = fdopen(dup(tty_in_), "r");
   use_tioctl(TRUE);  // the terminal's real size, over LINES and COLUMNS
@@ -273,8 +279,8 @@ void TerminalMachine::begin_full_screen() {
     screen_ = newterm(opt_.term.empty() ? nullptr : opt_.term.c_str(), screen_out_, screen_in_);
   if (screen_ == nullptr) {
     const char* term = opt_.term.empty() ? std::getenv("TERM") : opt_.term.c_str();
-    write_all(opt_.err_fd, std::string("tal: cannot drive the terminal (TERM=") +
-                               (term ? term : "") + ")\n");
+    write_all(opt_.err_fd,
+              std::string("tal: cannot drive the terminal (TERM=") + (term ? term : "") + ")\n");
     std::exit(1);
   }
   set_term(screen_);
@@ -309,7 +315,7 @@ void TerminalMachine::begin_full_screen() {
   style_changed_ = false;
   restore_sequence_ = without_padding(terminfo_string("sgr0") + terminfo_string("rmkx") +
                                       terminfo_string("cnorm") + terminfo_string("rmcup"));
-  signals::arm_restore(tty_out_, tty_in_, shell_modes_, restore_sequence_);
+  arm_restore(restore_sequence_);
 
   full_ = true;
   input_gone_ = false;
@@ -328,7 +334,7 @@ void TerminalMachine::end_full_screen() {
   std::fclose(screen_in_);
   std::fclose(screen_out_);
   screen_in_ = screen_out_ = nullptr;
-  tcsetattr(tty_in_, TCSANOW, &shell_modes_);
+  if (have_shell_modes_) tcsetattr(tty_in_, TCSANOW, &shell_modes_);
   full_ = false;
   pending_.clear();
   lookahead_.reset();
@@ -393,7 +399,7 @@ std::string TerminalMachine::show_cursor(CursorLook look) {
   }
   if (!style.empty() && !style_changed_) {
     style_changed_ = true;
-    signals::arm_restore(tty_out_, tty_in_, shell_modes_, style_default_ + restore_sequence_);
+    arm_restore(style_default_ + restore_sequence_);
   }
   return style;
 }

@@ -1,3 +1,5 @@
+#include "pc/printers.h"
+
 #include <gtest/gtest.h>
 #include <linux/lp.h>
 #include <unistd.h>
@@ -10,7 +12,6 @@
 
 #include "pc/machine.h"
 #include "pc/printer_device.h"
-#include "pc/printers.h"
 
 using namespace tal::pc;
 namespace fs = std::filesystem;
@@ -65,7 +66,9 @@ TEST_F(Printers, FileGetsEveryJobAppended) {
   d->end_job();
   print(*d, "second");
   d->end_job();
-  EXPECT_EQ(read(p), "before\nfirst\r\n\x0C" "second");
+  EXPECT_EQ(read(p),
+            "before\nfirst\r\n\x0C"
+            "second");
   EXPECT_TRUE(d->failures().empty());
 }
 
@@ -122,8 +125,8 @@ TEST_F(Printers, PipeTakesAJobLargerThanThePipeHolds) {
   // The command reads nothing until told to go: the pipe fills and the
   // printer is busy meanwhile, without losing a byte.
   std::string go = path("go");
-  auto d = make_printer_device("|while [ ! -e '" + go + "' ]; do sleep 0.01; done; cat > '" + out +
-                               "'");
+  auto d =
+      make_printer_device("|while [ ! -e '" + go + "' ]; do sleep 0.01; done; cat > '" + out + "'");
   std::string job(80000, 'x');
   bool was_busy = false;
   for (char c : job) {

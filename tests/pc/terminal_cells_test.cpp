@@ -15,9 +15,9 @@ constexpr int kBlack = 0, kRed = 1, kGreen = 2, kYellow = 3, kBlue = 4, kMagenta
 }
 
 TEST(TerminalCells, CgaColoursMapToAnsiInOrder) {
-  int expected[16] = {kBlack,     kBlue,      kGreen,     kCyan,       kRed,      kMagenta,
-                      kYellow,    kWhite,     kBlack + 8, kBlue + 8,   kGreen + 8, kCyan + 8,
-                      kRed + 8,   kMagenta + 8, kYellow + 8, kWhite + 8};
+  int expected[16] = {kBlack,   kBlue,        kGreen,      kCyan,     kRed,       kMagenta,
+                      kYellow,  kWhite,       kBlack + 8,  kBlue + 8, kGreen + 8, kCyan + 8,
+                      kRed + 8, kMagenta + 8, kYellow + 8, kWhite + 8};
   for (int c = 0; c < 16; ++c) EXPECT_EQ(ansi_colour(c), expected[c]) << c;
 }
 

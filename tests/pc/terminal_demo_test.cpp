@@ -31,9 +31,12 @@ void frame(ScreenBuffer& s, int top, int left, int width, int height, uint8_t at
       uint8_t ch = 0x20;
       bool first_row = r == 0, last_row = r == height - 1;
       bool first_col = c == 0, last_col = c == width - 1;
-      if (first_row) ch = first_col ? 0xC9 : last_col ? 0xBB : 0xCD;
-      else if (last_row) ch = first_col ? 0xC8 : last_col ? 0xBC : 0xCD;
-      else if (first_col || last_col) ch = 0xBA;
+      if (first_row)
+        ch = first_col ? 0xC9 : last_col ? 0xBB : 0xCD;
+      else if (last_row)
+        ch = first_col ? 0xC8 : last_col ? 0xBC : 0xCD;
+      else if (first_col || last_col)
+        ch = 0xBA;
       s[(top + r) * kCols + left + c] = Cell{ch, attr};
     }
   }
@@ -58,9 +61,13 @@ int run_demo() {
   put(s, 1, 30, "TERMINAL DEMO", 0x0F);
   put(s, 2, 30, mono ? "MONOCHROME" : "COLOUR", 0x0F);
   frame(s, 4, 10, 60, 3, normal);
-  put(s, 5, 12, "\xAEQ\xAF \xAE" "END\xAF ~{ \x07\x11 field:", normal);
+  put(s, 5, 12,
+      "\xAEQ\xAF \xAE"
+      "END\xAF ~{ \x07\x11 field:",
+      normal);
   for (int i = 0; i < 10; ++i) s[5 * kCols + 40 + i] = Cell{0x00, high};
-  for (int b = 0; b < 256; ++b) s[(12 + b / 64) * kCols + 8 + b % 64] = Cell{static_cast<uint8_t>(b), normal};
+  for (int b = 0; b < 256; ++b)
+    s[(12 + b / 64) * kCols + 8 + b % 64] = Cell{static_cast<uint8_t>(b), normal};
   for (int a = 0; a < 16; ++a) put(s, 17, 8 + a * 4, "ab", static_cast<uint8_t>(a << 4 | (15 - a)));
   uint16_t shapes[] = {0x2000, 0x0007, 0x0206, m.cursor_shape()};
   int shape = 3;

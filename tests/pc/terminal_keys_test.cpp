@@ -23,10 +23,16 @@ int fake_code(const char* name) {
   return 0;
 }
 
-int fake_code_of(const char* name) { return fake_code(name); }
+int fake_code_of(const char* name) {
+  return fake_code(name);
+}
 
-CursesKey code(int c) { return {true, c}; }
-CursesKey ch(int c) { return {false, c}; }
+CursesKey code(int c) {
+  return {true, c};
+}
+CursesKey ch(int c) {
+  return {false, c};
+}
 
 }  // namespace
 
@@ -89,10 +95,10 @@ TEST(TerminalKeys, CharactersCarryScanCodesAndShift) {
     int ch;
     uint16_t value;
   } cases[] = {
-      {'\r', kKeyEnter},  {'\n', kKeyEnter}, {0x1B, kKeyEscape}, {0x7F, kKeyBackspace},
-      {0x08, kKeyBackspace}, {'\t', kKeyTab}, {0x01, 0x1E01},     {0x05, 0x1205},
-      {0x11, 0x1011},     {0x1A, 0x2C1A},    {0x00, 0x0300},     {0xE9, 0x0082},  // é
-      {0x2502, 0x00B3},                                                          // │
+      {'\r', kKeyEnter},     {'\n', kKeyEnter}, {0x1B, kKeyEscape}, {0x7F, kKeyBackspace},
+      {0x08, kKeyBackspace}, {'\t', kKeyTab},   {0x01, 0x1E01},     {0x05, 0x1205},
+      {0x11, 0x1011},        {0x1A, 0x2C1A},    {0x00, 0x0300},     {0xE9, 0x0082},  // é
+      {0x2502, 0x00B3},                                                              // │
   };
   for (const Case& c : cases) {
     auto k = d.character(c.ch);
@@ -112,16 +118,16 @@ TEST(TerminalKeys, EscapeFollowedAtOnceMakesAltKeys) {
     std::vector<BiosKey> keys;
     bool took;
   } cases[] = {
-      {std::nullopt, {{kKeyEscape, 0}}, false},            // ESC alone
-      {ch('q'), {{0x1000, 0}}, true},                       // Alt+Q
-      {ch('Q'), {{0x1000, kShiftLeft}}, true},              // Alt+Shift+Q
-      {ch('1'), {{0x7800, 0}}, true},                       // Alt+1
-      {ch('0'), {{0x8100, 0}}, true},                       // Alt+0
-      {ch('b'), {{0x3000, 0}}, true},                       // Alt+B
-      {ch('-'), {{0x8200, 0}}, true},                       // Alt+-
-      {ch(','), {{kKeyEscape, 0}}, false},                  // ESC, then the comma
-      {ch(0x1B), {{kKeyEscape, 0}}, false},                 // two ESCAPE keys
-      {code(KEY_UP), {{kKeyEscape, 0}}, false},             // ESC, then up arrow
+      {std::nullopt, {{kKeyEscape, 0}}, false},  // ESC alone
+      {ch('q'), {{0x1000, 0}}, true},            // Alt+Q
+      {ch('Q'), {{0x1000, kShiftLeft}}, true},   // Alt+Shift+Q
+      {ch('1'), {{0x7800, 0}}, true},            // Alt+1
+      {ch('0'), {{0x8100, 0}}, true},            // Alt+0
+      {ch('b'), {{0x3000, 0}}, true},            // Alt+B
+      {ch('-'), {{0x8200, 0}}, true},            // Alt+-
+      {ch(','), {{kKeyEscape, 0}}, false},       // ESC, then the comma
+      {ch(0x1B), {{kKeyEscape, 0}}, false},      // two ESCAPE keys
+      {code(KEY_UP), {{kKeyEscape, 0}}, false},  // ESC, then up arrow
   };
   for (const Case& c : cases) {
     DecodedKeys r = d.decode(ch(0x1B), c.following);
@@ -153,8 +159,8 @@ TEST(TerminalKeys, FallbackSequencesCoverCursorModesAndKeypad) {
   EXPECT_EQ(value_of("\033[A"), kKeyUp);
   EXPECT_EQ(value_of("\033OA"), kKeyUp);
   EXPECT_EQ(value_of("\033[3~"), kKeyDelete);
-  EXPECT_EQ(value_of("\033Os"), 0x5133);  // keypad 3
-  EXPECT_EQ(value_of("\033Ox"), 0x4838);  // keypad 8
-  EXPECT_EQ(value_of("\033Ok"), 0x4E2B);  // keypad +
+  EXPECT_EQ(value_of("\033Os"), 0x5133);               // keypad 3
+  EXPECT_EQ(value_of("\033Ox"), 0x4838);               // keypad 8
+  EXPECT_EQ(value_of("\033Ok"), 0x4E2B);               // keypad +
   EXPECT_EQ(d.code(kFirstOwnKeyCode)->value, 0x5230);  // the first own code: keypad 0
 }

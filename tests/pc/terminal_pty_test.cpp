@@ -165,8 +165,8 @@ TEST_F(TerminalPty, FullScreenShowsTheCellsAndEndsWithTheModesAsBefore) {
   EXPECT_FALSE(same_modes(modes(), original_));
   EXPECT_TRUE(shown(kEnterFullScreen));
   EXPECT_TRUE(shown("╔═╗"));
-  EXPECT_TRUE(shown("\x1b[37m"));  // light grey
-  EXPECT_TRUE(shown("\x1b[44m"));  // on blue
+  EXPECT_TRUE(shown("\x1b[37m"));            // light grey
+  EXPECT_TRUE(shown("\x1b[44m"));            // on blue
   EXPECT_TRUE(shown("\x1b[97m\x1b[44m• "));  // bright white bullet; 00h as a blank
   m.end_full_screen();
   EXPECT_TRUE(shown(kLeaveFullScreen));
@@ -254,9 +254,9 @@ TEST_F(TerminalPty, CursorShapesShowAsTheTerminalsCursors) {
     uint16_t shape;
     std::vector<std::string_view> sent;
   } cases[] = {
-      {0x2000, {"\x1b[?25l"}},  // hidden
+      {0x2000, {"\x1b[?25l"}},              // hidden
       {0x0007, {"\x1b[?25h", "\x1b[2 q"}},  // full block
-      {0x0206, {"\x1b[4 q"}},  // editing shape: underline
+      {0x0206, {"\x1b[4 q"}},               // editing shape: underline
       {0x2000, {"\x1b[?25l"}},
       {0x0607, {"\x1b[?25h", "\x1b[0 q"}},  // the start-up shape: the terminal's own
   };
@@ -287,7 +287,7 @@ TEST_F(TerminalPty, TerminalBytesBecomeBiosKeys) {
       {"\r", 0x1C0D, 0},
       {"\x7f", 0x0E08, 0},
       {"\t", 0x0F09, 0},
-      {"\x1b", 0x011B, 0},  // ESCAPE alone, after the escape delay
+      {"\x1b", 0x011B, 0},    // ESCAPE alone, after the escape delay
       {"\x1bOA", 0x4800, 0},  // application cursor mode
       {"\x1b[A", 0x4800, 0},  // normal cursor mode
       {"\x1b[B", 0x5000, 0},
@@ -301,22 +301,28 @@ TEST_F(TerminalPty, TerminalBytesBecomeBiosKeys) {
       {"\x1b[6~", 0x5100, 0},
       {"\x1b[2~", 0x5200, 0},
       {"\x1b[3~", 0x5300, 0},
-      {"\x1bOs", 0x5133, 0},  // keypad 3 in application mode
-      {"\x1bOk", 0x4E2B, 0},  // keypad +
-      {"\x1bOm", 0x4A2D, 0},  // keypad -
-      {"\x1bOp", 0x5230, 0},  // keypad 0
-      {"\x1bOn", 0x532E, 0},  // keypad .
-      {"\x1bOM", 0x1C0D, 0},  // keypad ENTER
-      {"\x1bOP", 0x3B00, 0},  // F1
+      {"\x1bOs", 0x5133, 0},     // keypad 3 in application mode
+      {"\x1bOk", 0x4E2B, 0},     // keypad +
+      {"\x1bOm", 0x4A2D, 0},     // keypad -
+      {"\x1bOp", 0x5230, 0},     // keypad 0
+      {"\x1bOn", 0x532E, 0},     // keypad .
+      {"\x1bOM", 0x1C0D, 0},     // keypad ENTER
+      {"\x1bOP", 0x3B00, 0},     // F1
       {"\x1b[1;5D", 0x7300, 0},  // Ctrl+left arrow
       {"\x1b[Z", 0x0F00, kShiftLeft},
       {"\x1bq", 0x1000, 0},  // Alt+Q
-      {"\x1b" "b", 0x3000, 0},
-      {"\x1b" "1", 0x7800, 0},
-      {"\x1b" "0", 0x8100, 0},
-      {"\x05", 0x1205, 0},   // Ctrl+E
-      {"\x03", 0x2E03, 0},   // Ctrl+C is a key, not a signal
-      {"\x1a", 0x2C1A, 0},   // so is Ctrl+Z
+      {"\x1b"
+       "b",
+       0x3000, 0},
+      {"\x1b"
+       "1",
+       0x7800, 0},
+      {"\x1b"
+       "0",
+       0x8100, 0},
+      {"\x05", 0x1205, 0},    // Ctrl+E
+      {"\x03", 0x2E03, 0},    // Ctrl+C is a key, not a signal
+      {"\x1a", 0x2C1A, 0},    // so is Ctrl+Z
       {"\x1bOx", 0x4838, 0},  // keypad 8
       {"é", 0x0082, 0},
   };

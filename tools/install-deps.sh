@@ -3,7 +3,8 @@
 # as root directly, else through sudo, else prints the command to run.
 set -eu
 packages=(cmake ninja-build g++ pkg-config make libgtest-dev libgmock-dev
-          libncurses-dev libsdl2-dev tmux faketime)
+          libncurses-dev libsdl2-dev tmux faketime clang libclang-rt-14-dev libbenchmark-dev
+          libhpdf-dev libcups2-dev poppler-utils cups cups-client printer-driver-cups-pdf)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

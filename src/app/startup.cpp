@@ -1,9 +1,226 @@
 #include "app/startup.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "app/export.h"
 #include "app/tal.h"
+#include "register/file.h"
 
 namespace tal {
 
-int program_entry(Tal&, const std::vector<std::string>&) { return 0; }
+namespace {
+
+constexpr std::string_view kTitle = "The KESTREL CHECKBOOK Program";
+constexpr std::string_view kLargePrintBanner = "LARGE PRINT OPTION";
+constexpr std::string_view kNoMemory = "INSUFFICIENT MEMORY (RAM)";
+constexpr uint16_t kBannerPause = 1500;  // delay units, about 1.65 seconds
+
+// Exit statuses.
+constexpr int kExitOk = 0;
+constexpr int kExitStopped = 1;      // start-up stopped, or the save failed
+constexpr int kExitCommandLine = 2;  // start-up stopped on the command line
+
+constexpr std::string_view kEnvironmentHelp =
+    "\n"
+    "Environment variables:\n"
+    "  TAL_PRINTER       the printer: a file or device (default tal.prn), |command,\n"
+    "                    pdf:PATH, lp: or lp:QUEUE\n"
+    "  TAL_SOUND         tones: audio (default), bell or off\n"
+    "  TAL_SETTINGS      the settings file (default $XDG_CONFIG_HOME/tal/TAL.PAR)\n"
+    "  TAL_LARGE_PRINT   any value but empty or 0: the large print driver is present\n"
+    "  NO_COLOR          when set: the monochrome screen, without colours\n"
+    "  TAL_PAPER         paper for PDF printing: Letter or A4\n"
+    "  TAL_PRINT_OFFSET  X,Y: shift of PDF printing in 1/100 inch (default 25,25)\n";
+
+int centred(size_t length) {
+  return length < static_cast<size_t>(pc::kCols) ? (pc::kCols - static_cast<int>(length)) / 2 : 0;
+}
+
+bool large_print_option(const Tal& t) {
+  return param(t, kParamLargePrint) != 0;
+}
+
+std::string join(const std::vector<std::string>& args, size_t from, size_t to) {
+  std::string s;
+  for (size_t i = from; i < to; ++i) {
+    if (i > from) s += ' ';
+    s += args[i];
+  }
+  return s;
+}
+
+// The file name as typed without its blanks, and its upper-case form.
+void gather_file_name(Tal& t, std::string_view file_part) {
+  t.app.file_name.clear();
+  t.app.gathered_name.clear();
+  for (char c : file_part) {
+    if (c == ' ') continue;
+    t.app.file_name += c;
+    t.app.gathered_name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
+
+// Arguments that begin with "--" are the program's own options; "--"
+// alone ends them. Returns the exit status when the run ends here.
+std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
+                                std::vector<std::string>& rest, bool& help) {
+  bool options = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options && a == "--") {
+      options = false;
+    } else if (options && a.starts_with("--")) {
+      if (a == "--help") {
+        help = true;
+      } else if (a == "--version") {
+        t.m.console_out("tal " TAL_VERSION "\n");
+        return kExitOk;
+      } else if (a == "--export") {
+        // The words after it are its format and file.
+        return run_export(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
+      } else {
+        show_startup_message(t, "UNKNOWN OPTION \"" + a + "\" (tal --help lists the options)");
+        return kExitCommandLine;
+      }
+    } else {
+      rest.push_back(a);
+    }
+  }
+  return std::nullopt;
+}
+
+// Start-up up to the loaded register; the exit status when it stops.
+std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
+  load_parameter_block(t);
+  copy_parameter_block(t);
+  select_screen(t);
+  std::vector<std::string> words;
+  bool help = false;
+  if (auto stop = take_options(t, args, words, help)) return stop;
+  if (help) {
+    show_parameter_display(t);
+    t.m.console_out(kEnvironmentHelp);
+    return kExitOk;
+  }
+  CommandLine line = split_command_line(words);
+  t.app.command_tail = line.tail;
+  t.app.parameter_display = line.tail.empty();
+  gather_file_name(t, line.file_part);
+  if (!line.parameters.empty() && !parse_parameters(t, line.parameters)) return kExitCommandLine;
+  if (t.app.parameter_display) {
+    show_parameter_display(t);
+    return kExitOk;
+  }
+  if (large_print_option(t) && t.m.large_print_probe() == pc::kLargePrintSignature)
+    t.app.driver_function = kDriverFunction;
+  if (!check_file_name(t)) return kExitCommandLine;
+  if (!set_up_record_area(t)) {
+    show_startup_message(t, kNoMemory);
+    return kExitStopped;
+  }
+  if (!load_register_file(t)) return kExitStopped;
+  return std::nullopt;
+}
+
+int shut_down(Tal& t) {
+  bool saved = save_register_file(t);
+  clear_screen(t, 0x00, 0x07);
+  set_cursor(t, {23, 0});
+  if (t.app.driver_function != 0) {
+    t.m.large_print_end();
+    t.screen.segment = &t.m.video();
+  }
+  t.m.set_cursor_shape(t.screen.startup_shape);
+  t.m.end_full_screen();
+  auto& errors = t.app.deferred_errors;
+  size_t told = errors.size();
+  if (!write_parameter_block(t) && errors.size() == told)
+    errors.push_back("tal: settings not saved to " + t.params.settings_path);
+  for (const std::string& e : errors) show_startup_message(t, e);
+  for (const std::string& e : t.m.printer_failures()) show_startup_message(t, e);
+  return saved ? kExitOk : kExitStopped;
+}
+
+// Closes the register file on every way out of a run.
+struct RegisterFileGuard {
+  Tal& t;
+  ~RegisterFileGuard() { release_register_file(t); }
+};
+
+}  // namespace
+
+void show_startup_message(Tal& t, std::string_view text) {
+  t.m.console_error(text);
+  t.m.console_error("\n");
+}
+
+CommandLine split_command_line(const std::vector<std::string>& args) {
+  // A "/" beginning an argument begins the parameters, except in a first
+  // argument that holds a further "/": that is a path.
+  size_t first_parameter = args.size();
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.starts_with('/') && !(i == 0 && a.find('/', 1) != std::string::npos)) {
+      first_parameter = i;
+      break;
+    }
+  }
+  return {join(args, 0, args.size()), join(args, 0, first_parameter),
+          join(args, first_parameter, args.size())};
+}
+
+void draw_startup_screen(Tal& t) {
+  clear_screen(t, 0x00, 0x0F);
+  Pos title{1, centred(kTitle.size())};
+  set_cursor(t, title);
+  show_message(t, kTitle, false, 0, false);
+  display_off(t);
+  draw_frame(t, {4, 10}, 60, 3);   // the file name
+  draw_frame(t, {8, 10}, 60, 3);   // the menu line
+  draw_frame(t, {12, 10}, 60, 9);  // the record form
+  display_on(t);
+  put_text(t, t.app.gathered_name, {5, centred(t.app.gathered_name.size())});
+  put_text(t, kStartupNotice, {23, 11});
+  if (large_print_option(t)) {
+    put_text(t, kLargePrintBanner, {16, 31});
+    set_cursor(t, title);
+    t.m.key_available();
+    delay(t, kBannerPause);
+  }
+  set_cursor(t, {kMenuRow, kMenuCol});
+  show_message(t, kMainMenuTitle, false, 2, true);
+  draw_form_box(t);
+  set_cursor(t, {kMenuRow, 19});
+}
+
+int program_entry(Tal& t, const std::vector<std::string>& args) {
+  calibrate_delay(t);
+  RegisterFileGuard guard{t};
+  try {
+    if (auto stop = start_up(t, args)) return t.app.exit_status = *stop;
+  } catch (const pc::Terminated&) {
+    // A signal before the register is in memory: nothing to save.
+    return t.app.exit_status = kExitStopped;
+  }
+  try {
+    if (t.app.driver_function != 0) {
+      if (pc::ScreenBuffer* buffer = t.m.large_print_buffer()) t.screen.segment = buffer;
+    }
+    cursor_menu(t);
+    t.m.begin_full_screen();
+    draw_startup_screen(t);
+    main_menu(t);
+  } catch (const pc::Terminated&) {
+    // SIGHUP or SIGTERM: the register is saved as the quit command saves it.
+    encode_empty_positions(t);
+  } catch (...) {
+    t.m.set_cursor_shape(t.screen.startup_shape);
+    t.m.end_full_screen();
+    throw;
+  }
+  t.app.quit = true;
+  return t.app.exit_status = shut_down(t);
+}
 
 }  // namespace tal

@@ -6,23 +6,47 @@
 #include <string_view>
 #include <vector>
 
+#include "register/file.h"
+
 namespace tal {
 
 struct Tal;
 
 struct AppState {
-  std::string command_tail;     // the arguments joined by single blanks
+  std::string command_tail;  // the arguments joined by single blanks
   bool parameter_display = false;
-  std::string gathered_name;    // upper case, blanks removed: shown and printed
-  std::string file_name;        // as typed, blanks removed: opened and saved
+  std::string gathered_name;  // upper case, blanks removed: shown and printed
+  std::string file_name;      // as typed, blanks removed: opened and saved
   std::string year_text = "1989";
   uint8_t driver_function = 0;  // D1h while the large print driver is used
   bool quit = false;            // the main menu ended by Q
   int exit_status = 0;
   std::vector<std::string> deferred_errors;  // told on stderr after the full screen
+  RegisterFileState file;
 };
+
+inline constexpr uint8_t kDriverFunction = 0xD1;
+
+// The notice on row 23 of the start-up screen.
+inline constexpr std::string_view kStartupNotice =
+    "Q saves and quits. PAGE UP and PAGE DOWN show help.";
 
 // Runs the whole program on the given machine; returns the exit status.
 int program_entry(Tal& t, const std::vector<std::string>& args);
+
+// The file name and the parameter text (from the "/" that begins the
+// parameters) of a command line.
+struct CommandLine {
+  std::string tail;        // all arguments joined by single blanks
+  std::string file_part;   // the arguments before the parameters, joined
+  std::string parameters;  // from the first parameter on, joined
+};
+CommandLine split_command_line(const std::vector<std::string>& args);
+
+// Draws the start-up screen that stays as the frame of the main screen.
+void draw_startup_screen(Tal& t);
+
+// A start-up message on standard error, followed by a newline.
+void show_startup_message(Tal& t, std::string_view text);
 
 }  // namespace tal

@@ -1,6 +1,7 @@
 // The main menu loop and the balance, statement and capacity displays.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -18,5 +19,23 @@ void main_menu(Tal& t);
 enum class Balance { checkbook, statement };
 void show_balance(Tal& t, Balance kind);
 void show_capacity(Tal& t);
+
+// Up to five decimal digits followed by "$", filled from the right.
+struct Decimal {
+  std::array<char, 6> buffer{};
+  int digits = 0;
+  // The digits with their "$".
+  std::string_view text() const {
+    return {buffer.data() + buffer.size() - 1 - digits, static_cast<size_t>(digits) + 1};
+  }
+};
+Decimal to_decimal(uint16_t number);
+
+// A message assembled from "$"-terminated pieces.
+using MessageBuffer = std::array<char, 80>;
+// Copies the piece with its "$" to `place` (a piece without one gets it);
+// returns the place after the "$". The next piece goes one place earlier,
+// over that "$". A message never runs past the buffer.
+int append_text(MessageBuffer& buffer, std::string_view piece, int place);
 
 }  // namespace tal

@@ -1,9 +1,344 @@
-#include "browser/browser.h"
+#include <algorithm>
+#include <iterator>
+#include <string>
 
 #include "app/tal.h"
+#include "browser/browser.h"
 
 namespace tal {
 
-void main_menu(Tal&) {}
+namespace {
+
+// Where a command's work ends in the loop.
+enum class Next { redisplay, title, key, quit };
+
+constexpr std::string_view kDeletePrompt = " CONFIRM DELETION OF RECORD (Y/N) $";
+constexpr Pos kDeletePromptCursor{kMenuRow, 22};
+constexpr int kMenuBlanks = 54;  // cover the title bar's words for the prompt
+
+constexpr uint16_t kPause = 200;  // after a confirmed step and after a failed search
+
+// The commands of the main menu.
+enum class Command {
+  insert,
+  remove,
+  edit,
+  up,
+  down,
+  home,
+  end,
+  print_check,
+  mark_cleared,
+  display,
+  search,
+  continue_search,
+  hand_written,
+  category_totals,
+  checkbook_balance,
+  statement_balance,
+  capacity,
+  listing,
+  batch_print,
+  quit,
+  unknown,
+};
+
+// Each command and the status bits that refuse it.
+struct CommandRule {
+  Command command;
+  uint16_t refused_when;
+};
+constexpr uint16_t kNever = 0;
+constexpr uint16_t kNoUnprintedCheck = STATUS_EMPTY | STATUS_NOT_CHECK | STATUS_MARKED;
+constexpr CommandRule kRules[] = {
+    {Command::insert, STATUS_FULL},
+    {Command::remove, STATUS_EMPTY},
+    {Command::edit, STATUS_EMPTY},
+    {Command::up, STATUS_EMPTY | STATUS_FIRST},
+    {Command::down, STATUS_EMPTY | STATUS_LAST},
+    {Command::home, STATUS_EMPTY | STATUS_FIRST},
+    {Command::end, STATUS_EMPTY | STATUS_LAST},
+    {Command::print_check, kNoUnprintedCheck},
+    {Command::mark_cleared, STATUS_EMPTY},
+    {Command::display, STATUS_EMPTY},
+    {Command::search, STATUS_EMPTY},
+    {Command::continue_search, STATUS_EMPTY | STATUS_NO_SEARCH},
+    {Command::hand_written, kNoUnprintedCheck},
+    {Command::category_totals, STATUS_EMPTY},
+    {Command::checkbook_balance, STATUS_EMPTY},
+    {Command::statement_balance, STATUS_EMPTY},
+    {Command::capacity, kNever},
+    {Command::listing, STATUS_EMPTY},
+    {Command::batch_print, kNever},
+    {Command::quit, kNever},
+};
+static_assert(std::size(kRules) == static_cast<size_t>(Command::unknown));
+
+// Commands are told apart by scan code; P, W, H, M and S also by whether a
+// Shift key is down as the key is handled. Help entries carried out with
+// ENTER stand for the shifted commands whatever the Shift state.
+Command command_of(uint8_t scan, bool shift) {
+  switch (scan) {
+    case kScanInsert:
+      return Command::insert;
+    case kScanDelete:
+      return Command::remove;
+    case kScanE:
+      return Command::edit;
+    case kScanUp:
+      return Command::up;
+    case kScanDown:
+      return Command::down;
+    case kScanHome:
+      return Command::home;
+    case kScanEnd:
+      return Command::end;
+    case kShiftP:
+      return Command::print_check;
+    case kScanP:
+      return shift ? Command::print_check : Command::unknown;
+    case kShiftM:
+      return Command::mark_cleared;
+    case kScanM:
+      return shift ? Command::mark_cleared : Command::unknown;
+    case kScanD:
+      return Command::display;
+    case kScanS:
+      return shift ? Command::continue_search : Command::search;
+    case kShiftS:
+      return Command::continue_search;
+    case kShiftW:
+      return Command::hand_written;
+    case kScanW:
+      return shift ? Command::hand_written : Command::unknown;
+    case kScanT:
+      return Command::category_totals;
+    case kScanC:
+      return Command::checkbook_balance;
+    case kScanB:
+      return Command::statement_balance;
+    case kScanF:
+      return Command::capacity;
+    case kScanL:
+      return Command::listing;
+    case kShiftH:
+      return Command::batch_print;
+    case kScanH:
+      return shift ? Command::batch_print : Command::unknown;
+    case kScanQ:
+      return Command::quit;
+    default:
+      return Command::unknown;
+  }
+}
+
+bool refused(Tal& t, Command c) {
+  if (c == Command::unknown) return true;
+  return (record_status(t) & kRules[static_cast<size_t>(c)].refused_when) != 0;
+}
+
+bool has_records(const Tal& t) {
+  return record_count(t.store) > 0;
+}
+uint16_t last_record(const Tal& t) {
+  return static_cast<uint16_t>(t.store.end - kRecordSize);
+}
+
+void redisplay(Tal& t) {
+  if (!has_records(t)) {
+    draw_form_box(t);
+  } else if (param(t, kParamDisplayMode) == 2) {
+    redraw_form(t);  // /M2: labels and blank fields only
+  } else {
+    show_record(t);
+  }
+}
+
+void confirm_deletion(Tal& t) {
+  put_text(t, std::string(kMenuBlanks, ' '), {kMenuRow, kMenuCol});
+  click(t);
+  for (;;) {
+    set_cursor(t, kDeletePromptCursor);
+    show_message(t, kDeletePrompt, true, 2, true);
+    // Straight from the keyboard: no keypad translation, colours or help.
+    uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
+    if (answer == 'n') {
+      acknowledge_tone(t);
+      return;
+    }
+    if (answer == 'y') {
+      delete_current_record(t);
+      click(t);
+      delay(t, kPause);
+      acknowledge_tone(t);
+      return;
+    }
+    error_tone(t);
+  }
+}
+
+void new_search(Tal& t) {
+  std::fill_n(t.store.area.begin() + kTemplatePosition, kRecordSize, kEmpty);
+  t.browser.saved_position = t.store.current;
+  t.store.current = kTemplatePosition;
+  click(t);
+  edit_record(t);
+  t.browser.search_flag = true;
+  if (auto match = find_match(t, kFirstPosition)) {
+    t.browser.saved_position = *match;
+  } else {
+    not_found_tone(t);
+    delay(t, kPause);
+  }
+  t.store.current = t.browser.saved_position;
+  acknowledge_tone(t);
+}
+
+void continue_search(Tal& t) {
+  if (auto match = find_match(t, static_cast<uint16_t>(t.store.current + kRecordSize))) {
+    t.store.current = *match;
+  } else {
+    not_found_tone(t);
+    delay(t, kPause);
+  }
+  acknowledge_tone(t);
+}
+
+void category_totals_step(Tal& t) {
+  acknowledge_tone(t);
+  draw_form_box(t);
+  t.keys.shown_entry_key = kScanT;  // ENTER repeats «T»
+  if (!next_category_total(t)) show_title_bar(t, kMainMenuTitle, kMainMenuHelp);
+  t.form.redraw_flag = true;
+}
+
+void mark_cleared(Tal& t) {
+  click(t);
+  delay(t, kPause);
+  set_mark(t, 'X');
+  redraw_form(t);
+  acknowledge_tone(t);
+}
+
+// Empty positions go to the file as "~".
+void quit(Tal& t) {
+  for (int i = t.store.first; i < t.store.end; ++i)
+    if (t.store.area[static_cast<size_t>(i)] == kEmpty)
+      t.store.area[static_cast<size_t>(i)] = kFileEmpty;
+  t.app.quit = true;
+}
+
+Next carry_out(Tal& t, Command c) {
+  switch (c) {
+    case Command::insert:
+      insert_blank_record(t);
+      click(t);
+      edit_record(t);
+      acknowledge_tone(t);
+      return Next::redisplay;
+    case Command::remove:
+      confirm_deletion(t);
+      return Next::redisplay;
+    case Command::edit:
+      click(t);
+      edit_record(t);
+      acknowledge_tone(t);
+      return Next::redisplay;
+    case Command::up:
+      t.store.current = static_cast<uint16_t>(t.store.current - kRecordSize);
+      acknowledge_tone(t);
+      return Next::redisplay;
+    case Command::down:
+      t.store.current = static_cast<uint16_t>(t.store.current + kRecordSize);
+      acknowledge_tone(t);
+      return Next::redisplay;
+    case Command::home:
+      t.store.current = t.store.first;
+      acknowledge_tone(t);
+      return Next::redisplay;
+    case Command::end:
+      t.store.current = last_record(t);
+      acknowledge_tone(t);
+      return Next::redisplay;
+    case Command::print_check:
+      print_current_check(t);
+      return Next::redisplay;
+    case Command::mark_cleared:
+      mark_cleared(t);
+      return Next::redisplay;
+    case Command::display:
+      acknowledge_tone(t);
+      show_record(t);
+      return Next::title;
+    case Command::search:
+      new_search(t);
+      return Next::redisplay;
+    case Command::continue_search:
+      continue_search(t);
+      return Next::redisplay;
+    case Command::hand_written:
+      note_hand_written(t);
+      return Next::redisplay;
+    case Command::category_totals:
+      category_totals_step(t);
+      return Next::key;
+    case Command::checkbook_balance:
+      show_balance(t, Balance::checkbook);
+      return Next::title;
+    case Command::statement_balance:
+      show_balance(t, Balance::statement);
+      return Next::title;
+    case Command::capacity:
+      show_capacity(t);
+      return Next::title;
+    case Command::listing:
+      print_listing(t);
+      acknowledge_tone(t);
+      return Next::redisplay;
+    case Command::batch_print:
+      batch_print_checks(t);
+      return Next::redisplay;
+    case Command::quit:
+      quit(t);
+      return Next::quit;
+    case Command::unknown:
+      break;
+  }
+  return Next::title;
+}
+
+Next dispatch(Tal& t, uint16_t key) {
+  bool shift = (t.m.shift_state() & (pc::kShiftLeft | pc::kShiftRight)) != 0;
+  Command c = command_of(scan_of(key), shift);
+  if (refused(t, c)) {
+    error_tone(t);
+    return Next::title;
+  }
+  return carry_out(t, c);
+}
+
+}  // namespace
+
+void main_menu(Tal& t) {
+  Next next = Next::title;
+  // Without large print the capacity status greets the user, as if F had
+  // been pressed.
+  if (param(t, kParamLargePrint) == 0) next = carry_out(t, Command::capacity);
+  for (;;) {
+    switch (next) {
+      case Next::redisplay:
+        redisplay(t);
+        [[fallthrough]];
+      case Next::title:
+        show_title_bar(t, kMainMenuTitle, kMainMenuHelp);
+        [[fallthrough]];
+      case Next::key:
+        next = dispatch(t, read_key(t));
+        break;
+      case Next::quit:
+        return;
+    }
+  }
+}
 
 }  // namespace tal

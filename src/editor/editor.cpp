@@ -1,9 +1,480 @@
 #include "editor/editor.h"
 
+#include <algorithm>
+#include <span>
+#include <string_view>
+
 #include "app/tal.h"
+#include "pc/cp437.h"
 
 namespace tal {
 
-void edit_record(Tal&) {}
+using pc::operator""_cp;
+
+namespace {
+
+// Keys recognised by scan code besides those of screen/keys.h.
+constexpr uint8_t kScanMinus = 0x0C;  // "-" and "_"; keypad minus arrives as this key
+constexpr uint8_t kScanPlus = 0x0D;   // "=" and "+"; keypad plus arrives as this key
+constexpr uint8_t kScanBackspace = 0x0E;
+
+// ---------------------------------------------------------------------------
+// Help tables, one per field. Condition bits: first 4000h, last 8000h, the
+// rest record status bits that hide the entry.
+
+constexpr HelpEntry kNumberHelp[] = {
+    // ESCAPE, editing a register record
+    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
+     "       ESCAPE when record is complete and correct       "},
+    // ESCAPE, filling in the search template
+    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
+    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    {0x0000, 0x00, "             DIGITS to enter a check number             "},
+    // TAB: the next sequential number, never in the template
+    {STATUS_TEMPLATE, kScanTab, "  TAB to enter the next sequential number and continue  "},
+    {0x0000, kScanD, "   «D» to enter \"DEP\" and continue onto the next field  "_cp},
+    {0x0000, kScanMinus, "   «-» to enter \"DM\" and continue onto the next field   "_cp},
+    {kHelpLast, kScanPlus, "   «+» to enter \"CM\" and continue onto the next field   "_cp},
+};
+
+constexpr HelpEntry kMonthHelp[] = {
+    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
+     "       ESCAPE when record is complete and correct       "},
+    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
+    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    {STATUS_TEMPLATE, kScanTab, "     TAB to copy the month from the previous record     "},
+    {0x0000, kScanC, "             «C» to take month from computer            "_cp},
+    {kHelpLast, 0x00, "               DIGITS to specify the month              "},
+};
+
+constexpr HelpEntry kDayHelp[] = {
+    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
+     "       ESCAPE when record is complete and correct       "},
+    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
+    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    {STATUS_TEMPLATE, kScanTab, "      TAB to copy the day from the previous record      "},
+    {0x0000, kScanC, "             «C» to take day from computer              "_cp},
+    {kHelpLast, 0x00, "                DIGITS to specify the day               "},
+};
+
+constexpr HelpEntry kPayeeHelp[] = {
+    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
+     "       ESCAPE when record is complete and correct       "},
+    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
+    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    // for checks only
+    {STATUS_NOT_CHECK, 0x00, "               ANY─TEXT to describe payee               "_cp},
+    // for every other record
+    {kHelpLast | STATUS_CHECK, 0x00, "               ANY─TEXT to describe record              "_cp},
+};
+
+// The Category table as delivered; entry 4 gets the last listed category
+// between its quotes at run time.
+constexpr HelpEntry kCategoryHelp[] = {
+    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
+     "       ESCAPE when record is complete and correct       "},
+    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
+    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    // TAB: only once the category totals have listed a category
+    {STATUS_NO_TAB_CATEGORY, kScanTab,
+     "                      TAB for \"~~~\"                     "},
+    {kHelpLast, 0x00, "                  ANY─TEXT for category                 "_cp},
+};
+constexpr int kCategoryTabEntry = 3;
+constexpr size_t kCategoryQuote = kCategoryHelp[kCategoryTabEntry].text.find('"') + 1;
+static_assert(kCategoryHelp[kCategoryTabEntry].text.substr(kCategoryQuote, 4) == "~~~\"");
+
+constexpr HelpEntry kAmountHelp[] = {
+    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
+     "       ESCAPE when record is complete and correct       "},
+    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
+    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    // for checks only
+    {STATUS_NOT_CHECK, 0x00, "      DIGITS─and─POINT to specify the check amount      "_cp},
+    // for every other record
+    {kHelpLast | STATUS_CHECK, 0x00, "      DIGITS─and─POINT to specify the record amount     "_cp},
+};
+
+constexpr HelpEntry kMemoHelp[] = {
+    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
+     "       ESCAPE when record is complete and correct       "},
+    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
+    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    {kHelpLast, 0x00, "                    ANY─TEXT for memo                   "_cp},
+};
+
+constexpr HelpEntry kMarkHelp[] = {
+    {kHelpFirst, kScanEscape, "       ESCAPE when record is complete and correct       "},
+    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    // «E»: only while there is a mark to erase
+    {kHelpLast | STATUS_UNMARKED, kScanE,
+     "                   «E» to erase mark                    "_cp},
+};
+
+// Every text is 56 characters; each table is marked first and last at its ends.
+constexpr bool well_formed(std::span<const HelpEntry> table) {
+  for (const HelpEntry& e : table)
+    if (e.text.size() != kHelpTextSize) return false;
+  return (table.front().condition & kHelpFirst) && (table.back().condition & kHelpLast);
+}
+static_assert(std::size(kNumberHelp) == 8 && well_formed(kNumberHelp));
+static_assert(std::size(kMonthHelp) == 6 && well_formed(kMonthHelp));
+static_assert(std::size(kDayHelp) == 6 && well_formed(kDayHelp));
+static_assert(std::size(kPayeeHelp) == 5 && well_formed(kPayeeHelp));
+static_assert(std::size(kCategoryHelp) == 5 && well_formed(kCategoryHelp));
+static_assert(std::size(kAmountHelp) == 5 && well_formed(kAmountHelp));
+static_assert(std::size(kMemoHelp) == 4 && well_formed(kMemoHelp));
+static_assert(std::size(kMarkHelp) == 3 && well_formed(kMarkHelp));
+static_assert(std::tuple_size_v<decltype(EditorState::category_help)> == std::size(kCategoryHelp));
+
+// ---------------------------------------------------------------------------
+// The fields in the order ENTER visits them, with their display labels.
+
+enum EditField {
+  kNumberField,
+  kMonthField,
+  kDayField,
+  kPayeeField,
+  kCategoryField,
+  kAmountField,
+  kMemoField,
+  kMarkField
+};
+
+struct FieldPlace {
+  Field field;
+  Pos label_at;
+  std::string_view label;  // for Payee/Note chosen by the record kind
+  std::span<const HelpEntry> help;
+};
+
+constexpr FieldPlace kFieldPlaces[] = {
+    {kNumber, {14, 13}, " Number ", kNumberHelp},        // row 14, cells 21-25
+    {kMonth, {14, 49}, " Month ", kMonthHelp},           // row 14, cells 56-57
+    {kDay, {14, 58}, " Day ", kDayHelp},                 // row 14, cells 63-64
+    {kPayee, {16, 13}, " Payee  ", kPayeeHelp},          // row 16, cells 21-47
+    {kCategory, {16, 52}, " Category ", kCategoryHelp},  // row 16, cells 62-64
+    {kAmount, {18, 13}, " Amount ", kAmountHelp},        // row 18, cells 21-30
+    {kMemo, {18, 33}, " Memo ", kMemoHelp},              // row 18, cells 39-55
+    {kMark, {18, 58}, " Mark ", kMarkHelp},              // row 18, cell 64
+};
+static_assert(std::size(kFieldPlaces) == 8);
+
+constexpr std::string_view kPayeeLabel = " Payee  ";
+constexpr std::string_view kNoteLabel = " Note   ";
+constexpr Pos kPayeeLabelAt{16, 13};
+
+// "DEP", "DM" and "CM" over the whole Number field.
+constexpr std::string_view kDeposit = "DEP\xFF\xFF";
+constexpr std::string_view kDebitMemo = "DM\xFF\xFF\xFF";
+constexpr std::string_view kCreditMemo = "CM\xFF\xFF\xFF";
+static_assert(kDeposit.size() == kNumber.width && kDebitMemo.size() == kNumber.width &&
+              kCreditMemo.size() == kNumber.width);
+
+// The largest amount: it stands for an amount that did not fit.
+constexpr std::string_view kLargestAmount = "9999999.99";
+static_assert(kLargestAmount.size() == kAmount.width);
+
+// /KC: upper case for Payee/Note and Memo (1, 3), for Category (2, 3).
+constexpr uint8_t kKeyCaseText = 1;
+constexpr uint8_t kKeyCaseCategory = 2;
+
+// How a key leaves a field: it stays, goes on as ENTER does, or ends the editing.
+enum class Outcome { stay, next, end };
+
+bool searching(const Tal& t) {
+  return t.store.current == kTemplatePosition;
+}
+
+std::string_view payee_label(const Tal& t) {
+  return is_digit(current_record(t)[kNumber.offset]) ? kPayeeLabel : kNoteLabel;
+}
+
+Outcome refuse(Tal& t) {
+  error_tone(t);
+  return Outcome::stay;
+}
+
+void erase_field(Tal& t) {
+  while (field_erase(t)) {
+  }
+}
+
+void put_all(Tal& t, std::string_view text) {
+  for (char c : text) field_put(t, static_cast<uint8_t>(c));
+}
+
+// The next check number after the nearest earlier check: one more, with the
+// same length and leading zeros ("099" gives "100", five nines give zeros).
+std::string_view next_sequential_number(const Tal& t, std::array<char, 6>& buffer) {
+  const auto& s = t.store;
+  int p = s.current - kRecordSize;
+  while (p >= s.first && !is_digit(s.area[p])) p -= kRecordSize;
+  buffer.back() = '\0';
+  int at = kNumber.width;
+  if (p < s.first) {
+    buffer[--at] = '1';
+    return {buffer.data() + at, 1};
+  }
+  const uint8_t* number = s.area.data() + p;
+  int length = 0;
+  while (length < kNumber.width && number[length] != kEmpty) ++length;
+  int carry = 1;
+  for (int i = length - 1; i >= 0; --i) {
+    int c = number[i] + carry;
+    carry = 0;
+    if (c > '9') {
+      c = '0';
+      carry = 1;
+    }
+    buffer[--at] = static_cast<char>(c);
+  }
+  if (carry && length < kNumber.width) buffer[--at] = '1';
+  return {buffer.data() + at, static_cast<size_t>(kNumber.width - at)};
+}
+
+// Writes "DEP", "DM" or "CM" over the Number field.
+Outcome enter_kind(Tal& t, std::string_view kind) {
+  set_cursor(t, t.form.field.start);
+  show_message(t, kind, false, 0, false);
+  return Outcome::next;
+}
+
+Outcome number_key(Tal& t, uint16_t key) {
+  const uint8_t scan = scan_of(key);
+  const uint8_t ch = key & 0xFF;
+  switch (scan) {
+    case kScanEscape:
+      return Outcome::end;
+    case kScanEnter:
+      return Outcome::next;
+    case kScanBackspace: {
+      // "DEP", "DM" and "CM" are not taken apart; a digit replaces them.
+      Peek before = field_peek(t);
+      if (before.at_start || !before.digit) return refuse(t);
+      field_erase(t);
+      return Outcome::stay;
+    }
+    case kScanD:
+      return enter_kind(t, kDeposit);
+    case kScanMinus:
+      return enter_kind(t, kDebitMemo);
+    case kScanPlus:
+      return enter_kind(t, kCreditMemo);
+    case kScanTab: {
+      if (searching(t)) return refuse(t);
+      std::array<char, 6> buffer{};
+      std::string_view number = next_sequential_number(t, buffer);
+      erase_field(t);
+      put_all(t, number);
+      return Outcome::next;
+    }
+  }
+  if (!is_digit(ch)) return refuse(t);
+  Peek before = field_peek(t);
+  if (!before.at_start && !before.digit) erase_field(t);
+  if (!field_put(t, ch)) return refuse(t);
+  return Outcome::stay;
+}
+
+// Month and Day: the same rules on the Month bytes and the month of the
+// date, or on the Day bytes and the day of the month.
+Outcome date_key(Tal& t, uint16_t key, bool month) {
+  const Field& field = month ? kMonth : kDay;
+  const uint8_t scan = scan_of(key);
+  const uint8_t ch = key & 0xFF;
+  switch (scan) {
+    case kScanEscape:
+      return Outcome::end;
+    case kScanEnter:
+      return Outcome::next;
+    case kScanBackspace:
+      if (!field_erase(t)) return refuse(t);
+      return Outcome::stay;
+    case kScanTab:
+      if (searching(t)) return refuse(t);
+      erase_field(t);
+      // The previous record's bytes exactly, empty positions included; the
+      // first record has no previous one and the field stays empty.
+      if (t.store.current != t.store.first) {
+        const uint8_t* previous = current_record(t) - kRecordSize + field.offset;
+        for (int i = 0; i < field.width; ++i) field_put(t, previous[i]);
+      }
+      return Outcome::next;
+    case kScanC: {
+      erase_field(t);
+      const pc::Date today = t.m.today();
+      const int today_part = month ? today.month : today.day;
+      if (today_part >= 10) field_put(t, static_cast<uint8_t>('0' + today_part / 10));
+      field_put(t, static_cast<uint8_t>('0' + today_part % 10));
+      return Outcome::next;
+    }
+  }
+  if (!is_digit(ch)) return refuse(t);
+  if (!field_put(t, ch)) return refuse(t);
+  return Outcome::stay;
+}
+
+Outcome text_key(Tal& t, uint16_t key, EditField which) {
+  const uint8_t scan = scan_of(key);
+  const uint8_t ch = key & 0xFF;
+  switch (scan) {
+    case kScanEscape:
+      return Outcome::end;
+    case kScanEnter:
+      return Outcome::next;
+    case kScanBackspace:
+      if (!field_erase(t)) return refuse(t);
+      return Outcome::stay;
+    case kScanTab:
+      if (which != kCategoryField) break;
+      if (t.editor.last_listed_category[0] == '~') return refuse(t);
+      erase_field(t);
+      for (uint8_t c : t.editor.last_listed_category) field_put(t, c);
+      return Outcome::next;
+  }
+  if (ch < ' ' || ch > 'z') return refuse(t);
+  const uint8_t key_case = param(t, kParamKeyCase);
+  const uint8_t upper_bit = which == kCategoryField ? kKeyCaseCategory : kKeyCaseText;
+  uint8_t c = (key_case & upper_bit) ? case_fold(ch) : ch;
+  if (!field_put(t, c)) return refuse(t);
+  return Outcome::stay;
+}
+
+// Completes the Amount to two decimals; an amount without room for them
+// becomes the largest amount.
+void complete_amount(Tal& t) {
+  if (field_peek(t).at_start) return;
+  std::string_view tail = t.editor.amount_state == 0   ? ".00"
+                          : t.editor.amount_state == 1 ? "00"
+                          : t.editor.amount_state == 2 ? "0"
+                                                       : "";
+  for (char c : tail) {
+    if (!field_put(t, static_cast<uint8_t>(c))) {
+      erase_field(t);
+      put_all(t, kLargestAmount);
+      return;
+    }
+  }
+}
+
+Outcome amount_key(Tal& t, uint16_t key) {
+  uint8_t& d = t.editor.amount_state;
+  const uint8_t scan = scan_of(key);
+  const uint8_t ch = key & 0xFF;
+  switch (scan) {
+    case kScanEscape:
+      complete_amount(t);
+      return Outcome::end;
+    case kScanEnter:
+      complete_amount(t);
+      return Outcome::next;
+    case kScanBackspace:
+      if (field_peek(t).at_start) return refuse(t);
+      if (d != 0) --d;
+      field_erase(t);
+      return Outcome::stay;
+  }
+  if (is_digit(ch)) {
+    if (d >= 3) return refuse(t);
+    // An amount never begins with a zero; below one it begins with the point.
+    if (ch == '0' && field_peek(t).at_start) return refuse(t);
+    if (!field_put(t, ch)) return refuse(t);
+    if (d != 0) ++d;
+    return Outcome::stay;
+  }
+  if (ch == '.') {
+    if (d != 0) return refuse(t);
+    if (!field_put(t, ch)) return refuse(t);
+    d = 1;
+    return Outcome::stay;
+  }
+  return refuse(t);
+}
+
+// The Mark field: ESCAPE, ENTER and «E» only; both of the last go on to Number.
+Outcome mark_key(Tal& t, uint16_t key) {
+  switch (scan_of(key)) {
+    case kScanEscape:
+      return Outcome::end;
+    case kScanEnter:
+      return Outcome::next;
+    case kScanE:
+      erase_field(t);
+      return Outcome::next;
+  }
+  return refuse(t);
+}
+
+Outcome field_key(Tal& t, EditField f, uint16_t key) {
+  switch (f) {
+    case kNumberField:
+      return number_key(t, key);
+    case kMonthField:
+      return date_key(t, key, true);
+    case kDayField:
+      return date_key(t, key, false);
+    case kAmountField:
+      return amount_key(t, key);
+    case kMarkField:
+      return mark_key(t, key);
+    default:
+      return text_key(t, key, f);
+  }
+}
+
+// The Category table with the last listed category inside the TAB entry's quotes.
+std::span<const HelpEntry> category_help(Tal& t) {
+  EditorState& e = t.editor;
+  const std::string_view delivered = kCategoryHelp[kCategoryTabEntry].text;
+  std::copy(delivered.begin(), delivered.end(), e.category_tab_text.begin());
+  std::copy(e.last_listed_category.begin(), e.last_listed_category.end(),
+            e.category_tab_text.begin() + kCategoryQuote);
+  std::copy(std::begin(kCategoryHelp), std::end(kCategoryHelp), e.category_help.begin());
+  e.category_help[kCategoryTabEntry].text = {e.category_tab_text.data(), kHelpTextSize};
+  return e.category_help;
+}
+
+void enter_field(Tal& t, EditField f) {
+  const FieldPlace& place = kFieldPlaces[f];
+  std::span<const HelpEntry> help = f == kCategoryField ? category_help(t) : place.help;
+  show_title_bar(t, searching(t) ? kSearchingTitle : kEditingTitle, help);
+  set_cursor(t, place.label_at);
+  show_message(t, f == kPayeeField ? payee_label(t) : place.label, false, 0, false);
+  set_cursor(t, {place.label_at.row, place.label_at.col + static_cast<int>(place.label.size())});
+  uint8_t decimals = show_field(t, place.field.offset, place.field.width);
+  if (f == kAmountField) t.editor.amount_state = decimals;
+}
+
+EditField field_after(const Tal& t, EditField f) {
+  switch (f) {
+    case kMemoField:
+      return !searching(t) && current_record(t)[kMark.offset] != kEmpty ? kMarkField : kNumberField;
+    case kMarkField:
+      return kNumberField;
+    default:
+      return static_cast<EditField>(f + 1);
+  }
+}
+
+}  // namespace
+
+void edit_record(Tal& t) {
+  redraw_form(t);
+  cursor_editing(t);
+  EditField f = kNumberField;
+  for (;;) {
+    enter_field(t, f);
+    Outcome outcome;
+    do outcome = field_key(t, f, read_key(t));
+    while (outcome == Outcome::stay);
+    field_store(t);
+    if (outcome == Outcome::end) break;
+    if (f == kNumberField) put_text(t, payee_label(t), kPayeeLabelAt);
+    f = field_after(t, f);
+  }
+  cursor_menu(t);
+  redraw_form(t);
+}
 
 }  // namespace tal

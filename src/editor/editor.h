@@ -5,14 +5,22 @@
 #include <cstdint>
 #include <optional>
 
+#include "screen/keys.h"
+
 namespace tal {
 
 struct Tal;
+
+inline constexpr int kHelpTextSize = 56;
 
 struct EditorState {
   // The last listed category: "~~~" until the category totals show one.
   std::array<uint8_t, 3> last_listed_category{'~', '~', '~'};
   uint8_t amount_state = 0;
+  // The Category help table, whose TAB entry shows the last listed category
+  // inside its quotes; built afresh each time the Category field is entered.
+  std::array<char, kHelpTextSize> category_tab_text{};
+  std::array<HelpEntry, 5> category_help{};
 };
 
 void edit_record(Tal& t);

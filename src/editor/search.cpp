@@ -1,10 +1,60 @@
-#include "editor/editor.h"
-
 #include "app/tal.h"
+#include "editor/editor.h"
 
 namespace tal {
 
-bool record_matches(const Tal&, int) { return false; }
-std::optional<uint16_t> find_match(const Tal&, uint16_t) { return std::nullopt; }
+namespace {
+
+// The fields compared, in the order of comparison; the Mark never is.
+constexpr Field kComparedFields[] = {
+    kNumber,    // 0, 5
+    kMonth,     // 5, 2
+    kDay,       // 7, 2
+    kPayee,     // 9, 27
+    kCategory,  // 36, 3
+    kAmount,    // 39, 10
+    kMemo,      // 49, 17
+};
+static_assert(std::size(kComparedFields) == 7);
+
+uint8_t upper(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+bool template_is_empty(const uint8_t* pattern) {
+  for (const Field& f : kComparedFields)
+    for (int i = 0; i < f.width; ++i)
+      if (pattern[f.offset + i] != kEmpty) return false;
+  return true;
+}
+
+// The template field is a prefix of the record field, letters in either case.
+bool field_matches(const uint8_t* pattern, const uint8_t* record, const Field& f) {
+  for (int i = 0; i < f.width; ++i) {
+    const uint8_t p = upper(pattern[f.offset + i]);
+    if (p == kEmpty) return true;
+    if (p != upper(record[f.offset + i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool record_matches(const Tal& t, int position) {
+  const uint8_t* pattern = t.store.area.data() + kTemplatePosition;
+  const uint8_t* record = t.store.area.data() + position;
+  if (template_is_empty(pattern)) return record[kMark.offset] != 'X';
+  for (const Field& f : kComparedFields)
+    if (!field_matches(pattern, record, f)) return false;
+  return true;
+}
+
+std::optional<uint16_t> find_match(const Tal& t, uint16_t start) {
+  // Never the template itself, and no wrap-around past the end.
+  int p = start < t.store.first ? t.store.first : start;
+  for (; p < t.store.end; p += kRecordSize)
+    if (record_matches(t, p)) return static_cast<uint16_t>(p);
+  return std::nullopt;
+}
 
 }  // namespace tal

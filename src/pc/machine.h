@@ -139,6 +139,10 @@ class Machine {
 
   // --- Printer BIOS (printer 0) ------------------------------------------
   virtual uint8_t printer_status() = 0;
+  // A print job begins, named by its title ("tal check 1042", "tal batch",
+  // "tal listing"); the page printer titles its PDF and CUPS job with it.
+  // Optional: a job that was not announced is titled from its bytes.
+  virtual void printer_begin_job(std::string_view title) { (void)title; }
   virtual void printer_write(uint8_t byte) = 0;
   // A print job (a check, a batch, a listing) has ended, complete or
   // interrupted; a pipe printer closes its pipe here.

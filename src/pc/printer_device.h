@@ -16,6 +16,10 @@ class PrinterDevice {
   virtual ~PrinterDevice() = default;
   // Printer BIOS status bits (kPrinterReady when it can take a byte).
   virtual uint8_t status() = 0;
+  // A print job begins; the title names it ("tal check 1042", "tal batch",
+  // "tal listing"). Only the page printer uses it; the job itself begins
+  // with its first byte either way.
+  virtual void begin_job(std::string_view title) { (void)title; }
   virtual void write(uint8_t byte) = 0;
   // The print job has ended, complete or interrupted.
   virtual void end_job() = 0;

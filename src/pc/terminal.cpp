@@ -139,6 +139,7 @@ class TerminalMachine final : public Machine {
   uint8_t printer_status() override { return printer().status(); }
   void printer_write(uint8_t byte) override { printer().write(byte); }
   void printer_end_job() override { printer().end_job(); }
+  void printer_begin_job(std::string_view title) override { printer().begin_job(title); }
   std::vector<std::string> printer_failures() override {
     return printer_ ? printer_->failures() : std::vector<std::string>{};
   }
@@ -274,7 +275,7 @@ void TerminalMachine::begin_full_screen() {
   have_shell_modes_ = tcgetattr(tty_in_, &shell_modes_) == 0;
   screen_out_ = fdopen(dup(tty_out_), "w");
   screen_in_ = fdopen(dup(tty_in_), "r");
-  use_tioctl(TRUE);  // the terminal's real size, over LINES and COLUMNS
+  use_tioctl(TRUE);  // the terminal's real size, even where LINES and COLUMNS are set
   if (screen_out_ && screen_in_)
     screen_ = newterm(opt_.term.empty() ? nullptr : opt_.term.c_str(), screen_out_, screen_in_);
   if (screen_ == nullptr) {

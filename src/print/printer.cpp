@@ -4,9 +4,84 @@
 
 namespace tal {
 
-void print_char(Tal&, uint8_t) {}
-void print_text(Tal&, std::string_view) {}
-void start_print_job(Tal&) {}
-void wait_for_paper(Tal&, std::string_view) {}
+namespace {
+
+constexpr std::string_view kLoadPaper = "           LOAD PAPER AND STRIKE THE SPACE BAR          ";
+static_assert(kLoadPaper.size() == 56);
+
+constexpr uint8_t kScanSpace = 0x39;
+
+// How long one wait for a key lasts while the printer is not ready: short
+// enough that ESCAPE acts at once, long enough that the wait uses no CPU.
+constexpr int kNotReadyWaitMs = 15;
+
+// Selected and not busy, and neither out of paper nor in error; the
+// time-out and acknowledge bits do not count.
+bool printer_ready(uint8_t status) {
+  constexpr uint8_t kTested =
+      pc::kPrinterSelected | pc::kPrinterNotBusy | pc::kPrinterOutOfPaper | pc::kPrinterIoError;
+  return (status & kTested) == (pc::kPrinterSelected | pc::kPrinterNotBusy);
+}
+
+}  // namespace
+
+void print_char(Tal& t, uint8_t byte) {
+  if (byte == '_') byte = ' ';
+  t.print.last_char = byte;
+  ++t.print.column_count;
+  for (;;) {
+    // Keys typed while printing are consumed; only ESCAPE acts.
+    if (t.m.key_available()) {
+      if ((t.m.read_key() >> 8) == kScanEscape) throw PrintInterrupted{};
+      continue;
+    }
+    if (printer_ready(t.m.printer_status())) break;
+    t.m.wait_key(kNotReadyWaitMs);
+  }
+  t.m.printer_write(byte);
+}
+
+void print_text(Tal& t, std::string_view text) {
+  for (char c : text) {
+    if (c == '\0' || c == '$') return;
+    print_char(t, static_cast<uint8_t>(c));
+  }
+}
+
+// The interruption point of a job is the handler at its top that catches
+// PrintInterrupted; what is left here is to tell the printer where jobs
+// begin and end.
+void start_print_job(Tal& t, std::string_view title) {
+  t.print.job_running = true;
+  t.m.printer_begin_job(title);
+}
+
+void end_print_job(Tal& t) {
+  if (!t.print.job_running) return;
+  t.print.job_running = false;
+  t.m.printer_end_job();
+}
+
+std::span<const uint8_t> field_text(const uint8_t* record, Field f) {
+  const uint8_t* p = record + f.offset;
+  size_t n = 0;
+  while (n < f.width && p[n] != kEmpty) ++n;
+  return {p, n};
+}
+
+void print_bytes(Tal& t, std::span<const uint8_t> bytes) {
+  for (uint8_t b : bytes) print_char(t, b);
+}
+
+void wait_for_paper(Tal& t, std::string_view message) {
+  set_cursor(t, {kMenuRow, kMenuCol});
+  show_message(t, kLoadPaper, false, 2, true);
+  // Every key, ESCAPE included, only clicks until the space bar comes.
+  do {
+    click(t);
+  } while ((t.m.read_key() >> 8) != kScanSpace);
+  set_cursor(t, {kMenuRow, kMenuCol});
+  show_message(t, message, false, 2, false);
+}
 
 }  // namespace tal

@@ -2,8 +2,13 @@
 // for the printer and watches for ESCAPE, which interrupts the print job.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <string_view>
+
+#include "register/record.h"
 
 namespace tal {
 
@@ -12,26 +17,71 @@ struct Tal;
 // Thrown by print_char on ESCAPE; caught at the top of each print job.
 struct PrintInterrupted {};
 
+inline constexpr uint8_t kCR = 0x0D;
+inline constexpr uint8_t kLF = 0x0A;
+inline constexpr uint8_t kFF = 0x0C;
+inline constexpr uint8_t kESC = 0x1B;
+inline constexpr uint8_t kRS = 0x1E;
+
+// The listing's working state, alive for one listing.
+struct ListingState {
+  std::array<uint8_t, 80> line{};  // the line buffer, blank between lines
+  int line_end = 0;                // columns of the line buffer to print
+  uint8_t page = 0;                // counts modulo 100
+  uint8_t line_count = 0;          // lines on the current page, heading as 4
+  bool partial = false;
+  std::string date_text;  // " on 9/25/89"
+};
+
 struct PrintState {
   uint8_t last_char = 0;
   uint16_t column_count = 0;
   std::string_view message{};  // the running job's printing message
+  bool job_running = false;    // bytes since start_print_job belong to one job
+  ListingState listing{};
 };
 
 void print_char(Tal& t, uint8_t byte);
 void print_text(Tal& t, std::string_view text);
-void start_print_job(Tal& t);
+// Begins a print job; the title names it to printers that keep jobs apart
+// ("tal check 1042", "tal batch", "tal listing").
+void start_print_job(Tal& t, std::string_view title);
+// Ends the running job, complete or interrupted (a pipe printer closes here).
+void end_print_job(Tal& t);
 void wait_for_paper(Tal& t, std::string_view message);
 
+// A record field's bytes up to its first empty position.
+std::span<const uint8_t> field_text(const uint8_t* record, Field f);
+// Sends bytes with print_char, "$" and NUL included.
+void print_bytes(Tal& t, std::span<const uint8_t> bytes);
+
+// One print job for the lifetime of the object: started on construction,
+// ended on every way out, exceptions included.
+struct PrintJob {
+  PrintJob(Tal& t, std::string_view title) : t(t) { start_print_job(t, title); }
+  ~PrintJob() { end_print_job(t); }
+  PrintJob(const PrintJob&) = delete;
+  PrintJob& operator=(const PrintJob&) = delete;
+  Tal& t;
+};
+
 enum class CheckResult { printed, interrupted };
+// A check as its own print job.
 CheckResult print_check(Tal& t);
+// A check inside a job that the caller runs (the batch prints many checks
+// as one job).
+CheckResult print_check_in_job(Tal& t);
 void move_vertically(Tal& t, int8_t v);
 bool move_to_column(Tal& t, uint8_t column);
+// The date text of the current record (without the year), at most 17 characters.
+std::string check_date_text(Tal& t);
 
 void print_current_check(Tal& t);  // SHIFT-P
 void note_hand_written(Tal& t);    // SHIFT-W
 void batch_print_checks(Tal& t);   // SHIFT-H
 
 void print_listing(Tal& t);
+void print_page_heading(Tal& t);
+void print_line(Tal& t);
 
 }  // namespace tal

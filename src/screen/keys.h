@@ -20,6 +20,32 @@ struct HelpEntry {
 inline constexpr uint16_t kHelpFirst = 0x4000;
 inline constexpr uint16_t kHelpLast = 0x8000;
 
+// Scan codes of the keys that commands and help entries name.
+inline constexpr uint8_t kScanEscape = 0x01;
+inline constexpr uint8_t kScanTab = 0x0F;
+inline constexpr uint8_t kScanQ = 0x10;
+inline constexpr uint8_t kScanW = 0x11;
+inline constexpr uint8_t kScanE = 0x12;
+inline constexpr uint8_t kScanT = 0x14;
+inline constexpr uint8_t kScanP = 0x19;
+inline constexpr uint8_t kScanEnter = 0x1C;
+inline constexpr uint8_t kScanS = 0x1F;
+inline constexpr uint8_t kScanD = 0x20;
+inline constexpr uint8_t kScanF = 0x21;
+inline constexpr uint8_t kScanH = 0x23;
+inline constexpr uint8_t kScanL = 0x26;
+inline constexpr uint8_t kScanC = 0x2E;
+inline constexpr uint8_t kScanB = 0x30;
+inline constexpr uint8_t kScanM = 0x32;
+inline constexpr uint8_t kScanHome = 0x47;
+inline constexpr uint8_t kScanUp = 0x48;
+inline constexpr uint8_t kScanPageUp = 0x49;
+inline constexpr uint8_t kScanEnd = 0x4F;
+inline constexpr uint8_t kScanDown = 0x50;
+inline constexpr uint8_t kScanPageDown = 0x51;
+inline constexpr uint8_t kScanInsert = 0x52;
+inline constexpr uint8_t kScanDelete = 0x53;
+
 // Shifted command codes used in help tables.
 inline constexpr uint8_t kShiftS = 0xF1;
 inline constexpr uint8_t kShiftM = 0xF2;
@@ -34,6 +60,13 @@ struct KeysState {
   uint8_t last_key = 0;      // scan code of the newest returned key
   uint8_t previous_key = 0;  // scan code of the one before
 };
+
+// Low byte of the key value that ENTER gives for a shown help entry.
+inline constexpr uint8_t kHelpEntryChar = 0xFF;
+
+inline constexpr uint8_t scan_of(uint16_t key) {
+  return static_cast<uint8_t>(key >> 8);
+}
 
 uint16_t read_key(Tal& t);
 void show_title_bar(Tal& t, std::string_view title, std::span<const HelpEntry> table);

@@ -63,4 +63,8 @@ inline void display_on(Tal&) {}
 // Cell access for tests and for the parameter display's text output.
 pc::Cell& cell_at(Tal& t, Pos at);
 
+// The monochrome adapter's own buffer (segment B000h) is in use: no colours,
+// no colour keys. The large print driver's buffer never counts as that.
+bool monochrome_segment(const Tal& t);
+
 }  // namespace tal

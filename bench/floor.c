@@ -1,0 +1,57 @@
+/* The floor program: a minimal ncurses program that draws a screen like
+ * tal's (80 x 25, frames, a title, a record form) and changes it on DOWN.
+ * What it costs is the least a full-screen terminal program can cost. */
+#include <locale.h>
+#include <ncurses.h>
+#include <stdio.h>
+
+static void frame(int top, int height) {
+  mvaddch(top, 10, ACS_ULCORNER);
+  mvhline(top, 11, ACS_HLINE, 58);
+  mvaddch(top, 69, ACS_URCORNER);
+  for (int r = top + 1; r < top + height - 1; ++r) {
+    mvaddch(r, 10, ACS_VLINE);
+    mvhline(r, 11, ' ', 58);
+    mvaddch(r, 69, ACS_VLINE);
+  }
+  mvaddch(top + height - 1, 10, ACS_LLCORNER);
+  mvhline(top + height - 1, 11, ACS_HLINE, 58);
+  mvaddch(top + height - 1, 69, ACS_LRCORNER);
+}
+
+int main(void) {
+  setlocale(LC_ALL, "");
+  initscr();
+  cbreak();
+  noecho();
+  keypad(stdscr, TRUE);
+  curs_set(0);
+  start_color();
+  init_pair(1, COLOR_WHITE, COLOR_BLUE);
+  mvprintw(1, 25, "The CHECKBOOK Floor Program");
+  attron(COLOR_PAIR(1));
+  frame(4, 3);
+  frame(8, 3);
+  frame(12, 9);
+  mvprintw(5, 35, "CHECKS.26");
+  mvprintw(9, 12, "  MAIN MENU -- Use PAGE UP and PAGE DOWN keys for HELP  ");
+  mvprintw(16, 17, "900 of 900 records have been used");
+  attroff(COLOR_PAIR(1));
+  refresh();
+  int record = 1;
+  for (;;) {
+    int c = getch();
+    if (c == 'q' || c == 'Q' || c == ERR) break;
+    if (c == KEY_DOWN) {
+      ++record;
+      attron(COLOR_PAIR(1));
+      frame(12, 9);
+      mvprintw(14, 13, " Number %5d", record);
+      mvprintw(16, 13, " Payee  Record %d", record);
+      attroff(COLOR_PAIR(1));
+      refresh();
+    }
+  }
+  endwin();
+  return 0;
+}

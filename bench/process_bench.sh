@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Whole-process figures of tal against the floor program (a minimal ncurses
+# program drawing a like screen), both measured the same way in one run:
+# time to the first full screen, time from a DOWN key until the screen has
+# changed, CPU ticks and context switches over 10 idle seconds, peak memory.
+# Usage: process_bench.sh BUILD_DIR
+set -u
+build=$(cd "${1:-build}" && pwd)
+work=$(mktemp -d)
+trap 'tmux -L talbench kill-server 2>/dev/null; rm -rf "$work"' EXIT
+tm() { tmux -L talbench "$@"; }
+
+# A full register of 900 records.
+{
+  for ((i = 1; i <= 900; i++)); do
+    if ((i % 10 == 1)); then
+      printf 'DEP~~%-2s%-2sSalary~~~~~~~~~~~~~~~~~~~~~SAL2500.00~~~~~~~~~~~~~~~~~~~~~~X\r\n' $(( (i / 75) % 12 + 1 )) $(( i % 28 + 1 )) | tr ' ' '~'
+    else
+      printf '%-5s%-2s%-2sPayee number %-14sGRO%-10s%-17s%s\r\n' $((1000 + i)) $(( (i / 75) % 12 + 1 )) $(( i % 28 + 1 )) "$i" "$((i % 90 + 10)).$((i % 90 + 10))" "memo $i" "X" | tr ' ' '~'
+    fi
+  done
+} > "$work/BENCH.26"
+export TAL_SOUND=off TAL_SETTINGS="$work/TAL.PAR" TAL_PRINTER="$work/bench.prn"
+
+now_ns() { date +%s%N; }
+
+# Polls the pane until it shows $1; prints the elapsed milliseconds.
+wait_for_text() {
+  local text=$1 start=$2
+  for ((k = 0; k < 20000; k++)); do
+    if tm capture-pane -p -t bench | grep -qF -- "$text"; then
+      echo $(( ($(now_ns) - start) / 1000000 ))
+      return 0
+    fi
+  done
+  echo "timeout"
+  return 1
+}
+
+# Figures for one program: $1 label, $2 command, $3 text of the first screen.
+measure() {
+  local label=$1 cmd=$2 marker=$3
+  tm kill-server 2>/dev/null
+  local start
+  start=$(now_ns)
+  tm new-session -d -s bench -x 80 -y 25 -c "$work" "$cmd"
+  local first
+  first=$(wait_for_text "$marker" "$start")
+  local pid
+  pid=$(tm list-panes -t bench -F '#{pane_pid}')
+  # The program itself, not a shell around it.
+  local child
+  child=$(pgrep -P "$pid" | head -n 1)
+  [ -n "$child" ] && pid=$child
+  sleep 0.5
+  local before after key
+  before=$(tm capture-pane -p -t bench | md5sum)
+  start=$(now_ns)
+  tm send-keys -t bench Down
+  key=timeout
+  for ((k = 0; k < 20000; k++)); do
+    after=$(tm capture-pane -p -t bench | md5sum)
+    if [ "$after" != "$before" ]; then
+      key=$(( ($(now_ns) - start) / 1000 ))
+      break
+    fi
+  done
+  sleep 5
+  read -r -a st < "/proc/$pid/stat"
+  local cpu0=$(( st[13] + st[14] ))
+  local cs0
+  cs0=$(awk '/ctxt_switches/ {s += $2} END {print s}' "/proc/$pid/status")
+  sleep 10
+  read -r -a st < "/proc/$pid/stat"
+  local cpu1=$(( st[13] + st[14] ))
+  local cs1
+  cs1=$(awk '/ctxt_switches/ {s += $2} END {print s}' "/proc/$pid/status")
+  local hwm
+  hwm=$(awk '/VmHWM/ {print $2}' "/proc/$pid/status")
+  tm kill-server 2>/dev/null
+  printf '%s %s %s %s %s %s\n' "$label" "$first" "$key" $((cpu1 - cpu0)) $((cs1 - cs0)) "$hwm"
+}
+
+cp "$work/BENCH.26" "$work/RUN.26"
+read -r _ tf tk tc ts tm_kb < <(measure tal "$build/tal RUN.26 /TC:0" "records have been used")
+read -r _ ff fk fc fs fm_kb < <(measure floor "$build/floor" "records have been used")
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
+printf '%-34s %10s %10s %8s\n' "figure" "tal" "floor" "ratio"
+printf '%-34s %10s %10s %8s\n' "first full screen (ms)" "$tf" "$ff" "$(ratio "$tf" "$ff")"
+printf '%-34s %10s %10s %8s\n' "DOWN until the screen changed (us)" "$tk" "$fk" "$(ratio "$tk" "$fk")"
+printf '%-34s %10s %10s\n' "CPU ticks over 10 idle s" "$tc" "$fc"
+printf '%-34s %10s %10s\n' "context switches over 10 idle s" "$ts" "$fs"
+printf '%-34s %10s %10s %8s\n' "peak resident memory (KiB)" "$tm_kb" "$fm_kb" "$(ratio "$tm_kb" "$fm_kb")"

@@ -1,0 +1,57 @@
+// In-process benchmarks on a full register of 900 records.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "app/tal.h"
+#include "support/rig.h"
+
+namespace {
+
+using tal::test::rec;
+
+std::vector<std::string> full_register() {
+  std::vector<std::string> r;
+  for (int i = 1; i <= tal::kRecordCapacity; ++i) {
+    if (i % 10 == 1) {
+      r.push_back(rec("DEP", "1", "2", "Salary", "SAL", "2500.00", "", "X"));
+    } else {
+      r.push_back(rec(std::to_string(1000 + i), std::to_string(i % 12 + 1),
+                      std::to_string(i % 28 + 1), "Payee number " + std::to_string(i),
+                      i % 3 ? "GRO" : "UTL", std::to_string(i % 90 + 10) + ".25",
+                      "memo " + std::to_string(i), i % 2 ? "X" : ""));
+    }
+  }
+  return r;
+}
+
+void BM_FullListing(benchmark::State& state) {
+  auto records = full_register();
+  for (auto _ : state) {
+    tal::test::Rig rig;
+    tal::select_screen(*rig.t);
+    rig.load(records);
+    tal::print_listing(*rig.t);
+    benchmark::DoNotOptimize(rig.m.printed.size());
+  }
+}
+BENCHMARK(BM_FullListing)->Unit(benchmark::kMillisecond);
+
+void BM_TenThousandDownKeys(benchmark::State& state) {
+  auto records = full_register();
+  for (auto _ : state) {
+    state.PauseTiming();
+    tal::test::Rig rig;
+    rig.t->params.working[tal::kParamTone] = 0;
+    tal::select_screen(*rig.t);
+    rig.load(records);
+    for (int i = 0; i < 10000; ++i) rig.m.key(tal::pc::kKeyDown);
+    rig.m.key(0x1051, tal::pc::kShiftLeft);  // Q
+    state.ResumeTiming();
+    tal::main_menu(*rig.t);
+  }
+}
+BENCHMARK(BM_TenThousandDownKeys)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,419 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pc/cp437.h"
+#include "support/rig.h"
+
+namespace tal {
+namespace {
+
+using pc::operator""_cp;
+using test::rec;
+using test::Rig;
+
+// The error tone: divisor 2415 (494 Hz) for 50 delay units.
+constexpr pc::Tone kErrorTone{.divisor = 2415, .frequency = 494, .units = 50};
+
+struct Editor : ::testing::Test {
+  Rig rig;
+  Tal& t = *rig.t;
+  // The menu line at each key wait, in order.
+  std::vector<std::string> menu_lines;
+
+  Editor() {
+    select_screen(t);
+    draw_form_box(t);
+  }
+
+  // Edits record k (0: the search template) with the given keys.
+  void edit(int k, std::string_view keys) {
+    rig.go_to(k);
+    rig.m.type(keys);
+    run();
+  }
+  void run() {
+    rig.m.on_key_wait = [this](pc::HeadlessMachine& m) {
+      menu_lines.push_back(m.row_text(kMenuRow, kMenuCol, 56));
+    };
+    edit_record(t);
+    rig.m.on_key_wait = nullptr;
+    EXPECT_TRUE(rig.m.keys.empty()) << "keys left over";
+    rig.m.keys.clear();
+  }
+  int error_tones() const {
+    int n = 0;
+    for (const pc::Tone& tone : rig.m.tones) n += tone == kErrorTone;
+    return n;
+  }
+};
+
+// Record k's field in file form.
+std::string field(const Rig& rig, int k, Field f) {
+  return rig.record(k).substr(f.offset, f.width);
+}
+
+TEST_F(Editor, NewCheckFilledInFromStartToEscape) {
+  rig.load({rec("")});
+  std::vector<std::string> labels;
+  uint16_t shape_while_editing = 0;
+  rig.m.type("123\r4\r15\rElectric Co\rutl\r45.2\rApril bill\x1b");
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    shape_while_editing = m.shape;
+    labels.push_back(m.row_text(16, 13, 8));
+  };
+  edit_record(t);
+  EXPECT_EQ(rig.record(1), rec("123", "4", "15", "Electric Co", "utl", "45.20", "April bill"));
+  EXPECT_EQ(error_tones(), 0);
+  EXPECT_EQ(shape_while_editing, t.screen.editing_shape);
+  EXPECT_EQ(rig.m.shape, t.screen.menu_shape);
+  // The Payee/Note label follows the Number once it is left.
+  EXPECT_EQ(labels.front(), std::string(8, ' '));
+  EXPECT_EQ(labels.back(), " Payee  ");
+  // The editor leaves the form with labels and blank fields.
+  EXPECT_EQ(rig.row(14, 14, 12), std::string("Number ") + std::string(5, '\0'));
+  EXPECT_EQ(rig.row(18, 14, 17), std::string("Amount ") + std::string(10, '\0'));
+}
+
+TEST_F(Editor, TitleBarsAndLabelsByMode) {
+  rig.load({rec("101", "1", "2", "A")});
+  edit(1, "\x1b");
+  ASSERT_EQ(menu_lines.size(), 1u);
+  EXPECT_EQ(menu_lines[0], "   EDITING ── Use PAGE UP and PAGE DOWN keys for HELP   "_cp);
+
+  menu_lines.clear();
+  std::vector<std::string> number_rows;
+  rig.go_to(0);
+  rig.m.type("\r\x1b");
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    menu_lines.push_back(m.row_text(kMenuRow, kMenuCol, 56));
+    number_rows.push_back(m.row_text(14, 13, 13));
+  };
+  edit_record(t);
+  EXPECT_EQ(menu_lines[0], "  SEARCHING ── Use PAGE UP and PAGE DOWN keys for HELP  "_cp);
+  EXPECT_EQ(number_rows[0], " Number \xFF\xFF\xFF\xFF\xFF");
+}
+
+TEST_F(Editor, AmountRules) {
+  struct Case {
+    const char* keys;  // typed in the Amount field
+    const char* before;
+    const char* stored;
+    int refused;
+  } cases[] = {
+      {"12\r", "", "12.00", 0},
+      {"12.5\r", "", "12.50", 0},
+      {".5\x1b", "", ".50", 0},
+      {"0.5\r", "", ".50", 1},     // a leading 0 is refused
+      {"1.234\r", "", "1.23", 1},  // a third decimal
+      {"1..2\r", "", "1.20", 1},   // a second point
+      {"1234567\r", "", "1234567.00", 0},
+      {"12345678\r", "", "9999999.99", 0},     // no room for the decimals
+      {"12345678901\r", "", "9999999.99", 1},  // the eleventh digit does not fit
+      {"\r", "", "", 0},                       // empty stays empty
+      {"\b\r", "", "", 1},                     // nothing to erase
+      {"1.\b.5\r", "", "1.50", 0},             // BACKSPACE over the point
+      {"1.5\b\b7\r", "", "17.00", 0},
+      {"1\r", "12.50", "12.50", 1},  // shown full: no third decimal
+      {"\b\b7\r", "12.50", "12.70", 0},
+      {"\r", "12.5", "12.50", 0},
+      {"\x1b", "7.", "7.00", 0},
+      {"\r", "1234567890", "9999999.99", 0},  // a file amount without room
+  };
+  for (const auto& c : cases) {
+    rig.m.tones.clear();
+    rig.load({rec("101", "", "", "", "", c.before)});
+    std::string keys = std::string("\r\r\r\r\r") + c.keys;
+    if (keys.back() == '\r') keys += "\x1b";  // in Memo
+    edit(1, keys);
+    EXPECT_EQ(field(rig, 1, kAmount), (std::string(c.stored) + "~~~~~~~~~~").substr(0, 10))
+        << c.keys;
+    EXPECT_EQ(error_tones(), c.refused) << c.keys;
+  }
+}
+
+TEST_F(Editor, NumberKindsAndDigits) {
+  struct Case {
+    const char* before;
+    std::vector<uint16_t> keys;
+    const char* stored;
+    const char* label;  // Payee/Note label after leaving the Number
+    int refused;
+  } cases[] = {
+      {"DEP", {0x0E08, 0x0635, 0x1C0D}, "5~~~~", " Payee  ", 1},  // BACKSPACE refused
+      {"123", {0x2064}, "DEP~~", " Note   ", 0},                  // d
+      {"123", {0x2044}, "DEP~~", " Note   ", 0},                  // D
+      {"123", {0x0C2D}, "DM~~~", " Note   ", 0},                  // -
+      {"123", {0x0C5F}, "DM~~~", " Note   ", 0},                  // _
+      {"123", {0x4A2D}, "DM~~~", " Note   ", 0},                  // keypad minus
+      {"", {0x0D3D}, "CM~~~", " Note   ", 0},                     // =
+      {"", {0x0D2B}, "CM~~~", " Note   ", 0},                     // +
+      {"DM", {0x0337, 0x1C0D}, "7~~~~", " Payee  ", 0},
+      {"123", {0x0E08, 0x0E08, 0x0E08, 0x0E08, 0x1C0D}, "~~~~~", " Note   ", 1},
+      {"12345", {0x0231, 0x1C0D}, "12345", " Payee  ", 1},  // full
+      {"1", {0x1E61, 0x1C0D}, "1~~~~", " Payee  ", 1},      // a letter
+  };
+  for (const auto& c : cases) {
+    rig.m.tones.clear();
+    rig.load({rec(c.before)});
+    std::string label;
+    for (uint16_t k : c.keys) rig.m.key(k);
+    rig.m.key(pc::kKeyEscape);  // in Month
+    rig.m.on_key_wait = [&](pc::HeadlessMachine& m) { label = m.row_text(16, 13, 8); };
+    edit_record(t);
+    EXPECT_EQ(field(rig, 1, kNumber), c.stored) << c.before << " " << c.keys[0];
+    EXPECT_EQ(label, c.label) << c.before << " " << c.keys[0];
+    EXPECT_EQ(error_tones(), c.refused) << c.before << " " << c.keys[0];
+  }
+}
+
+TEST_F(Editor, NextSequentialNumber) {
+  struct Case {
+    std::vector<std::string> earlier;
+    const char* number;
+  } cases[] = {
+      {{rec("205"), rec("DEP")}, "206~~"},
+      {{rec("DEP"), rec("099")}, "100~~"},
+      {{rec("99999")}, "00000"},
+      {{rec("9")}, "10~~~"},
+      {{rec("0")}, "1~~~~"},
+      {{rec("123"), rec("CM"), rec("")}, "124~~"},
+      {{rec("DEP"), rec("DM")}, "1~~~~"},
+      {{}, "1~~~~"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> records = c.earlier;
+    records.push_back(rec("DEP", "3"));
+    rig.load(records);
+    int k = static_cast<int>(records.size());
+    edit(k, "\t\x1b");  // TAB goes on to Month, ESCAPE there
+    EXPECT_EQ(field(rig, k, kNumber), c.number) << c.number;
+    EXPECT_EQ(field(rig, k, kMonth), "3~") << c.number;
+  }
+}
+
+TEST_F(Editor, MonthAndDayTab) {
+  rig.load({rec("101", "1", "31"), rec("102", "12", "5"), rec("103")});
+  t.store.area[kMonth.offset] = '7';  // a template left by a search is not a previous record
+  edit(1, "\r\t\t\x1b");              // first record: both fields left empty, on to Payee/Note
+  EXPECT_EQ(rig.record(1).substr(0, 9), "101~~~~~~");
+  edit(3, "\r\t\t\x1b");
+  EXPECT_EQ(rig.record(3).substr(0, 9), "103~~125~");
+  EXPECT_EQ(error_tones(), 0);
+}
+
+TEST_F(Editor, TakeTheDateFromTheComputer) {
+  struct Case {
+    int month, day;
+    const char* stored;
+  } cases[] = {
+      {3, 7, "3~7~"},
+      {12, 25, "1225"},
+      {10, 10, "1010"},
+  };
+  for (const auto& c : cases) {
+    rig.m.date = {2026, c.month, c.day};
+    rig.load({rec("101", "99", "99")});
+    edit(1, "\rcC\x1b");
+    EXPECT_EQ(rig.record(1).substr(5, 4), c.stored);
+  }
+}
+
+TEST_F(Editor, KeyCaseOption) {
+  const std::string results[] = {
+      rec("1", "", "", "ab Z", "cd", "", "ef"),
+      rec("1", "", "", "AB Z", "cd", "", "EF"),
+      rec("1", "", "", "ab Z", "CD", "", "ef"),
+      rec("1", "", "", "AB Z", "CD", "", "EF"),
+  };
+  for (uint8_t kc = 0; kc <= 3; ++kc) {
+    t.params.working[kParamKeyCase] = kc;
+    rig.load({rec("1")});
+    edit(1, "\r\r\rab Z\rcd\r\ref\x1b");
+    EXPECT_EQ(rig.record(1), results[kc]) << int(kc);
+  }
+}
+
+TEST_F(Editor, TextFieldsTakeBlankToLowerZ) {
+  rig.load({rec("1")});
+  rig.go_to(1);
+  rig.m.type("\r\r\r");
+  for (uint16_t k :
+       {0x1A7B /* { */, 0x2B7C /* | */, 0x1B7D /* } */, 0x297E /* ~ */, 0x2004, 0x2000, 0x0F09})
+    rig.m.key(k);
+  rig.m.type(" z`@\x1b");
+  run();
+  EXPECT_EQ(field(rig, 1, kPayee).substr(0, 5), " z`@~");
+  EXPECT_EQ(error_tones(), 7);
+}
+
+TEST_F(Editor, CategoryTab) {
+  rig.load({rec("1", "", "", "", "xy")});
+  edit(1, "\r\r\r\r\t\x1b");  // refused: no category listed
+  EXPECT_EQ(field(rig, 1, kCategory), "xy~");
+  EXPECT_EQ(error_tones(), 1);
+
+  t.editor.last_listed_category = {'A', 'B', ' '};
+  edit(1, "\r\r\r\r\t12\x1b");  // TAB, then the Amount
+  EXPECT_EQ(field(rig, 1, kCategory), "AB ");
+  EXPECT_EQ(field(rig, 1, kAmount), "12.00~~~~~");
+}
+
+TEST_F(Editor, MarkReachedOnlyWhenEditingAMarkedRecord) {
+  rig.load({rec("101", "", "", "", "", "", "", "X"), rec("102")});
+  edit(1, "\r\r\r\r\r\r\r\b5\r\x1b");  // Mark: BACKSPACE and 5 refused
+  EXPECT_EQ(field(rig, 1, kMark), "X");
+  EXPECT_EQ(error_tones(), 2);
+
+  edit(1, "\r\r\r\r\r\r\re4\x1b");  // «E» erases it and goes to Number
+  EXPECT_EQ(field(rig, 1, kMark), "~");
+  EXPECT_EQ(field(rig, 1, kNumber), "1014~");
+
+  edit(2, "\r\r\r\r\r\r\r9\x1b");  // no Mark: Memo leads back to Number
+  EXPECT_EQ(field(rig, 2, kNumber), "1029~");
+
+  // The template's Mark is never reached.
+  rig.t->store.area[kMark.offset] = 'X';
+  edit(0, "\r\r\r\r\r\r\r9\x1b");
+  EXPECT_EQ(field(rig, 0, kNumber), "9~~~~");
+  EXPECT_EQ(field(rig, 0, kMark), "X");
+}
+
+TEST_F(Editor, SearchTemplateRefusesTabButTakesTheOtherKeys) {
+  rig.load({rec("101", "5", "6")});
+  std::memset(t.store.area.data(), 0xFF, kRecordSize);
+  edit(0, "\t1\r\tc\t\x1b");  // TAB refused in Number, Month, Day; «C» works in Month
+  EXPECT_EQ(error_tones(), 3);
+  EXPECT_EQ(rig.record(0).substr(0, 9), "1~~~~9~~~");  // date 1989-09-25 by default
+  edit(0, "d\t\x1b");
+  EXPECT_EQ(field(rig, 0, kNumber), "DEP~~");
+  EXPECT_EQ(error_tones(), 4);
+}
+
+// The help entries shown by paging down through a field's table.
+struct HelpCase {
+  const char* what;
+  int record;  // 1 check, 2 deposit, 0 template
+  int enters;  // ENTERs to reach the field
+  std::vector<std::string_view> shown;
+};
+
+TEST_F(Editor, HelpEntriesShownByRecordKindAndMode) {
+  const std::string_view esc_record = "       ESCAPE when record is complete and correct       ";
+  const std::string_view esc_search = "   ESCAPE when search fields are complete and correct   ";
+  const std::string_view enter = "           ENTER to next field of this record           ";
+  const std::vector<HelpCase> cases = {
+      {"check, Number",
+       1,
+       0,
+       {enter, "             DIGITS to enter a check number             ",
+        "  TAB to enter the next sequential number and continue  ",
+        "   «D» to enter \"DEP\" and continue onto the next field  "_cp,
+        "   «-» to enter \"DM\" and continue onto the next field   "_cp,
+        "   «+» to enter \"CM\" and continue onto the next field   "_cp, esc_record, enter}},
+      {"template, Number",
+       0,
+       0,
+       {esc_search, enter, "             DIGITS to enter a check number             ",
+        "   «D» to enter \"DEP\" and continue onto the next field  "_cp,
+        "   «-» to enter \"DM\" and continue onto the next field   "_cp,
+        "   «+» to enter \"CM\" and continue onto the next field   "_cp, esc_search}},
+      {"template, Month",
+       0,
+       1,
+       {esc_search, enter, "             «C» to take month from computer            "_cp,
+        "               DIGITS to specify the month              ", esc_search}},
+      {"check, Day",
+       1,
+       2,
+       {enter, "      TAB to copy the day from the previous record      ",
+        "             «C» to take day from computer              "_cp,
+        "                DIGITS to specify the day               ", esc_record}},
+      {"check, Payee",
+       1,
+       3,
+       {enter, "               ANY─TEXT to describe payee               "_cp, esc_record}},
+      {"deposit, Note",
+       2,
+       3,
+       {enter, "               ANY─TEXT to describe record              "_cp, esc_record}},
+      {"check, Category, no category listed",
+       1,
+       4,
+       {enter, "                  ANY─TEXT for category                 "_cp, esc_record}},
+      {"check, Amount",
+       1,
+       5,
+       {enter, "      DIGITS─and─POINT to specify the check amount      "_cp, esc_record}},
+      {"deposit, Amount",
+       2,
+       5,
+       {enter, "      DIGITS─and─POINT to specify the record amount     "_cp, esc_record}},
+      {"template, Memo",
+       0,
+       6,
+       {esc_search, enter, "                    ANY─TEXT for memo                   "_cp,
+        esc_search}},
+      {"marked check, Mark",
+       3,
+       7,
+       {"           ENTER to next field of this record           ",
+        "                   «E» to erase mark                    "_cp, esc_record, enter}},
+  };
+  for (const auto& c : cases) {
+    rig.load({rec("101"), rec("DEP"), rec("102", "", "", "", "", "", "", "W")});
+    std::memset(t.store.area.data(), 0xFF, kRecordSize);
+    rig.go_to(c.record);
+    for (int i = 0; i < c.enters; ++i) rig.m.key(pc::kKeyEnter);
+    for (size_t i = 0; i < c.shown.size(); ++i) rig.m.key(pc::kKeyPageDown);
+    rig.m.key(pc::kKeyEscape);
+    menu_lines.clear();
+    run();
+    std::vector<std::string> shown(menu_lines.end() - static_cast<long>(c.shown.size()),
+                                   menu_lines.end());
+    EXPECT_EQ(shown, std::vector<std::string>(c.shown.begin(), c.shown.end())) << c.what;
+  }
+}
+
+TEST_F(Editor, CategoryHelpShowsTheLastListedCategory) {
+  rig.load({rec("101")});
+  t.editor.last_listed_category = {'U', 'T', 'L'};
+  rig.go_to(1);
+  rig.m.type("\r\r\r\r");
+  rig.m.key(pc::kKeyPageDown);
+  rig.m.key(pc::kKeyPageDown);
+  rig.m.key(pc::kKeyEnter);  // carries out the TAB entry
+  rig.m.type("5\x1b");
+  run();
+  EXPECT_EQ(menu_lines[menu_lines.size() - 3],
+            "                      TAB for \"UTL\"                     ");
+  EXPECT_EQ(field(rig, 1, kCategory), "UTL");
+  EXPECT_EQ(field(rig, 1, kAmount), "5.00~~~~~~");
+}
+
+TEST_F(Editor, EnterOnAShownEntryCarriesOutItsKey) {
+  rig.load({rec("123", "", "", "", "", "", "", "P")});
+  rig.go_to(1);
+  // Number: PAGE UP to the «+» entry, ENTER gives "CM" and Month follows.
+  rig.m.key(pc::kKeyPageUp);
+  rig.m.key(pc::kKeyEnter);
+  // Month: PAGE DOWN past "ENTER to next field" (00h) to TAB: the first record, so empty.
+  rig.m.type("7");
+  rig.m.key(pc::kKeyPageDown);
+  rig.m.key(pc::kKeyEnter);  // key code 00h: the ENTER key itself
+  rig.m.type("\r\r\r\r\r");  // Day .. Memo, on to Mark
+  rig.m.key(pc::kKeyPageUp);
+  rig.m.key(pc::kKeyEnter);                               // «E»: erase mark, to Number
+  rig.m.type("9");                                        // a digit replaces "CM"
+  for (int i = 0; i < 7; ++i) rig.m.key(pc::kKeyPageUp);  // back round to the ESCAPE entry
+  rig.m.key(pc::kKeyEnter);
+  run();
+  EXPECT_EQ(field(rig, 1, kNumber), "9~~~~");
+  EXPECT_EQ(field(rig, 1, kMonth), "7~");
+  EXPECT_EQ(field(rig, 1, kMark), "~");
+  EXPECT_EQ(error_tones(), 0);
+}
+
+}  // namespace
+}  // namespace tal

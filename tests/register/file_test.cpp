@@ -1,0 +1,390 @@
+#include "register/file.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "support/rig.h"
+#include "support/temp_dir.h"
+
+namespace tal {
+namespace {
+
+using pc::FileStep;
+using test::rec;
+using test::Rig;
+
+std::string repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+const std::string r1 = rec("101", "1", "4", "CITY WATER", "UTL", "45.20", "JAN BILL", "X");
+const std::string r2 = rec("DEP", "1", "15", "SALARY", "INC", "2150.00");
+const std::string r3 = rec("102", "1", "20", "CORNER GROCERY", "FOO", ".99", "", "P");
+
+TEST(CheckFileName, YearTextAndTheExtensionRule) {
+  struct Case {
+    const char* name;
+    const char* year;  // nullptr: refused with the extension message
+  };
+  const Case cases[] = {
+      {"CHECKS.89", "1989"},
+      {"CHECKS.05", "2005"},
+      {"CHECKS.49", "2049"},
+      {"CHECKS.50", "1950"},
+      {".89", "1989"},
+      {"./DATA.OLD/CHECKS.26", "2026"},
+      {"../X.26", "2026"},
+      {"~/.LOCAL/TAL/A.B/C.00", "2000"},
+      {"CHECKS", nullptr},
+      {"CHECKS.8", nullptr},
+      {"CHECKS.891", nullptr},
+      {"CHECKS.8A", nullptr},
+      {"C.D.89", nullptr},
+      {"CHECKS.89/", nullptr},
+      {"DATA.26/CHECKS", nullptr},
+      {"89", nullptr},
+  };
+  for (const Case& c : cases) {
+    Rig rig;
+    rig.t->app.gathered_name = c.name;
+    bool ok = check_file_name(*rig.t);
+    EXPECT_EQ(ok, c.year != nullptr) << c.name;
+    if (c.year) {
+      EXPECT_EQ(rig.t->app.year_text, c.year) << c.name;
+      EXPECT_EQ(rig.m.stderr_text, "");
+    } else {
+      EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n")
+          << c.name;
+    }
+  }
+  Rig rig;
+  EXPECT_FALSE(check_file_name(*rig.t));
+  EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE NOT SPECIFIED\n");
+}
+
+class RegisterFile : public test::TempDirTest {
+ protected:
+  // Runs the program on the register; the menu is left at once with Q.
+  int run(Rig& rig, const std::string& name = "CHECKS.26") {
+    rig.m.type("Q");
+    return program_entry(*rig.t, {name});
+  }
+  // Loads the register into the rig, as start-up does.
+  bool load(Rig& rig, const std::string& name = "CHECKS.26") {
+    rig.t->app.file_name = name;
+    rig.t->app.gathered_name = name;
+    set_up_record_area(*rig.t);
+    return load_register_file(*rig.t);
+  }
+};
+
+TEST_F(RegisterFile, LoadTurnsTildesIntoEmptyPositionsAndStopsAtCtrlZ) {
+  write("CHECKS.26", r1 + r2 + "\x1A" + r3);
+  Rig rig;
+  ASSERT_TRUE(load(rig));
+  EXPECT_EQ(rig.t->store.end, 3 * 69);
+  EXPECT_EQ(rig.t->store.current, 69);
+  EXPECT_EQ(rig.t->store.area[69 + 3], kEmpty);    // "101~~"
+  EXPECT_EQ(rig.t->store.area[138 + 66], kEmpty);  // the deposit's Mark
+  EXPECT_EQ(rig.t->store.area[69 + 66], 'X');
+  EXPECT_EQ(rig.record(1), r1);
+  EXPECT_EQ(rig.record(2), r2);
+  release_register_file(*rig.t);
+}
+
+TEST_F(RegisterFile, SaveWritesEmptyPositionsAsTildes) {
+  write("CHECKS.26", r1 + r2);
+  Rig rig;
+  ASSERT_TRUE(load(rig));
+  std::memset(rig.t->store.area.data() + 69 + kMemo.offset, kEmpty, kMemo.width);
+  EXPECT_TRUE(save_register_file(*rig.t));
+  release_register_file(*rig.t);
+  std::string expected = rec("101", "1", "4", "CITY WATER", "UTL", "45.20", "", "X") + r2;
+  EXPECT_EQ(read("CHECKS.26"), expected);
+  EXPECT_EQ(read("CHECKS.26B"), r1 + r2);
+  EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26", "CHECKS.26B"}));
+}
+
+TEST_F(RegisterFile, RoundTripByteForByte) {
+  const std::string r900 = repeat(r1, 900);
+  struct Case {
+    const char* what;
+    std::string before;
+    std::string after;
+  };
+  const Case cases[] = {
+      {"plain records", r1 + r2 + r3, r1 + r2 + r3},
+      {"ctrl-z at the end", r1 + r2 + "\x1A", r1 + r2},
+      {"ctrl-z in the middle", r1 + "\x1A" + r2 + r3, r1},
+      {"ctrl-z first", "\x1A" + r1, ""},
+      {"zero bytes", "", ""},
+      {"short last record", r1 + r2.substr(0, 20),
+       r1 + r2.substr(0, 20) + std::string(47, '~') + "\r\n"},
+      {"last record without its line feed", r1 + r2.substr(0, 68), r1 + r2},
+      {"last record without its line end", r1 + r2.substr(0, 67), r1 + r2},
+      {"900 records", r900, r900},
+      {"900 records, ctrl-z and more", r900 + "\x1A" + r2, r900},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::remove(path("CHECKS.26B"));
+    write("CHECKS.26", c.before);
+    Rig rig;
+    EXPECT_EQ(run(rig), 0) << c.what;
+    EXPECT_EQ(rig.m.stderr_text, "") << c.what;
+    EXPECT_EQ(read("CHECKS.26"), c.after) << c.what;
+    EXPECT_EQ(read("CHECKS.26B"), c.before) << c.what;
+    EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26", "CHECKS.26B"})) << c.what;
+  }
+}
+
+TEST_F(RegisterFile, TheBackupHoldsThePreviousFileOnly) {
+  write("CHECKS.26", r1);
+  write("CHECKS.26B", "older backup");
+  Rig rig;
+  ASSERT_EQ(run(rig), 0);
+  EXPECT_EQ(read("CHECKS.26B"), r1);
+  write("CHECKS.26", r2);
+  Rig again;
+  ASSERT_EQ(run(again), 0);
+  EXPECT_EQ(read("CHECKS.26"), r2);
+  EXPECT_EQ(read("CHECKS.26B"), r2);
+}
+
+TEST_F(RegisterFile, MoreThanTheCapacityIsRefusedAndNothingWritten) {
+  const std::string too_long[] = {repeat(r1, 901), repeat(r1, 900) + "x", repeat(r1, 900) + "~"};
+  for (const std::string& before : too_long) {
+    write("CHECKS.26", before);
+    Rig rig;
+    EXPECT_EQ(run(rig), 1);
+    EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE HOLDS MORE THAN 900 RECORDS: CHECKS.26\n");
+    EXPECT_EQ(read("CHECKS.26"), before);
+    EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26"}));
+    EXPECT_EQ(rig.m.full_screen_begins, 0);
+  }
+}
+
+TEST_F(RegisterFile, ASmallerCapacityLimitsTheFileToo) {
+  write("CHECKS.26", r1 + r2 + r3);
+  Rig rig;
+  rig.t->params.working[kParamCapacity] = 2;
+  rig.t->params.working[kParamCapacity + 1] = 0;
+  set_up_record_area(*rig.t);
+  rig.t->app.file_name = "CHECKS.26";
+  EXPECT_FALSE(load_register_file(*rig.t));
+  EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE HOLDS MORE THAN 2 RECORDS: CHECKS.26\n");
+}
+
+TEST_F(RegisterFile, CreateQuestion) {
+  struct Case {
+    std::string answer;
+    int status;
+    std::string told;
+  };
+  const std::string q = "CREATE NEW CHECK REGISTER FILE (Y/N): ";
+  const std::string restart = "\r\nRESTART WITH CORRECT FILE SPECIFICATION\n";
+  const Case cases[] = {{"y", 0, q + "y\n"},         {"Y", 0, q + "Y\n"},
+                        {"n", 1, q + "n" + restart}, {"\r", 1, q + "\r" + restart},
+                        {"x", 1, q + "x" + restart}, {"", 1, q + restart}};
+  for (const Case& c : cases) {
+    std::filesystem::remove(path("NEW.26"));
+    Rig rig;
+    rig.m.console_input = c.answer;
+    EXPECT_EQ(run(rig, "NEW.26"), c.status) << c.answer;
+    EXPECT_EQ(rig.m.stderr_text, c.told) << c.answer;
+    if (c.status == 0) {
+      EXPECT_EQ(read("NEW.26"), "") << c.answer;
+      EXPECT_EQ(names(), (std::set<std::string>{"NEW.26"})) << c.answer;
+    } else {
+      EXPECT_EQ(names(), (std::set<std::string>{})) << c.answer;
+    }
+  }
+}
+
+// A file that is there but cannot be written is no file to create anew.
+TEST_F(RegisterFile, AReadOnlyFileIsRefusedWithoutTheCreateQuestion) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  write("CHECKS.26", r1);
+  ::chmod(path("CHECKS.26").c_str(), 0444);
+  Rig rig;
+  rig.m.console_input = "y";
+  EXPECT_EQ(run(rig), 1);
+  EXPECT_EQ(
+      rig.m.stderr_text,
+      "CANNOT OPEN CHECK REGISTER FILE CHECKS.26 FOR READING AND WRITING: Permission denied\n");
+  EXPECT_EQ(read("CHECKS.26"), r1);
+  EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
+}
+
+TEST_F(RegisterFile, ANewRegisterLeavesAnOlderBackupAlone) {
+  write("NEW.26B", r1);
+  Rig rig;
+  rig.m.console_input = "y";
+  ASSERT_EQ(run(rig, "NEW.26"), 0);
+  EXPECT_EQ(read("NEW.26"), "");
+  EXPECT_EQ(read("NEW.26B"), r1);
+}
+
+TEST_F(RegisterFile, ANameKeepsItsCaseOnDisk) {
+  write("checks.26", r1);
+  Rig rig;
+  ASSERT_EQ(run(rig, "check s.26"), 0);
+  EXPECT_EQ(rig.t->app.gathered_name, "CHECKS.26");
+  EXPECT_EQ(read("checks.26B"), r1);
+  EXPECT_EQ(names(), (std::set<std::string>{"checks.26", "checks.26B"}));
+}
+
+TEST_F(RegisterFile, PermissionsOfTheRegisterSurviveTheSave) {
+  write("CHECKS.26", r1);
+  ::chmod(path("CHECKS.26").c_str(), 0640);
+  Rig rig;
+  ASSERT_EQ(run(rig), 0);
+  struct stat st {};
+  ASSERT_EQ(::stat(path("CHECKS.26").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(RegisterFile, ASymbolicLinkIsFollowedAndStays) {
+  std::filesystem::create_directory(path("data"));
+  write("data/REAL.26", r1);
+  std::filesystem::create_symlink("data/REAL.26", path("LINK.26"));
+  Rig rig;
+  rig.m.type("Q");
+  ASSERT_EQ(program_entry(*rig.t, {"LINK.26"}), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(path("LINK.26")));
+  EXPECT_EQ(read("data/REAL.26"), r1);
+  EXPECT_EQ(read("data/REAL.26B"), r1);
+  EXPECT_EQ(names(), (std::set<std::string>{"LINK.26", "data"}));
+}
+
+TEST_F(RegisterFile, ASecondProgramOnTheSameFileIsRefused) {
+  write("CHECKS.26", r1);
+  Rig first;
+  ASSERT_TRUE(load(first));
+  Rig second;
+  EXPECT_FALSE(load(second));
+  EXPECT_EQ(second.m.stderr_text, "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: CHECKS.26\n");
+  // The lock goes over to the new file at the save and is held until the end.
+  ASSERT_TRUE(save_register_file(*first.t));
+  Rig third;
+  EXPECT_FALSE(load(third));
+  release_register_file(*first.t);
+  Rig fourth;
+  EXPECT_TRUE(load(fourth));
+  release_register_file(*fourth.t);
+}
+
+TEST_F(RegisterFile, AFileLockedElsewhereIsRefusedWithoutWriting) {
+  write("CHECKS.26", r1);
+  int fd = ::open(path("CHECKS.26").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  Rig rig;
+  EXPECT_EQ(run(rig), 1);
+  EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: CHECKS.26\n");
+  EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26"}));
+  ::close(fd);
+}
+
+TEST_F(RegisterFile, ANewFileIsLockedFromStartUp) {
+  Rig first;
+  first.m.console_input = "y";
+  ASSERT_TRUE(load(first, "NEW.26"));
+  Rig second;
+  second.m.console_input = "y";
+  EXPECT_FALSE(load(second, "NEW.26"));
+  EXPECT_EQ(second.m.stderr_text, "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: NEW.26\n");
+  // Given up without a save, the empty file made at start-up goes again.
+  release_register_file(*first.t);
+  EXPECT_EQ(names(), (std::set<std::string>{}));
+}
+
+// A save that fails at any step keeps the register file and the backup and
+// puts the new contents into a rescue file.
+TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
+  const FileStep steps[] = {FileStep::create_temp, FileStep::write_temp, FileStep::sync_temp,
+                            FileStep::rename_backup, FileStep::rename_register};
+  for (FileStep step : steps) {
+    for (const auto& n : names()) std::filesystem::remove(path(n));
+    write("CHECKS.26", r1 + r2);
+    write("CHECKS.26B", "older backup");
+    Rig rig;
+    ASSERT_TRUE(load(rig));
+    rig.t->store.area[69 + 66] = 'P';
+    rig.m.failing_steps = {step};
+    EXPECT_FALSE(save_register_file(*rig.t));
+    release_register_file(*rig.t);
+    int k = static_cast<int>(step);
+    EXPECT_EQ(read("CHECKS.26"), r1 + r2) << k;
+    // A failed last rename comes after the older backup has been replaced:
+    // the register file is put back, and the older backup is gone.
+    if (step == FileStep::rename_register) {
+      EXPECT_FALSE(read("CHECKS.26B"));
+    } else {
+      EXPECT_EQ(read("CHECKS.26B"), "older backup") << k;
+    }
+    auto files = names();
+    files.erase("CHECKS.26");
+    files.erase("CHECKS.26B");
+    ASSERT_EQ(files.size(), 1u) << k;  // the rescue file; no temporary file is left
+    std::string rescue = *files.begin();
+    EXPECT_TRUE(rescue.starts_with("CHECKS.26.rescue.")) << rescue;
+    std::string changed = r1;
+    changed[66] = 'P';
+    EXPECT_EQ(read(rescue), changed + r2) << k;
+    const auto& errors = rig.t->app.deferred_errors;
+    ASSERT_EQ(errors.size(), 2u) << k;
+    EXPECT_TRUE(errors[0].starts_with("tal: check register file not saved: cannot ")) << errors[0];
+    EXPECT_EQ(errors[1], "tal: the register was written to " + path(rescue)) << k;
+  }
+}
+
+TEST_F(RegisterFile, FailedSaveEndsWithStatusOneAndTellsAfterTheFullScreen) {
+  write("CHECKS.26", r1);
+  Rig rig;
+  rig.m.failing_steps = {FileStep::write_temp};
+  EXPECT_EQ(run(rig), 1);
+  EXPECT_FALSE(rig.m.full_screen);
+  EXPECT_EQ(read("CHECKS.26"), r1);
+  EXPECT_FALSE(read("CHECKS.26B"));
+  EXPECT_TRUE(rig.m.stderr_text.starts_with("tal: check register file not saved: cannot write "))
+      << rig.m.stderr_text;
+  EXPECT_NE(rig.m.stderr_text.find("No space left on device\ntal: the register was written to " +
+                                   dir_.string() + "/CHECKS.26.rescue."),
+            std::string::npos)
+      << rig.m.stderr_text;
+}
+
+// The sample register is in the file form throughout, so that a run leaves
+// it byte for byte as it was.
+TEST_F(RegisterFile, TheSampleRegisterLoadsAndSavesUnchanged) {
+  std::ifstream in(std::string(TAL_SOURCE_DIR) + "/examples/SAMPLE.26", std::ios::binary);
+  std::ostringstream sample;
+  sample << in.rdbuf();
+  const std::string bytes = sample.str();
+  ASSERT_EQ(bytes.size() % 69, 0u);
+  size_t records = bytes.size() / 69;
+  EXPECT_GE(records, 150u);
+  EXPECT_LE(records, 300u);
+  for (size_t i = 0; i < records; ++i) {
+    std::string_view r(bytes.data() + 69 * i, 69);
+    EXPECT_EQ(r.substr(67), "\r\n") << i;
+    for (char c : r.substr(0, 67)) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << i;
+  }
+  write("SAMPLE.26", bytes);
+  Rig rig;
+  EXPECT_EQ(run(rig, "SAMPLE.26"), 0);
+  EXPECT_EQ(rig.m.stderr_text, "");
+  EXPECT_EQ(read("SAMPLE.26"), bytes);
+  EXPECT_EQ(read("SAMPLE.26B"), bytes);
+}
+
+}  // namespace
+}  // namespace tal

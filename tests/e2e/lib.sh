@@ -193,3 +193,14 @@ record() {
 same_file() {
   cmp -s "$1" "$2" || fail "${3:-$1 differs from $2}"
 }
+
+# N check records numbered from 1001, every field filled to its width.
+many_records() {
+  awk -v n="$1" 'function pad(s, w) { while (length(s) < w) s = s "~"; return s }
+    BEGIN {
+      for (i = 1; i <= n; i++)
+        printf "%s%s%s%s%s%s%s%s\r\n", pad(1000 + i, 5), "1~", "3~",
+          sprintf("Payee of check %04d xxxxxxx", i), "RNT", pad("950.00", 10),
+          sprintf("memo %04d abcdefg", i), "~"
+    }'
+}

@@ -8,17 +8,20 @@ set -u
 build=$(cd "${1:-build}" && pwd)
 work=$(mktemp -d)
 trap 'tmux -L talbench kill-server 2>/dev/null; rm -rf "$work"' EXIT
-tm() { tmux -L talbench "$@"; }
+printf "set -g status off\n" > "$work/tmux.conf"
+tm() { tmux -L talbench -f "$work/tmux.conf" "$@"; }
 
 # A full register of 900 records.
 {
   for ((i = 1; i <= 900; i++)); do
+    month=$(( (i / 75) % 12 + 1 )) day=$(( i % 28 + 1 ))
     if ((i % 10 == 1)); then
-      printf 'DEP~~%-2s%-2sSalary~~~~~~~~~~~~~~~~~~~~~SAL2500.00~~~~~~~~~~~~~~~~~~~~~~X\r\n' $(( (i / 75) % 12 + 1 )) $(( i % 28 + 1 )) | tr ' ' '~'
+      printf '%-5s%-2s%-2s%-27s%-3s%-10s%-17s%s\r\n' DEP $month $day Salary SAL 2500.00 "" X
     else
-      printf '%-5s%-2s%-2sPayee number %-14sGRO%-10s%-17s%s\r\n' $((1000 + i)) $(( (i / 75) % 12 + 1 )) $(( i % 28 + 1 )) "$i" "$((i % 90 + 10)).$((i % 90 + 10))" "memo $i" "X" | tr ' ' '~'
+      printf '%-5s%-2s%-2s%-27s%-3s%-10s%-17s%s\r\n' $((1000 + i)) $month $day "Payee number $i" GRO \
+        "$((i % 90 + 10)).$((i % 90 + 10))" "memo $i" X
     fi
-  done
+  done | tr ' ' '~' | sed 's/Payee~number~/Payee number /; s/memo~/memo /'
 } > "$work/BENCH.26"
 export TAL_SOUND=off TAL_SETTINGS="$work/TAL.PAR" TAL_PRINTER="$work/bench.prn"
 

@@ -5,18 +5,21 @@
 # one a line. Installs nothing (tools/install-deps.sh does). Idempotent: a
 # scheduler already answering on the socket is reused and the queue set up
 # again. Prints "SKIP: reason" and exits 0 when not root or when the
-# scheduler cannot start. "start-cups.sh stop" ends the scheduler it started.
+# scheduler cannot start. "start-cups.sh stop" ends the scheduler and removes
+# what starting it made.
 #
 # TAL_CUPS_DIR (default /run/tal-cups) holds its configuration, spool, logs,
-# socket and output; TAL_CUPS_QUEUE (default tal-pdf) names the queue, which
-# is also made the scheduler's default destination.
+# socket and output, one folder a scheduler, so test runs side by side each
+# have their own; TAL_CUPS_QUEUE (default tal-pdf) names the queue, which is
+# also made the scheduler's default destination.
 set -u
 dir=${TAL_CUPS_DIR:-/run/tal-cups}
 queue=${TAL_CUPS_QUEUE:-tal-pdf}
 sock=$dir/cups.sock
 # cups-pdf reads the configuration of the device cups-pdf:/NAME from
-# /etc/cups/cups-pdf-NAME.conf, so this instance leaves cups-pdf.conf alone.
-instance=tal
+# /etc/cups/cups-pdf-NAME.conf, so each scheduler's output folder is its own
+# and cups-pdf.conf stays as it is.
+instance=$(basename "$dir" | tr -c 'A-Za-z0-9_\n-' _)
 instance_conf=/etc/cups/cups-pdf-$instance.conf
 ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 
@@ -28,12 +31,16 @@ skip() {
 running() { lpstat -h "$sock" -r 2>/dev/null | grep -qx "scheduler is running"; }
 
 if [ "${1:-}" = stop ]; then
-  pid=$(cat "$dir/cupsd.pid" 2>/dev/null) || exit 0
-  if [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = cupsd ]; then
+  pid=$(cat "$dir/cupsd.pid" 2>/dev/null)
+  if [ -n "$pid" ] && [ "$(cat "/proc/$pid/comm" 2>/dev/null)" = cupsd ]; then
     kill "$pid"
     for _ in $(seq 50); do [ -d "/proc/$pid" ] || break; sleep 0.1; done
   fi
-  rm -f "$dir/cupsd.pid"
+  # Only a folder that this script set up is removed.
+  if [ -f "$dir/etc/cups-files.conf" ]; then
+    rm -f "$instance_conf"
+    rm -rf "$dir"
+  fi
   exit 0
 fi
 
@@ -48,6 +55,9 @@ if ! running; then
   mkdir -p "$dir"/etc/ppd "$dir"/spool/tmp "$dir"/cache "$dir"/state "$dir"/log "$dir"/out \
     "$dir"/cups-pdf 2>/dev/null || skip "cannot make $dir"
   chmod 755 "$dir" "$dir"/etc "$dir"/out
+  # Jobs of an earlier run whose end the scheduler had not yet written down
+  # would print again.
+  rm -f "$dir"/spool/c[0-9]* "$dir"/spool/d[0-9]*
   # Only this machine's processes reach the socket; no web interface, no
   # browsing, no authentication.
   cat >"$dir/etc/cupsd.conf" <<EOF
@@ -56,6 +66,7 @@ LogLevel warn
 Browsing No
 WebInterface No
 DefaultAuthType None
+PreserveJobFiles No
 <Location />
   Order allow,deny
   Allow all

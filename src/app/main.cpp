@@ -1,3 +1,4 @@
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -8,5 +9,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   auto machine = tal::pc::make_terminal_machine();
   auto t = std::make_unique<tal::Tal>(*machine);
-  return tal::program_entry(*t, args);
+  // The run has ended the full screen before an exception gets here.
+  try {
+    return tal::program_entry(*t, args);
+  } catch (const std::exception& e) {
+    machine->console_error(std::string("tal: internal error: ") + e.what() + "\n");
+  } catch (...) {
+    machine->console_error("tal: internal error\n");
+  }
+  return 1;
 }

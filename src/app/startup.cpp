@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "app/export.h"
 #include "app/tal.h"
 #include "register/file.h"
 
@@ -65,7 +66,8 @@ void gather_file_name(Tal& t, std::string_view file_part) {
 std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
                                 std::vector<std::string>& rest, bool& help) {
   bool options = true;
-  for (const std::string& a : args) {
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
     if (options && a == "--") {
       options = false;
     } else if (options && a.starts_with("--")) {
@@ -74,6 +76,9 @@ std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
       } else if (a == "--version") {
         t.m.console_out("tal " TAL_VERSION "\n");
         return kExitOk;
+      } else if (a == "--export") {
+        // The words after it are its format and file.
+        return run_export(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
       } else {
         show_startup_message(t, "UNKNOWN OPTION \"" + a + "\" (tal --help lists the options)");
         return kExitCommandLine;
@@ -131,7 +136,7 @@ int shut_down(Tal& t) {
   auto& errors = t.app.deferred_errors;
   size_t told = errors.size();
   if (!write_parameter_block(t) && errors.size() == told)
-    errors.push_back("SETTINGS NOT SAVED: " + t.params.settings_path);
+    errors.push_back("tal: settings not saved to " + t.params.settings_path);
   for (const std::string& e : errors) show_startup_message(t, e);
   for (const std::string& e : t.m.printer_failures()) show_startup_message(t, e);
   return saved ? kExitOk : kExitStopped;
@@ -192,7 +197,12 @@ void draw_startup_screen(Tal& t) {
 int program_entry(Tal& t, const std::vector<std::string>& args) {
   calibrate_delay(t);
   RegisterFileGuard guard{t};
-  if (auto stop = start_up(t, args)) return t.app.exit_status = *stop;
+  try {
+    if (auto stop = start_up(t, args)) return t.app.exit_status = *stop;
+  } catch (const pc::Terminated&) {
+    // A signal before the register is in memory: nothing to save.
+    return t.app.exit_status = kExitStopped;
+  }
   try {
     if (t.app.driver_function != 0) {
       if (pc::ScreenBuffer* buffer = t.m.large_print_buffer()) t.screen.segment = buffer;

@@ -20,15 +20,22 @@ constexpr uint8_t kScanBackspace = 0x0E;
 
 // ---------------------------------------------------------------------------
 // Help tables, one per field. Condition bits: first 4000h, last 8000h, the
-// rest record status bits that hide the entry.
+// rest record status bits that hide the entry. Every table but the Mark
+// table begins with the same three entries.
+
+// ESCAPE, editing a register record
+constexpr HelpEntry kEscapeRecord{kHelpFirst | STATUS_TEMPLATE, kScanEscape,
+                                  "       ESCAPE when record is complete and correct       "};
+// ESCAPE, filling in the search template
+constexpr HelpEntry kEscapeSearch{STATUS_REGISTER, kScanEscape,
+                                  "   ESCAPE when search fields are complete and correct   "};
+constexpr HelpEntry kEnterNext{0x0000, 0x00,
+                               "           ENTER to next field of this record           "};
 
 constexpr HelpEntry kNumberHelp[] = {
-    // ESCAPE, editing a register record
-    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
-     "       ESCAPE when record is complete and correct       "},
-    // ESCAPE, filling in the search template
-    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
-    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    kEscapeRecord,
+    kEscapeSearch,
+    kEnterNext,
     {0x0000, 0x00, "             DIGITS to enter a check number             "},
     // TAB: the next sequential number, never in the template
     {STATUS_TEMPLATE, kScanTab, "  TAB to enter the next sequential number and continue  "},
@@ -38,30 +45,27 @@ constexpr HelpEntry kNumberHelp[] = {
 };
 
 constexpr HelpEntry kMonthHelp[] = {
-    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
-     "       ESCAPE when record is complete and correct       "},
-    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
-    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    kEscapeRecord,
+    kEscapeSearch,
+    kEnterNext,
     {STATUS_TEMPLATE, kScanTab, "     TAB to copy the month from the previous record     "},
     {0x0000, kScanC, "             «C» to take month from computer            "_cp},
     {kHelpLast, 0x00, "               DIGITS to specify the month              "},
 };
 
 constexpr HelpEntry kDayHelp[] = {
-    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
-     "       ESCAPE when record is complete and correct       "},
-    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
-    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    kEscapeRecord,
+    kEscapeSearch,
+    kEnterNext,
     {STATUS_TEMPLATE, kScanTab, "      TAB to copy the day from the previous record      "},
     {0x0000, kScanC, "             «C» to take day from computer              "_cp},
     {kHelpLast, 0x00, "                DIGITS to specify the day               "},
 };
 
 constexpr HelpEntry kPayeeHelp[] = {
-    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
-     "       ESCAPE when record is complete and correct       "},
-    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
-    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    kEscapeRecord,
+    kEscapeSearch,
+    kEnterNext,
     // for checks only
     {STATUS_NOT_CHECK, 0x00, "               ANY─TEXT to describe payee               "_cp},
     // for every other record
@@ -71,10 +75,9 @@ constexpr HelpEntry kPayeeHelp[] = {
 // The Category table as delivered; entry 4 gets the last listed category
 // between its quotes at run time.
 constexpr HelpEntry kCategoryHelp[] = {
-    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
-     "       ESCAPE when record is complete and correct       "},
-    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
-    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    kEscapeRecord,
+    kEscapeSearch,
+    kEnterNext,
     // TAB: only once the category totals have listed a category
     {STATUS_NO_TAB_CATEGORY, kScanTab,
      "                      TAB for \"~~~\"                     "},
@@ -85,10 +88,9 @@ constexpr size_t kCategoryQuote = kCategoryHelp[kCategoryTabEntry].text.find('"'
 static_assert(kCategoryHelp[kCategoryTabEntry].text.substr(kCategoryQuote, 4) == "~~~\"");
 
 constexpr HelpEntry kAmountHelp[] = {
-    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
-     "       ESCAPE when record is complete and correct       "},
-    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
-    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    kEscapeRecord,
+    kEscapeSearch,
+    kEnterNext,
     // for checks only
     {STATUS_NOT_CHECK, 0x00, "      DIGITS─and─POINT to specify the check amount      "_cp},
     // for every other record
@@ -96,10 +98,9 @@ constexpr HelpEntry kAmountHelp[] = {
 };
 
 constexpr HelpEntry kMemoHelp[] = {
-    {kHelpFirst | STATUS_TEMPLATE, kScanEscape,
-     "       ESCAPE when record is complete and correct       "},
-    {STATUS_REGISTER, kScanEscape, "   ESCAPE when search fields are complete and correct   "},
-    {0x0000, 0x00, "           ENTER to next field of this record           "},
+    kEscapeRecord,
+    kEscapeSearch,
+    kEnterNext,
     {kHelpLast, 0x00, "                    ANY─TEXT for memo                   "_cp},
 };
 

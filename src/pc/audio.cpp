@@ -1,6 +1,7 @@
 #include "pc/audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,6 +48,24 @@ class QuietStderr {
 
 void no_log(void*, int, SDL_LogPriority, const char*) {}
 
+void no_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA also complains from the audio thread while a tone plays (buffer
+// underruns and the like); its message handler is replaced by one that
+// says nothing. SDL loads the same library, so the handler is the one it
+// gets.
+void silence_alsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+    set(no_alsa_message);
+}
+
 }  // namespace
 
 bool SpeakerPorts::write(uint16_t port, uint8_t value) {
@@ -72,7 +91,9 @@ bool SpeakerPorts::write(uint16_t port, uint8_t value) {
   return frequency() != before;
 }
 
-uint8_t SpeakerPorts::read(uint16_t port) const { return port == kPortSpeaker ? port61_ : 0xFF; }
+uint8_t SpeakerPorts::read(uint16_t port) const {
+  return port == kPortSpeaker ? port61_ : 0xFF;
+}
 
 double SpeakerPorts::frequency() const {
   if ((port61_ & 0x03) != 0x03 || divisor_ == 0) return 0;
@@ -162,6 +183,7 @@ void Speaker::idle(int64_t now_ns) {
 
 bool Speaker::open_device() {
   QuietStderr quiet;
+  silence_alsa();
   SDL_LogSetOutputFunction(no_log, nullptr);
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "tal");

@@ -79,6 +79,7 @@ class Speaker {
   int64_t deadline_ns() const;
   void idle(int64_t now_ns);
   SoundOutput output() const { return output_; }
+  bool device_open() const { return device_ != 0; }
 
  private:
   bool open_device();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "pc/dynamic_library.h"
 #include "pc/page_printer.h"
 
 namespace tal::pc {
@@ -19,12 +20,51 @@ constexpr int kConnectMilliseconds = 2000;
 // system polls the printer.
 constexpr auto kRetryInterval = std::chrono::seconds(1);
 
+// The functions of libcups the target uses, bound when CUPS is first asked.
+#define CUPS_FUNCTIONS(X) \
+  X(cupsAddOption)        \
+  X(cupsCancelJob2)       \
+  X(cupsCreateJob)        \
+  X(cupsEncryption)       \
+  X(cupsFinishDocument)   \
+  X(cupsFreeDests)        \
+  X(cupsFreeOptions)      \
+  X(cupsGetNamedDest)     \
+  X(cupsGetOption)        \
+  X(cupsLastError)        \
+  X(cupsLastErrorString)  \
+  X(cupsServer)           \
+  X(cupsSetPasswordCB2)   \
+  X(cupsStartDocument)    \
+  X(cupsWriteRequestData) \
+  X(httpClose)            \
+  X(httpConnect2)         \
+  X(ippPort)
+
+struct Cups {
+  TAL_LIBRARY_FUNCTIONS(CUPS_FUNCTIONS)
+};
+
+// The library belongs to the process: opened once, when a job first goes to CUPS.
+const Cups* cups_library(std::string& why) {
+  static DynamicLibrary library("libcups.so.2");
+  static Cups functions;
+  static const bool loaded = functions.load(library);
+  if (!loaded) why = "the CUPS library could not be loaded: " + library.error();
+  return loaded ? &functions : nullptr;
+}
+
+const char* no_password(const char*, http_t*, const char*, const char*, void*) {
+  return nullptr;
+}
+
 struct Connection {
+  const Cups* api = nullptr;
   http_t* http = nullptr;
   cups_dest_t* dest = nullptr;
   ~Connection() {
-    if (dest != nullptr) cupsFreeDests(1, dest);
-    if (http != nullptr) httpClose(http);
+    if (dest != nullptr) api->cupsFreeDests(1, dest);
+    if (http != nullptr) api->httpClose(http);
   }
 };
 
@@ -60,45 +100,53 @@ class CupsSink final : public PageSink {
     // The pages are drawn at exact scale on the paper the job asks for; no
     // filter may fit them to another.
     cups_option_t* options = nullptr;
-    int count = cupsAddOption("media", setup.paper.media, 0, &options);
-    count = cupsAddOption("print-scaling", "none", count, &options);
+    int count = api->cupsAddOption("media", setup.paper.media, 0, &options);
+    count = api->cupsAddOption("print-scaling", "none", count, &options);
     std::string title_text(title);
-    int job = cupsCreateJob(c.http, c.dest->name, title_text.c_str(), count, options);
-    cupsFreeOptions(count, options);
+    int job = api->cupsCreateJob(c.http, c.dest->name, title_text.c_str(), count, options);
+    api->cupsFreeOptions(count, options);
     if (job == 0) {
-      why = std::string("CUPS refused the job: ") + cupsLastErrorString();
+      why = std::string("CUPS refused the job: ") + api->cupsLastErrorString();
       return false;
     }
-    bool sent = cupsStartDocument(c.http, c.dest->name, job, title_text.c_str(), CUPS_FORMAT_PDF,
-                                  1) == HTTP_STATUS_CONTINUE &&
-                cupsWriteRequestData(c.http, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
+    bool sent = api->cupsStartDocument(c.http, c.dest->name, job, title_text.c_str(),
+                                       CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE &&
+                api->cupsWriteRequestData(c.http, pdf.data(), pdf.size()) == HTTP_STATUS_CONTINUE;
     // The document must be finished even after a failed write, to read the
     // server's answer.
-    bool finished = cupsFinishDocument(c.http, c.dest->name) == IPP_STATUS_OK;
+    bool finished = api->cupsFinishDocument(c.http, c.dest->name) == IPP_STATUS_OK;
     if (sent && finished) return true;
-    why = std::string("CUPS did not take the job: ") + cupsLastErrorString();
-    cupsCancelJob2(c.http, c.dest->name, job, 0);
+    why = std::string("CUPS did not take the job: ") + api->cupsLastErrorString();
+    api->cupsCancelJob2(c.http, c.dest->name, job, 0);
     return false;
   }
 
   void abandon() override {}
 
  private:
-  const char* server() const { return server_.empty() ? cupsServer() : server_.c_str(); }
+  const char* server() const { return server_.empty() ? api->cupsServer() : server_.c_str(); }
+
+  const Cups* api = nullptr;  // set by the first connect
 
   bool connect(Connection& c, std::string& why) {
-    c.http = httpConnect2(server(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
-                          kConnectMilliseconds, nullptr);
+    api = cups_library(why);
+    if (api == nullptr) return false;
+    c.api = api;
+    // libcups would ask for a password on the terminal, under the full
+    // screen; a server that wants one refuses the job instead.
+    api->cupsSetPasswordCB2(no_password, nullptr);
+    c.http = api->httpConnect2(server(), api->ippPort(), nullptr, AF_UNSPEC, api->cupsEncryption(),
+                               1, kConnectMilliseconds, nullptr);
     if (c.http == nullptr) {
       why = std::string("no CUPS server answers at ") + server();
       return false;
     }
-    c.dest = cupsGetNamedDest(c.http, queue_.empty() ? nullptr : queue_.c_str(),
-                              instance_.empty() ? nullptr : instance_.c_str());
+    c.dest = api->cupsGetNamedDest(c.http, queue_.empty() ? nullptr : queue_.c_str(),
+                                   instance_.empty() ? nullptr : instance_.c_str());
     if (c.dest != nullptr) return true;
-    if (cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
-        cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
-      why = std::string("CUPS at ") + server() + " did not answer: " + cupsLastErrorString();
+    if (api->cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE &&
+        api->cupsLastError() != IPP_STATUS_ERROR_NOT_FOUND) {
+      why = std::string("CUPS at ") + server() + " did not answer: " + api->cupsLastErrorString();
     } else if (queue_.empty()) {
       why = "CUPS has no default printer";
     } else {
@@ -109,7 +157,7 @@ class CupsSink final : public PageSink {
 
   bool accepting(const Connection& c, std::string& why) {
     const char* value =
-        cupsGetOption("printer-is-accepting-jobs", c.dest->num_options, c.dest->options);
+        api->cupsGetOption("printer-is-accepting-jobs", c.dest->num_options, c.dest->options);
     if (value == nullptr || std::strcmp(value, "false") != 0) return true;
     why = std::string("the CUPS printer ") + c.dest->name + " is not accepting jobs";
     return false;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/dynamic_library.h"
 #include "pc/page_printer.h"
 
 namespace tal::pc {
@@ -157,12 +158,7 @@ bool all_digits(const std::string& s) {
 
 }  // namespace
 
-uint8_t winansi_for_cp437(uint8_t byte) {
-  return kWinAnsiForCp437[byte];
-}
-
 void feed_page_job(PageJob& job, const PageSetup& setup, uint8_t byte) {
-  job.bytes_seen = true;
   if (job.escape == 1) {
     job.escape = 0;
     if (byte == 0x0A) {
@@ -217,6 +213,38 @@ std::string infer_job_title(const PageJob& job) {
 
 namespace {
 
+// The functions of libharu the renderer uses, bound when the first PDF is made.
+#define HARU_FUNCTIONS(X)     \
+  X(HPDF_AddPage)             \
+  X(HPDF_Free)                \
+  X(HPDF_GetFont)             \
+  X(HPDF_New)                 \
+  X(HPDF_Page_BeginText)      \
+  X(HPDF_Page_EndText)        \
+  X(HPDF_Page_SetFontAndSize) \
+  X(HPDF_Page_SetHeight)      \
+  X(HPDF_Page_SetTextMatrix)  \
+  X(HPDF_Page_SetWidth)       \
+  X(HPDF_Page_ShowText)       \
+  X(HPDF_ReadFromStream)      \
+  X(HPDF_ResetStream)         \
+  X(HPDF_SaveToStream)        \
+  X(HPDF_SetCompressionMode)  \
+  X(HPDF_SetInfoAttr)
+
+struct Haru {
+  TAL_LIBRARY_FUNCTIONS(HARU_FUNCTIONS)
+};
+
+// The library belongs to the process: opened once, on the first PDF.
+const Haru* haru(std::string& error) {
+  static DynamicLibrary library("libhpdf-2.3.0.so");
+  static Haru functions;
+  static const bool loaded = functions.load(library);
+  if (!loaded) error = "the PDF library could not be loaded: " + library.error();
+  return loaded ? &functions : nullptr;
+}
+
 struct HaruError {
   HPDF_STATUS number = 0;
   HPDF_STATUS detail = 0;
@@ -231,52 +259,55 @@ double points(int units) {
   return units * 72.0 / kUnitsPerInch;
 }
 
-void draw_page(HPDF_Page page, HPDF_Font font, const PageSetup& setup,
+void draw_page(const Haru& api, HPDF_Page page, HPDF_Font font, const PageSetup& setup,
                const std::vector<PrintedRun>& runs, size_t& next, int page_index) {
-  HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(setup.paper.width_points));
-  HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(setup.paper.height_points));
+  api.HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(setup.paper.width_points));
+  api.HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(setup.paper.height_points));
   if (next >= runs.size() || runs[next].page != page_index) return;
-  HPDF_Page_BeginText(page);
-  HPDF_Page_SetFontAndSize(page, font, static_cast<HPDF_REAL>(kFontSizePoints));
+  api.HPDF_Page_BeginText(page);
+  api.HPDF_Page_SetFontAndSize(page, font, static_cast<HPDF_REAL>(kFontSizePoints));
   for (; next < runs.size() && runs[next].page == page_index; ++next) {
     const PrintedRun& run = runs[next];
     double baseline = setup.paper.height_points - (points(run.top) + kBaselineBelowTopPoints);
     // Each run placed absolutely, so no rounding accumulates along a page.
-    HPDF_Page_SetTextMatrix(page, 1, 0, 0, 1, static_cast<HPDF_REAL>(points(run.x)),
-                            static_cast<HPDF_REAL>(baseline));
-    HPDF_Page_ShowText(page, run.text.c_str());
+    api.HPDF_Page_SetTextMatrix(page, 1, 0, 0, 1, static_cast<HPDF_REAL>(points(run.x)),
+                                static_cast<HPDF_REAL>(baseline));
+    api.HPDF_Page_ShowText(page, run.text.c_str());
   }
-  HPDF_Page_EndText(page);
+  api.HPDF_Page_EndText(page);
 }
 
 }  // namespace
 
 std::string render_pdf(const PageJob& job, const PageSetup& setup, std::string_view title,
                        std::string& error) {
+  const Haru* library = haru(error);
+  if (library == nullptr) return {};
+  const Haru& api = *library;
   HaruError haru;
-  HPDF_Doc pdf = HPDF_New(on_haru_error, &haru);
+  HPDF_Doc pdf = api.HPDF_New(on_haru_error, &haru);
   if (pdf == nullptr) {
     error = "the PDF library could not start";
     return {};
   }
-  HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
+  api.HPDF_SetCompressionMode(pdf, HPDF_COMP_ALL);
   std::string title_text(title);
-  HPDF_SetInfoAttr(pdf, HPDF_INFO_TITLE, title_text.c_str());
-  HPDF_SetInfoAttr(pdf, HPDF_INFO_CREATOR, "tal");
+  api.HPDF_SetInfoAttr(pdf, HPDF_INFO_TITLE, title_text.c_str());
+  api.HPDF_SetInfoAttr(pdf, HPDF_INFO_CREATOR, "tal");
   // Courier is one of the PDF's standard fonts: every reader has it, and at
   // 12 points its advance of 600/1000 em is exactly a tenth of an inch.
-  HPDF_Font font = HPDF_GetFont(pdf, "Courier", "WinAnsiEncoding");
+  HPDF_Font font = api.HPDF_GetFont(pdf, "Courier", "WinAnsiEncoding");
   size_t next = 0;
   for (int page = 0; page <= job.last_inked_page && haru.number == 0; ++page)
-    draw_page(HPDF_AddPage(pdf), font, setup, job.runs, next, page);
+    draw_page(api, api.HPDF_AddPage(pdf), font, setup, job.runs, next, page);
 
   std::string bytes;
-  if (haru.number == 0 && HPDF_SaveToStream(pdf) == HPDF_OK) {
-    HPDF_ResetStream(pdf);
+  if (haru.number == 0 && api.HPDF_SaveToStream(pdf) == HPDF_OK) {
+    api.HPDF_ResetStream(pdf);
     std::array<HPDF_BYTE, 8192> buffer;
     for (;;) {
       HPDF_UINT32 size = buffer.size();
-      HPDF_STATUS status = HPDF_ReadFromStream(pdf, buffer.data(), &size);
+      HPDF_STATUS status = api.HPDF_ReadFromStream(pdf, buffer.data(), &size);
       bytes.append(reinterpret_cast<const char*>(buffer.data()), size);
       if (status != HPDF_OK) break;  // HPDF_STREAM_EOF after the last bytes
     }
@@ -289,7 +320,7 @@ std::string render_pdf(const PageJob& job, const PageSetup& setup, std::string_v
     error = text;
     bytes.clear();
   }
-  HPDF_Free(pdf);
+  api.HPDF_Free(pdf);
   return bytes;
 }
 

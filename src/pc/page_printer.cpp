@@ -127,7 +127,11 @@ class PagePrinter final : public PrinterDevice {
     return kPrinterReady;
   }
 
-  void begin_job(std::string_view title) override { title_ = title; }
+  // The first title of a job holds: a batch announced as such stays "tal
+  // batch" when each of its checks announces itself too.
+  void begin_job(std::string_view title) override {
+    if (title_.empty()) title_ = title;
+  }
 
   void write(uint8_t byte) override { feed_page_job(job_, setup_.setup, byte); }
 

@@ -55,10 +55,6 @@ struct PageSetupResult {
 };
 PageSetupResult read_page_setup(const char* paper, const char* offset);
 
-// The character that 12-point Courier (WinAnsi encoding) prints for a code
-// page 437 byte: the same character where the font has it, else the nearest.
-uint8_t winansi_for_cp437(uint8_t byte);
-
 // Characters printed side by side on one line of one page, in WinAnsi.
 struct PrintedRun {
   int page = 0;
@@ -76,7 +72,6 @@ struct PageJob {
   int escape = 0;  // bytes of an ESC sequence seen so far
   std::vector<PrintedRun> runs;
   int last_inked_page = -1;
-  bool bytes_seen = false;
   // The first two words printed, to tell a listing from a check.
   std::string words[2];
   int word_count = 0;

@@ -3,6 +3,8 @@
 // of the Linux printer driver, a command that each job is piped to, or the
 // page printer. A printer that cannot be reached reports itself not ready:
 // the job then waits with its message and ESCAPE ends it.
+#include "pc/printers.h"
+
 #include <fcntl.h>
 #include <linux/lp.h>
 #include <poll.h>
@@ -10,8 +12,8 @@
 #include <spawn.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
-#include <sys/syscall.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -23,7 +25,6 @@
 
 #include "pc/machine.h"
 #include "pc/printer_device.h"
-#include "pc/printers.h"
 
 extern char** environ;
 
@@ -44,7 +45,9 @@ int64_t now_ms() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-std::string reason(int err) { return std::strerror(err); }
+std::string reason(int err) {
+  return std::strerror(err);
+}
 
 // A write that cannot raise SIGPIPE, whatever the process does with it.
 ssize_t write_quietly(int fd, const void* data, size_t size) {
@@ -147,7 +150,8 @@ class FilePrinter final : public JobDevice {
   bool open_file() {
     if (fd_ >= 0) return true;
     fd_ = open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd_ < 0) open_error_ = "print job not printed: cannot open " + path_ + " (" + reason(errno) + ")";
+    if (fd_ < 0)
+      open_error_ = "print job not printed: cannot open " + path_ + " (" + reason(errno) + ")";
     return fd_ >= 0;
   }
   void finish_job() override {
@@ -173,7 +177,8 @@ class FilePrinter final : public JobDevice {
 // holds back.
 class DevicePrinter final : public JobDevice {
  public:
-  DevicePrinter(std::string path, bool gives_busy) : path_(std::move(path)), gives_busy_(gives_busy) {}
+  DevicePrinter(std::string path, bool gives_busy)
+      : path_(std::move(path)), gives_busy_(gives_busy) {}
   ~DevicePrinter() override {
     if (fd_ >= 0) close(fd_);
   }
@@ -184,7 +189,7 @@ class DevicePrinter final : public JobDevice {
     if (broken_) return kNotReady;
     int lines = 0;
     uint8_t bits = ioctl(fd_, LPGETSTATUS, &lines) == 0 ? bios_status_from_lp(lines, gives_busy_)
-                                                         : kPrinterReady;
+                                                        : kPrinterReady;
     if (!pending_.empty()) bits &= static_cast<uint8_t>(~kPrinterNotBusy);
     return bits;
   }
@@ -199,7 +204,8 @@ class DevicePrinter final : public JobDevice {
   bool open_device() {
     if (fd_ >= 0) return true;
     fd_ = open(path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd_ < 0) open_error_ = "print job not printed: cannot open " + path_ + " (" + reason(errno) + ")";
+    if (fd_ < 0)
+      open_error_ = "print job not printed: cannot open " + path_ + " (" + reason(errno) + ")";
     return fd_ >= 0;
   }
   void broken(int err) {
@@ -455,11 +461,11 @@ std::unique_ptr<PrinterDevice> make_printer_device(std::string_view setting) {
   }
   if (starts_with(setting, "pdf:") || starts_with(setting, "lp:")) {
     if (auto page = make_page_printer(setting)) return page;
-    return std::make_unique<UnavailablePrinter>("the page printer for TAL_PRINTER=" +
-                                                std::string(setting) + " is not available");
+    return std::make_unique<UnavailablePrinter>(
+        "the page printer for TAL_PRINTER=" + std::string(setting) + " is not available");
   }
   std::string path(setting);
-  struct stat st{};
+  struct stat st {};
   if (stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode))
     return std::make_unique<DevicePrinter>(path, major(st.st_rdev) == kLpMajor);
   // A named pipe is written like a device, without blocking: while no

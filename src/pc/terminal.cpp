@@ -139,6 +139,7 @@ class TerminalMachine final : public Machine {
   uint8_t printer_status() override { return printer().status(); }
   void printer_write(uint8_t byte) override { printer().write(byte); }
   void printer_end_job() override { printer().end_job(); }
+  void printer_begin_job(std::string_view title) override { printer().begin_job(title); }
   std::vector<std::string> printer_failures() override {
     return printer_ ? printer_->failures() : std::vector<std::string>{};
   }
@@ -179,7 +180,10 @@ class TerminalMachine final : public Machine {
   short pair_for(int fg, int bg);
   void check_size();
   void resize();
-  void show_cursor(CursorLook look);
+  std::string show_cursor(CursorLook look);
+  void arm_restore(const std::string& sequence) {
+    signals::arm_restore(tty_out_, have_shell_modes_ ? tty_in_ : -1, shell_modes_, sequence);
+  }
   void service();
   bool fetch_keys();
   std::optional<CursesKey> read_curses();
@@ -209,6 +213,7 @@ class TerminalMachine final : public Machine {
   FILE* screen_in_ = nullptr;
   FILE* screen_out_ = nullptr;
   termios shell_modes_{};
+  bool have_shell_modes_ = false;
   bool too_small_ = false;
   ScreenBuffer drawn_{};
   bool drawn_valid_ = false;
@@ -256,7 +261,9 @@ void TerminalMachine::choose_adapter() {
   if (adapter_chosen_) return;
   adapter_chosen_ = true;
   open_terminal();
-  int colours = opt_.no_color ? 0 : terminfo_colours(opt_.term.empty() ? nullptr : opt_.term.c_str(), tty_out_);
+  int colours = opt_.no_color
+                    ? 0
+                    : terminfo_colours(opt_.term.empty() ? nullptr : opt_.term.c_str(), tty_out_);
   palette_ = drawing_ = palette_for(colours, opt_.no_color);
   startup_shape_ = palette_ == Palette::mono ? kStartupShapeMono : kStartupShapeColour;
   shape_ = startup_shape_;
@@ -265,7 +272,7 @@ void TerminalMachine::choose_adapter() {
 void TerminalMachine::begin_full_screen() {
   if (full_) return;
   choose_adapter();
-  tcgetattr(tty_in_, &shell_modes_);
+  have_shell_modes_ = tcgetattr(tty_in_, &shell_modes_) == 0;
   screen_out_ = fdopen(dup(tty_out_), "w");
   screen_in_ = fdopen(dup(tty_in_), "r");
   use_tioctl(TRUE);  // the terminal's real size, even where LINES and COLUMNS are set
@@ -273,8 +280,8 @@ void TerminalMachine::begin_full_screen() {
     screen_ = newterm(opt_.term.empty() ? nullptr : opt_.term.c_str(), screen_out_, screen_in_);
   if (screen_ == nullptr) {
     const char* term = opt_.term.empty() ? std::getenv("TERM") : opt_.term.c_str();
-    write_all(opt_.err_fd, std::string("tal: cannot drive the terminal (TERM=") +
-                               (term ? term : "") + ")\n");
+    write_all(opt_.err_fd,
+              std::string("tal: cannot drive the terminal (TERM=") + (term ? term : "") + ")\n");
     std::exit(1);
   }
   set_term(screen_);
@@ -292,8 +299,16 @@ void TerminalMachine::begin_full_screen() {
   next_pair_ = 1;
 
   decoder_ = KeyDecoder(terminfo_key_code);
-  for (const FallbackSequence& f : fallback_sequences())
-    if (key_defined(f.sequence) == 0) define_key(f.sequence, f.key_code);
+  int own_code = kFirstOwnKeyCode;
+  for (const FallbackSequence& f : fallback_sequences()) {
+    if (key_defined(f.sequence) != 0) continue;  // the terminal's entry has it
+    if (f.key_code != 0) {
+      define_key(f.sequence, f.key_code);
+    } else {
+      define_key(f.sequence, own_code);
+      decoder_.bind(own_code++, BiosKey{f.value, 0});
+    }
+  }
 
   style_block_ = terminfo_cursor_style(2);
   style_underline_ = terminfo_cursor_style(4);
@@ -301,7 +316,7 @@ void TerminalMachine::begin_full_screen() {
   style_changed_ = false;
   restore_sequence_ = without_padding(terminfo_string("sgr0") + terminfo_string("rmkx") +
                                       terminfo_string("cnorm") + terminfo_string("rmcup"));
-  signals::arm_restore(tty_out_, tty_in_, shell_modes_, restore_sequence_);
+  arm_restore(restore_sequence_);
 
   full_ = true;
   input_gone_ = false;
@@ -312,7 +327,7 @@ void TerminalMachine::begin_full_screen() {
 
 void TerminalMachine::end_full_screen() {
   if (!full_) return;
-  if (style_changed_) terminfo_put(style_default_);
+  if (style_changed_) write_all(tty_out_, style_default_);
   endwin();
   signals::disarm_restore();
   delscreen(screen_);
@@ -320,7 +335,7 @@ void TerminalMachine::end_full_screen() {
   std::fclose(screen_in_);
   std::fclose(screen_out_);
   screen_in_ = screen_out_ = nullptr;
-  tcsetattr(tty_in_, TCSANOW, &shell_modes_);
+  if (have_shell_modes_) tcsetattr(tty_in_, TCSANOW, &shell_modes_);
   full_ = false;
   pending_.clear();
   lookahead_.reset();
@@ -362,36 +377,32 @@ void TerminalMachine::draw_cell(int index, Cell cell) {
   }
 }
 
-void TerminalMachine::show_cursor(CursorLook look) {
+// Sets the cursor's visibility; returns the cursor style sequence to send
+// once ncurses has written its output (the style is not ncurses' own).
+std::string TerminalMachine::show_cursor(CursorLook look) {
+  std::string style;
   switch (look) {
     case CursorLook::hidden:
       curs_set(0);
       break;
     case CursorLook::normal:
       curs_set(1);
-      if (style_changed_) terminfo_put(style_default_);
+      if (style_changed_) style = style_default_;
       break;
     case CursorLook::underline:
       curs_set(1);
-      if (!style_underline_.empty()) {
-        terminfo_put(style_underline_);
-        style_changed_ = true;
-      }
+      style = style_underline_;
       break;
     case CursorLook::block:
-      if (!style_block_.empty()) {
-        curs_set(1);
-        terminfo_put(style_block_);
-        style_changed_ = true;
-      } else {
-        curs_set(2);
-      }
+      curs_set(style_block_.empty() ? 2 : 1);
+      style = style_block_;
       break;
   }
-  if (style_changed_) {
-    signals::arm_restore(tty_out_, tty_in_, shell_modes_,
-                         without_padding(style_default_) + restore_sequence_);
+  if (!style.empty() && !style_changed_) {
+    style_changed_ = true;
+    arm_restore(style_default_ + restore_sequence_);
   }
+  return style;
 }
 
 // Brings the terminal up to date: the changed cells, the cursor.
@@ -408,8 +419,9 @@ void TerminalMachine::flush() {
   drawn_valid_ = true;
   bool inside = row_ >= 0 && row_ < kRows && col_ >= 0 && col_ < kCols;
   CursorLook look = inside ? cursor_look(shape_, startup_shape_) : CursorLook::hidden;
+  std::string style;
   if (look != drawn_look_) {
-    show_cursor(look);
+    style = show_cursor(look);
     drawn_look_ = look;
     changed = true;
   }
@@ -421,6 +433,7 @@ void TerminalMachine::flush() {
     drawn_row_ = row;
     drawn_col_ = col;
   }
+  if (!style.empty()) write_all(tty_out_, style);
 }
 
 void TerminalMachine::check_size() {
@@ -566,6 +579,7 @@ bool TerminalMachine::key_available() {
 bool TerminalMachine::wait_key(int ms) {
   int64_t deadline = now_ns() + static_cast<int64_t>(ms) * 1'000'000;
   service();
+  flush();
   for (;;) {
     if (ending(false)) return false;
     if (!full_) {

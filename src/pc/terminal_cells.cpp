@@ -15,21 +15,21 @@ static_assert(kCgaToAnsi.size() == 8);
 
 // Plain ASCII stand-ins, 16 bytes a row.
 constexpr std::string_view kAscii =
-    " oo****o#o#*****"  // 00h smileys, card suits, bullet, circles, music
-    "><|!PS_|^v><L-^v"  // 10h triangles, arrows, pilcrow, section
+    " oo****o#o#*****"   // 00h smileys, card suits, bullet, circles, music
+    "><|!PS_|^v><L-^v"   // 10h triangles, arrows, pilcrow, section
     " !\"#$%&'()*+,-./"  // 20h
-    "0123456789:;<=>?"  // 30h
-    "@ABCDEFGHIJKLMNO"  // 40h
+    "0123456789:;<=>?"   // 30h
+    "@ABCDEFGHIJKLMNO"   // 40h
     "PQRSTUVWXYZ[\\]^_"  // 50h
-    "`abcdefghijklmno"  // 60h
-    "pqrstuvwxyz{|}~^"  // 70h, 7Fh house
-    "CueaaaaceeeiiiAA"  // 80h accented letters
-    "EaAooouuyOUcLYPf"  // 90h accented letters, currency
-    "aiounNao?--//!<>"  // A0h accented letters, fractions, guillemets
-    "###|+++++|||++++"  // B0h shades, box drawing
-    "++++-+++++++=+++"  // C0h box drawing
-    "+++++++++++#####"  // D0h box drawing, blocks
-    "aBGpSsutFOOd8fen"  // E0h Greek letters, infinity
+    "`abcdefghijklmno"   // 60h
+    "pqrstuvwxyz{|}~^"   // 70h, 7Fh house
+    "CueaaaaceeeiiiAA"   // 80h accented letters
+    "EaAooouuyOUcLYPf"   // 90h accented letters, currency
+    "aiounNao?--//!<>"   // A0h accented letters, fractions, guillemets
+    "###|+++++|||++++"   // B0h shades, box drawing
+    "++++-+++++++=+++"   // C0h box drawing
+    "+++++++++++#####"   // D0h box drawing, blocks
+    "aBGpSsutFOOd8fen"   // E0h Greek letters, infinity
     "=+><()/~o..vn2# ";  // F0h maths signs, degree, square, blank
 static_assert(kAscii.size() == 256);
 
@@ -105,7 +105,6 @@ constexpr std::array<AcsRow, 61> kAcs = {{
 }};
 static_assert(kAcs.size() == 61);
 
-
 }  // namespace
 
 Palette palette_for(int colours, bool no_color) {
@@ -113,7 +112,9 @@ Palette palette_for(int colours, bool no_color) {
   return colours >= 16 ? Palette::sixteen : Palette::eight;
 }
 
-int ansi_colour(int cga) { return kCgaToAnsi[cga & 7] + (cga & 8); }
+int ansi_colour(int cga) {
+  return kCgaToAnsi[cga & 7] + (cga & 8);
+}
 
 CellStyle style_for(uint8_t attr, Palette palette) {
   CellStyle s;
@@ -151,7 +152,9 @@ char acs_glyph(uint8_t ch) {
   return 0;
 }
 
-char ascii_glyph(uint8_t ch) { return kAscii[ch]; }
+char ascii_glyph(uint8_t ch) {
+  return kAscii[ch];
+}
 
 void append_utf8(std::string& out, char32_t c) {
   if (c < 0x80) {

@@ -14,13 +14,13 @@ namespace tal::pc {
 namespace {
 
 struct CodeRow {
-  int code;         // ncurses key code
-  uint16_t value;   // BIOS key value
-  bool shifted;     // reported with Shift down
+  int code;        // ncurses key code
+  uint16_t value;  // BIOS key value
+  bool shifted;    // reported with Shift down
 };
 
 // The cursor, editing and keypad keys that ncurses names with key codes.
-constexpr std::array<CodeRow, 32> kCodeKeys = {{
+constexpr std::array<CodeRow, 33> kCodeKeys = {{
     {KEY_UP, kKeyUp, false},                // up arrow
     {KEY_DOWN, kKeyDown, false},            // down arrow
     {KEY_LEFT, kKeyLeft, false},            // left arrow
@@ -53,8 +53,9 @@ constexpr std::array<CodeRow, 32> kCodeKeys = {{
     {KEY_C1, 0x4F31, false},                // keypad 1 in application mode
     {KEY_C3, 0x5133, false},                // keypad 3 in application mode
     {KEY_BEG, 0x4C00, false},               // keypad 5 without Num Lock
+    {KEY_SUSPEND, 0x2C1A, false},           // Ctrl+Z where the entry calls it the suspend key
 }};
-static_assert(kCodeKeys.size() == 32);
+static_assert(kCodeKeys.size() == 33);
 
 struct FunctionRow {
   uint8_t plain, shift, ctrl, alt;  // scan codes, character 00h
@@ -86,16 +87,16 @@ struct NamedRow {
 
 // Keys that terminfo describes with extended capabilities (ncurses gives
 // them key codes of its own at run time).
-constexpr std::array<NamedRow, 23> kNamedKeys = {{
+constexpr std::array<NamedRow, 24> kNamedKeys = {{
     {"ka2", 0x4838, false},    // keypad 8 in application mode
     {"kb1", 0x4B34, false},    // keypad 4 in application mode
     {"kb3", 0x4D36, false},    // keypad 6 in application mode
     {"kc2", 0x5032, false},    // keypad 2 in application mode
     {"kpZRO", 0x5230, false},  // keypad 0 in application mode
     {"kpDOT", 0x532E, false},  // keypad . in application mode
-    {"kpADD", 0x4E2B, false},   // keypad + in application mode
+    {"kpADD", 0x4E2B, false},  // keypad + in application mode
     {"kpSUB", 0x4A2D, false},  // keypad - in application mode
-    {"kpMUL", 0x372A, false},   // keypad * in application mode
+    {"kpMUL", 0x372A, false},  // keypad * in application mode
     {"kpDIV", 0x352F, false},  // keypad / in application mode
     {"kpCMA", 0x332C, false},  // keypad , in application mode
     {"kLFT5", 0x7300, false},  // Ctrl+left arrow
@@ -110,8 +111,9 @@ constexpr std::array<NamedRow, 23> kNamedKeys = {{
     {"kDC5", 0x9300, false},   // Ctrl+DELETE
     {"kUP", kKeyUp, true},     // Shift+up arrow where not kri
     {"kDN", kKeyDown, true},   // Shift+down arrow where not kind
+    {"kcbt2", 0x0F00, true},   // Shift+TAB, the second form (Linux console)
 }};
-static_assert(kNamedKeys.size() == 23);
+static_assert(kNamedKeys.size() == 24);
 
 // Control characters 00h to 1Fh as typed with Ctrl (or as the keys that
 // send them: BACKSPACE, TAB, ENTER, ESCAPE).
@@ -198,7 +200,8 @@ std::optional<BiosKey> KeyDecoder::character(int ch) const {
   if (ch == 0x7F) return make_key(kKeyBackspace, false);  // DEL: BACKSPACE of most terminals
   if (ch > 0x7F) {
     for (int b = 0x80; b < 0xFF; ++b)
-      if (static_cast<int>(kCp437ToUnicode[b]) == ch) return make_key(static_cast<uint16_t>(b), false);
+      if (static_cast<int>(kCp437ToUnicode[b]) == ch)
+        return make_key(static_cast<uint16_t>(b), false);
     return std::nullopt;
   }
   char c = static_cast<char>(ch);
@@ -238,17 +241,73 @@ std::vector<const char*> extended_key_names() {
 }
 
 std::vector<FallbackSequence> fallback_sequences() {
-  // CSI forms (normal cursor mode), SS3 forms (application mode), and the
-  // VT220, Linux console and rxvt editing keys.
   return {
-      {"\033[A", KEY_UP},     {"\033[B", KEY_DOWN},   {"\033[C", KEY_RIGHT},
-      {"\033[D", KEY_LEFT},   {"\033OA", KEY_UP},     {"\033OB", KEY_DOWN},
-      {"\033OC", KEY_RIGHT},  {"\033OD", KEY_LEFT},   {"\033[H", KEY_HOME},
-      {"\033[F", KEY_END},    {"\033OH", KEY_HOME},   {"\033OF", KEY_END},
-      {"\033[1~", KEY_HOME},  {"\033[4~", KEY_END},   {"\033[7~", KEY_HOME},
-      {"\033[8~", KEY_END},   {"\033[2~", KEY_IC},    {"\033[3~", KEY_DC},
-      {"\033[5~", KEY_PPAGE}, {"\033[6~", KEY_NPAGE}, {"\033[Z", KEY_BTAB},
-      {"\033OM", KEY_ENTER},
+      {"\033[A", KEY_UP},         // up arrow, normal cursor mode
+      {"\033[B", KEY_DOWN},       // down arrow
+      {"\033[C", KEY_RIGHT},      // right arrow
+      {"\033[D", KEY_LEFT},       // left arrow
+      {"\033OA", KEY_UP},         // up arrow, application cursor mode
+      {"\033OB", KEY_DOWN},       // down arrow
+      {"\033OC", KEY_RIGHT},      // right arrow
+      {"\033OD", KEY_LEFT},       // left arrow
+      {"\033[H", KEY_HOME},       // HOME
+      {"\033[F", KEY_END},        // END
+      {"\033OH", KEY_HOME},       // HOME, application mode
+      {"\033OF", KEY_END},        // END, application mode
+      {"\033[1~", KEY_HOME},      // HOME of VT220 and the Linux console
+      {"\033[4~", KEY_END},       // END of VT220 and the Linux console
+      {"\033[7~", KEY_HOME},      // HOME of rxvt
+      {"\033[8~", KEY_END},       // END of rxvt
+      {"\033[2~", KEY_IC},        // INSERT
+      {"\033[3~", KEY_DC},        // DELETE
+      {"\033[5~", KEY_PPAGE},     // PAGE UP
+      {"\033[6~", KEY_NPAGE},     // PAGE DOWN
+      {"\033[Z", KEY_BTAB},       // Shift+TAB
+      {"\033OM", KEY_ENTER},      // keypad ENTER, application mode
+      {"\033Op", 0, 0x5230},      // keypad 0, application mode
+      {"\033Oq", KEY_C1},         // keypad 1
+      {"\033Or", 0, 0x5032},      // keypad 2
+      {"\033Os", KEY_C3},         // keypad 3
+      {"\033Ot", 0, 0x4B34},      // keypad 4
+      {"\033Ou", KEY_B2},         // keypad 5
+      {"\033Ov", 0, 0x4D36},      // keypad 6
+      {"\033Ow", KEY_A1},         // keypad 7
+      {"\033Ox", 0, 0x4838},      // keypad 8
+      {"\033Oy", KEY_A3},         // keypad 9
+      {"\033On", 0, 0x532E},      // keypad .
+      {"\033Ok", 0, 0x4E2B},      // keypad +
+      {"\033Om", 0, 0x4A2D},      // keypad -
+      {"\033Oj", 0, 0x372A},      // keypad *
+      {"\033Oo", 0, 0x352F},      // keypad /
+      {"\033Ol", 0, 0x332C},      // keypad ,
+      {"\033OP", KEY_F0 + 1},     // F1, VT100 form
+      {"\033OQ", KEY_F0 + 2},     // F2
+      {"\033OR", KEY_F0 + 3},     // F3
+      {"\033OS", KEY_F0 + 4},     // F4
+      {"\033[11~", KEY_F0 + 1},   // F1, VT220 form
+      {"\033[12~", KEY_F0 + 2},   // F2
+      {"\033[13~", KEY_F0 + 3},   // F3
+      {"\033[14~", KEY_F0 + 4},   // F4
+      {"\033[15~", KEY_F0 + 5},   // F5
+      {"\033[17~", KEY_F0 + 6},   // F6
+      {"\033[18~", KEY_F0 + 7},   // F7
+      {"\033[19~", KEY_F0 + 8},   // F8
+      {"\033[20~", KEY_F0 + 9},   // F9
+      {"\033[21~", KEY_F0 + 10},  // F10
+      {"\033[23~", KEY_F0 + 11},  // F11
+      {"\033[24~", KEY_F0 + 12},  // F12
+      {"\033[1;2A", KEY_SR},      // Shift+up arrow
+      {"\033[1;2B", KEY_SF},      // Shift+down arrow
+      {"\033[1;2C", KEY_SRIGHT},  // Shift+right arrow
+      {"\033[1;2D", KEY_SLEFT},   // Shift+left arrow
+      {"\033[1;5A", 0, 0x8D00},   // Ctrl+up arrow
+      {"\033[1;5B", 0, 0x9100},   // Ctrl+down arrow
+      {"\033[1;5C", 0, 0x7400},   // Ctrl+right arrow
+      {"\033[1;5D", 0, 0x7300},   // Ctrl+left arrow
+      {"\033[1;5H", 0, 0x7700},   // Ctrl+HOME
+      {"\033[1;5F", 0, 0x7500},   // Ctrl+END
+      {"\033[5;5~", 0, 0x8400},   // Ctrl+PAGE UP
+      {"\033[6;5~", 0, 0x7600},   // Ctrl+PAGE DOWN
   };
 }
 

@@ -52,6 +52,10 @@ class KeyDecoder {
   // is ESC (nothing when none came within the escape delay).
   DecodedKeys decode(CursesKey key, std::optional<CursesKey> following) const;
 
+  // Binds a key code of the machine's own (for a sequence it taught ncurses)
+  // to a key value.
+  void bind(int key_code, BiosKey key) { extended_.emplace_back(key_code, key); }
+
  private:
   std::vector<std::pair<int, BiosKey>> extended_;
 };
@@ -60,13 +64,18 @@ class KeyDecoder {
 // the order of its table (for tests and diagnostics).
 std::vector<const char*> extended_key_names();
 
-// Escape sequences that terminals send for cursor and editing keys whatever
-// their terminfo entry says (CSI and SS3 forms); bound to the key codes when
-// the terminal's entry does not already bind them.
+// Escape sequences that terminals send whatever their terminfo entry says:
+// cursor and editing keys in both cursor modes, the keypad in application
+// mode, function keys, Shift and Ctrl with cursor keys. Each is taught to
+// ncurses when the terminal's entry has no key for it, bound to an ncurses
+// key code, or to a code of the machine's own for `value`.
 struct FallbackSequence {
   const char* sequence;
-  int key_code;
+  int key_code;        // 0: none of ncurses' codes
+  uint16_t value = 0;  // the key value where there is no ncurses code
 };
 std::vector<FallbackSequence> fallback_sequences();
+// The first of the key codes the machine gives its own sequences.
+inline constexpr int kFirstOwnKeyCode = 0x7000;
 
 }  // namespace tal::pc

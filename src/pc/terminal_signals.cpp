@@ -63,7 +63,7 @@ void restore_terminal() {
     if (n <= 0) break;
     done += static_cast<size_t>(n);
   }
-  tcsetattr(g_restore.in_fd, TCSANOW, &g_restore.modes);
+  if (g_restore.in_fd >= 0) tcsetattr(g_restore.in_fd, TCSANOW, &g_restore.modes);
 }
 
 void on_crash(int sig) {
@@ -73,7 +73,9 @@ void on_crash(int sig) {
   raise(sig);
 }
 
-void at_exit() { restore_terminal(); }
+void at_exit() {
+  restore_terminal();
+}
 
 }  // namespace
 
@@ -84,7 +86,7 @@ void install() {
 
   if (pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_pipe[0] = g_pipe[1] = -1;
 
-  struct sigaction sa{};
+  struct sigaction sa {};
   sigemptyset(&sa.sa_mask);
   sa.sa_handler = on_end;
   sa.sa_flags = 0;  // no restart: a blocking read returns and sees the flag
@@ -109,7 +111,9 @@ void install() {
   std::atexit(at_exit);
 }
 
-int wake_fd() { return g_pipe[0]; }
+int wake_fd() {
+  return g_pipe[0];
+}
 
 void drain_wake() {
   char buf[64];
@@ -117,9 +121,13 @@ void drain_wake() {
   }
 }
 
-bool terminate_requested() { return g_terminate != 0; }
+bool terminate_requested() {
+  return g_terminate != 0;
+}
 
-void request_terminate() { g_terminate = 1; }
+void request_terminate() {
+  g_terminate = 1;
+}
 
 bool take_resize() {
   if (!g_resize) return false;
@@ -137,6 +145,8 @@ void arm_restore(int out_fd, int in_fd, const termios& modes, std::string_view s
   g_restore.armed = true;
 }
 
-void disarm_restore() { g_restore.armed = false; }
+void disarm_restore() {
+  g_restore.armed = false;
+}
 
 }  // namespace tal::pc::signals

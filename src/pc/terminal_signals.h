@@ -25,7 +25,7 @@ void request_terminate();
 bool take_resize();
 
 // What the crash handlers write to the terminal and the modes they set back
-// while the full screen is up.
+// (on `in_fd`, none when -1) while the full screen is up.
 void arm_restore(int out_fd, int in_fd, const termios& modes, std::string_view sequence);
 void disarm_restore();
 

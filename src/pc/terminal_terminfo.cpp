@@ -49,10 +49,6 @@ int terminfo_key_code(const char* name) {
   return code > 0 ? code : 0;
 }
 
-void terminfo_put(const std::string& sequence) {
-  if (!sequence.empty()) putp(sequence.c_str());
-}
-
 std::string without_padding(const std::string& sequence) {
   std::string out;
   for (size_t i = 0; i < sequence.size(); ++i) {

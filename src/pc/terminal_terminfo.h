@@ -17,10 +17,8 @@ std::string terminfo_string(const char* name);
 // capability; 0 the terminal's default, 2 block, 4 underline), "" when the
 // terminal has none;
 std::string terminfo_cursor_style(int style);
-// the key code ncurses gives the key of capability `name`, 0 when none;
+// the key code ncurses gives the key of capability `name`, 0 when none.
 int terminfo_key_code(const char* name);
-// sends a capability string through the screen's output (padding honoured).
-void terminfo_put(const std::string& sequence);
 
 // A capability string without its padding marks ("$<5>"), to be written
 // directly where the terminfo routines cannot be called.

@@ -26,7 +26,7 @@ void batch_print_checks(Tal& t) {
   uint16_t count = 0;
   draw_form_box(t);
   {
-    PrintJob job(t);
+    PrintJob job(t, "tal batch");
     if (!(record_status(t) & STATUS_EMPTY)) {
       for (;;) {
         if (!(record_status(t) & (STATUS_NOT_CHECK | STATUS_MARKED))) {

@@ -320,7 +320,9 @@ CheckResult print_check_in_job(Tal& t) {
 }
 
 CheckResult print_check(Tal& t) {
-  PrintJob job(t);
+  std::string title = "tal check ";
+  for (uint8_t c : field_text(current_record(t), kNumber)) title.push_back(static_cast<char>(c));
+  PrintJob job(t, title);
   return print_check_in_job(t);
 }
 

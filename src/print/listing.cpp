@@ -219,7 +219,7 @@ void print_listing(Tal& t) {
   ListingState& l = listing(t);
   const uint16_t start = s.current;
   {
-    PrintJob job(t);
+    PrintJob job(t, "tal listing");
     try {
       click(t);
       set_cursor(t, {kMenuRow, kMenuCol});

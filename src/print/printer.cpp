@@ -51,8 +51,9 @@ void print_text(Tal& t, std::string_view text) {
 // The interruption point of a job is the handler at its top that catches
 // PrintInterrupted; what is left here is to tell the printer where jobs
 // begin and end.
-void start_print_job(Tal& t) {
+void start_print_job(Tal& t, std::string_view title) {
   t.print.job_running = true;
+  t.m.printer_begin_job(title);
 }
 
 void end_print_job(Tal& t) {

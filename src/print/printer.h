@@ -43,7 +43,9 @@ struct PrintState {
 
 void print_char(Tal& t, uint8_t byte);
 void print_text(Tal& t, std::string_view text);
-void start_print_job(Tal& t);
+// Begins a print job; the title names it to printers that keep jobs apart
+// ("tal check 1042", "tal batch", "tal listing").
+void start_print_job(Tal& t, std::string_view title);
 // Ends the running job, complete or interrupted (a pipe printer closes here).
 void end_print_job(Tal& t);
 void wait_for_paper(Tal& t, std::string_view message);
@@ -56,7 +58,7 @@ void print_bytes(Tal& t, std::span<const uint8_t> bytes);
 // One print job for the lifetime of the object: started on construction,
 // ended on every way out, exceptions included.
 struct PrintJob {
-  explicit PrintJob(Tal& t) : t(t) { start_print_job(t); }
+  PrintJob(Tal& t, std::string_view title) : t(t) { start_print_job(t, title); }
   ~PrintJob() { end_print_job(t); }
   PrintJob(const PrintJob&) = delete;
   PrintJob& operator=(const PrintJob&) = delete;

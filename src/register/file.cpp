@@ -7,9 +7,10 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/tal.h"
 #include "screen/screen.h"
@@ -214,10 +215,10 @@ bool replace_register_file(Tal& t, std::string& what) {
   struct stat old {};
   if (f.fd >= 0 && ::fstat(f.fd, &old) == 0) {
     ::fchmod(fd, old.st_mode & 07777);
-    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid())
-      if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
-        // Not allowed: the file stays the user's own.
-      }
+    if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+      // Where that is not allowed, the new file stays the user's own.
+      [[maybe_unused]] int changed = ::fchown(fd, old.st_uid, old.st_gid);
+    }
   }
   if (faulted(t, FileStep::write_temp, ENOSPC) || !write_all(fd, data, size))
     return abandon("cannot write " + temp);
@@ -369,14 +370,14 @@ bool save_register_file(Tal& t) {
   bool ok = replace_register_file(t, what);
   if (!ok) {
     auto& errors = t.app.deferred_errors;
-    errors.push_back("CHECK REGISTER FILE NOT SAVED: " + what);
+    errors.push_back("tal: check register file not saved: " + what);
     std::string rescue = f.saved ? std::string{} : write_rescue_file(t, f.path);
     if (f.saved) {
-      errors.push_back("THE NEW CONTENTS ARE IN " + f.path + " BUT MAY NOT BE SAFE ON DISK");
+      errors.push_back("tal: the new contents are in " + f.path + " but may not be safe on disk");
     } else if (!rescue.empty()) {
-      errors.push_back("THE REGISTER WAS WRITTEN TO " + rescue);
+      errors.push_back("tal: the register was written to " + rescue);
     } else {
-      errors.push_back("NO RESCUE FILE COULD BE WRITTEN; THE CHANGES OF THIS RUN ARE LOST");
+      errors.push_back("tal: no rescue file could be written; the changes of this run are lost");
     }
   }
   try {

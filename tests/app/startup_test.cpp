@@ -85,14 +85,22 @@ TEST_F(StartUp, MessagesAndExitStatus) {
       {{"DATA.OLD/CHECKS"}, "", {}, ext, 2},
       {{"--bogus"}, "", {}, "UNKNOWN OPTION \"--bogus\" (tal --help lists the options)\n", 2},
       {{"CHECKS.26", "--x"}, "", {}, "UNKNOWN OPTION \"--x\" (tal --help lists the options)\n", 2},
-      {{"NEW.26"}, "n", {},
-       "CREATE NEW CHECK REGISTER FILE (Y/N): n\r\nRESTART WITH CORRECT FILE SPECIFICATION\n", 1},
+      {{"NEW.26"},
+       "n",
+       {},
+       "CREATE NEW CHECK REGISTER FILE (Y/N): n\r\nRESTART WITH CORRECT FILE SPECIFICATION\n",
+       1},
       {{"sub/NEW.26"}, "y", {}, "DIRECTORY NOT FOUND: sub\n", 1},
-      {{"DIR.26"}, "y", {},
-       "CANNOT OPEN CHECK REGISTER FILE DIR.26 FOR READING AND WRITING: Is a directory\n", 1},
+      {{"DIR.26"},
+       "y",
+       {},
+       "CANNOT OPEN CHECK REGISTER FILE DIR.26 FOR READING AND WRITING: Is a directory\n",
+       1},
       {{"FIFO.26"}, "y", {}, "CHECK REGISTER FILE IS NOT A REGULAR FILE: FIFO.26\n", 1},
       {{"ZERO.26"}, "y", {}, "CHECK REGISTER FILE IS NOT A REGULAR FILE: ZERO.26\n", 1},
-      {{"CHECKS.26"}, "y", {FileStep::open_register},
+      {{"CHECKS.26"},
+       "y",
+       {FileStep::open_register},
        "CANNOT OPEN CHECK REGISTER FILE CHECKS.26 FOR READING AND WRITING: Permission denied\n",
        1},
       {{"CHECKS.26"}, "y", {FileStep::read_register}, "DISK I/O ERROR\n", 1},
@@ -122,6 +130,7 @@ TEST_F(StartUp, AnEmptyCommandLineShowsTheParameterDisplayOnly) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {""}, {"--"}}) {
     Rig rig;
     EXPECT_EQ(run(rig, args), 0);
+    EXPECT_TRUE(rig.m.stdout_text.ends_with("\nTAL PARAMETER DISPLAY\n")) << rig.m.stdout_text;
     EXPECT_EQ(rig.m.stderr_text, "");
     EXPECT_EQ(rig.m.full_screen_begins, 0);
     EXPECT_EQ(names(), std::set<std::string>{});
@@ -139,11 +148,25 @@ TEST_F(StartUp, VersionAndHelp) {
   const std::string& out = help.m.stdout_text;
   size_t env = out.find("\nEnvironment variables:\n");
   ASSERT_NE(env, std::string::npos) << out;
+  EXPECT_EQ(out.find("\nTAL PARAMETER DISPLAY\n"), env - 23) << out;
   for (const char* name : {"TAL_PRINTER", "TAL_SOUND", "TAL_SETTINGS", "TAL_LARGE_PRINT",
                            "NO_COLOR", "TAL_PAPER", "TAL_PRINT_OFFSET"})
     EXPECT_NE(out.find(std::string("\n  ") + name + " ", env), std::string::npos) << name;
   EXPECT_EQ(help.m.stderr_text, "");
   EXPECT_EQ(names(), std::set<std::string>{});
+}
+
+TEST_F(StartUp, ExportWritesTheRegisterAndNothingElse) {
+  write("CHECKS.26", r1 + r2);
+  Rig rig;
+  EXPECT_EQ(run(rig, {"--export", "csv", "CHECKS.26"}), 0);
+  EXPECT_TRUE(rig.m.stdout_text.starts_with("number,date,")) << rig.m.stdout_text;
+  EXPECT_NE(rig.m.stdout_text.find("CITY WATER"), std::string::npos);
+  EXPECT_EQ(rig.m.full_screen_begins, 0);
+  EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
+  Rig wrong;
+  EXPECT_EQ(run(wrong, {"--export", "xml", "CHECKS.26"}), 2);
+  EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
 }
 
 TEST_F(StartUp, AnAbsolutePathIsAFileNameNotAParameter) {
@@ -185,8 +208,10 @@ TEST_F(StartUp, LargePrintDriverCalls) {
     int ends;
   };
   const Case cases[] = {
-      {true, true, true, true, 1},    {true, false, true, false, 0},
-      {false, true, true, false, 0},  {true, true, false, false, 0},
+      {true, true, true, true, 1},
+      {true, false, true, false, 0},
+      {false, true, true, false, 0},
+      {true, true, false, false, 0},
   };
   for (const Case& c : cases) {
     std::filesystem::remove(path("CHECKS.26"));
@@ -352,6 +377,52 @@ TEST_F(StartUp, ASecondProgramIsRefusedWhileTheFirstRuns) {
   if (!waited) GTEST_SKIP() << "the main menu reads no keys yet";
   EXPECT_EQ(second_status, 1);
   EXPECT_EQ(second_told, "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: CHECKS.26\n");
+  EXPECT_EQ(read("CHECKS.26B"), r1);
+}
+
+TEST_F(StartUp, ParametersOnTheCommandLine) {
+  {
+    Rig probe;
+    if (parse_parameters(*probe.t, "/ZZ")) GTEST_SKIP() << "no parameter parser yet";
+  }
+  write("CHECKS.26", r1);
+  // An invalid parameter is told first, whatever the file name, and ends
+  // the run on the command line without writing anything.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"/ZZ", "CHECKS"}, {"CHECKS.26", "/VN:3", "/ZZ CHECKS"}}) {
+    Rig rig;
+    EXPECT_EQ(run(rig, args), 2);
+    EXPECT_EQ(rig.m.stderr_text, "INVALID OPTION \"/ZZ CHECKS\"\n");
+    EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
+    EXPECT_FALSE(read("TAL.PAR"));
+  }
+  // A valid one holds for later runs.
+  Rig rig;
+  EXPECT_EQ(run(rig, {"CHECKS.26", "/VN:5"}), 0);
+  EXPECT_EQ(rig.m.stderr_text, "");
+  auto settings = read("TAL.PAR");
+  ASSERT_TRUE(settings);
+  ASSERT_EQ(settings->size(), 85u);
+  EXPECT_EQ((*settings)[5 + kParamVN], 5);
+  Rig next;
+  EXPECT_EQ(run(next, {"CHECKS.26"}), 0);
+  EXPECT_EQ(param(*next.t, kParamVN), 5);
+}
+
+TEST_F(StartUp, AFailedSettingsWriteIsToldAfterTheRunWithStatusZero) {
+  {
+    Rig probe;
+    if (parse_parameters(*probe.t, "/ZZ")) GTEST_SKIP() << "no parameter parser yet";
+  }
+  write("CHECKS.26", r1);
+  write("TAL.PAR", "not a settings file");
+  Rig rig;
+  EXPECT_EQ(run(rig, {"CHECKS.26", "/VN:5"}), 0);
+  EXPECT_FALSE(rig.m.full_screen);
+  EXPECT_TRUE(rig.m.stderr_text.starts_with("tal: settings not saved to " + path("TAL.PAR")))
+      << rig.m.stderr_text;
+  EXPECT_TRUE(rig.m.stderr_text.ends_with("\n"));
+  EXPECT_EQ(read("TAL.PAR"), "not a settings file");
   EXPECT_EQ(read("CHECKS.26B"), r1);
 }
 

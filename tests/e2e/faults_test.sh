@@ -63,7 +63,7 @@ terminal_restored() {
 rescued_in() {
   local line rescue
   line=$(tail -n 1 "$DIR/stderr")
-  rescue=${line#THE REGISTER WAS WRITTEN TO }
+  rescue=${line#tal: the register was written to }
   [ "$rescue" != "$line" ] || case_fail "no rescue file named: $line"
   [ "$(dirname "$rescue")" = "$1" ] || case_fail "the rescue file is not in $1: $rescue"
   same_file "$rescue" "$2" "$CASE: the rescue file does not hold the changed register"
@@ -96,7 +96,7 @@ else
   cp "$C/CHECKS.26B" "$C/original-backup"
   mkdir "$C/tmp"
   if [ -n "$unprivileged" ]; then
-    chmod 711 "$DIR"
+    chmod 711 "$E2E_TMP" "$DIR"
     chown nobody "$C/CHECKS.26" "$C/tmp"
   fi
   chmod 555 "$C"
@@ -107,7 +107,7 @@ else
   terminal_restored
   same_file "$C/CHECKS.26" "$C/original" "$CASE: the register file changed"
   same_file "$C/CHECKS.26B" "$C/original-backup" "$CASE: the backup changed"
-  [ "$(err_line 1)" = "CHECK REGISTER FILE NOT SAVED: cannot create a temporary file in .: Permission denied" ] ||
+  [ "$(err_line 1)" = "tal: check register file not saved: cannot create a temporary file in .: Permission denied" ] ||
     case_fail "message: $(err_line 1)"
   two_records_marked >"$DIR/expected"
   rescued_in "$C/tmp" "$DIR/expected"
@@ -130,11 +130,11 @@ wait_exit 1
 terminal_restored
 same_file "$C/CHECKS.26" "$C/original" "$CASE: the register file changed"
 same_file "$C/CHECKS.26B" "$C/original-backup" "$CASE: the backup changed"
-err_line 1 | grep -Eq '^CHECK REGISTER FILE NOT SAVED: cannot write \./\.CHECKS\.26\.[A-Za-z0-9]{6}: File too large$' ||
+err_line 1 | grep -Eq '^tal: check register file not saved: cannot write \./\.CHECKS\.26\.[A-Za-z0-9]{6}: File too large$' ||
   case_fail "message: $(err_line 1)"
 # The limit holds for every file of the process, so no rescue file of the
 # register's size can be written either; tal says so and leaves no pieces.
-[ "$(err_line 2)" = "NO RESCUE FILE COULD BE WRITTEN; THE CHANGES OF THIS RUN ARE LOST" ] ||
+[ "$(err_line 2)" = "tal: no rescue file could be written; the changes of this run are lost" ] ||
   case_fail "second line: $(err_line 2)"
 no_temporary_files "$C" "$DIR/home" "$DIR/tmp"
 [ -z "$(find "$C" "$DIR/home" "$DIR/tmp" -name '*rescue*')" ] || case_fail "a rescue file was left"
@@ -156,7 +156,7 @@ terminal_restored
 same_file "$C/moved/CHECKS.26" "$C/original" "$CASE: the register file changed"
 same_file "$C/moved/CHECKS.26B" "$C/original-backup" "$CASE: the backup changed"
 [ -e "$C/sub" ] && case_fail "the save made the directory or a file in it again"
-[ "$(err_line 1)" = "CHECK REGISTER FILE NOT SAVED: cannot create a temporary file in sub: No such file or directory" ] ||
+[ "$(err_line 1)" = "tal: check register file not saved: cannot create a temporary file in sub: No such file or directory" ] ||
   case_fail "message: $(err_line 1)"
 two_records_marked >"$DIR/expected"
 rescued_in "$DIR/home" "$DIR/expected"
@@ -181,7 +181,7 @@ mark_second
 keys q
 wait_exit 1
 same_file "$C/$name255" "$C/original" "$CASE: the register with a 255-character name changed"
-err_line 1 | grep -q "^CHECK REGISTER FILE NOT SAVED: cannot rename $name255 to ${name255}B: File name too long$" ||
+err_line 1 | grep -q "^tal: check register file not saved: cannot rename $name255 to ${name255}B: File name too long$" ||
   case_fail "message: $(err_line 1)"
 rescued_in "$C" "$DIR/expected"
 no_temporary_files "$C"
@@ -245,7 +245,7 @@ two_records >"$C/CHECKS.26"
 start_in_case -- CHECKS.26
 mark_second
 pid=$(tal_pid)
-tm kill-server
+tm kill-session -t tal
 for _ in $(seq 200); do
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.05

@@ -1,48 +1,231 @@
-# Shared helpers of the end-to-end tests: the real tal in a tmux server of
-# the test's own, driven key by key and read back from the pane.
+# Helpers for end-to-end tests that drive a full-screen program in tmux at
+# 80 x 25. Source this file from a test script:
 #
-#   source "$(dirname "$0")/lib.sh"
-#   e2e_setup "$@"              # TAL, SRC, DIR (a fresh temp dir), cleanup on exit
-#   tal_start -- CHECKS.26      # tal at 80 x 25 in $DIR
-#   wait_for "MAIN MENU"; keys Down; type_text "Rent"
+#   . "$(dirname "$0")/lib.sh"
+#   e2e_start app "$dir" TAL_SOUND=off -- "$tal" CHECKS.26
+#   e2e_wait app "MAIN MENU" || e2e_fail "no main menu"
+#   e2e_send app PageDown
+#   e2e_type app "x"
+#   e2e_escape app
+#   [ "$(e2e_row app 9)" = "..." ] || e2e_fail "menu line"
+#   e2e_type app q; e2e_wait_exit app    # prints the exit status
+#
+# Each test script gets a tmux server of its own (a private socket) that
+# goes away when the script ends. Panes stay after their program ends, so
+# the last screen and the exit status can still be read; tmux then writes
+# its "Pane is dead" notice below the last row, which moves the screen up
+# one line (e2e_wait and e2e_capture_all see the lines moved out as well).
+#
+# Keys: e2e_send takes tmux key names (Enter, Escape, Up, Down, Left, Right,
+# Home, End, PageUp, PageDown, IC, DC, BSpace, Tab, M-q for Alt+Q, C-e for
+# Ctrl+E, KP3 ...). A program takes ESC followed at once by a letter as Alt
+# plus that letter, so an ESCAPE meant as such goes alone: e2e_escape sends
+# it and waits a moment before anything else is sent.
+
+E2E_SOCKET="tal-e2e-$$"
+E2E_TMP="$(mktemp -d "${TMPDIR:-/tmp}/tal-e2e.XXXXXX")"
+E2E_TIMEOUT="${E2E_TIMEOUT:-10}"  # seconds the waits allow by default
+
+cat >"$E2E_TMP/tmux.conf" <<'EOF'
+set -g default-terminal "tmux-256color"
+set -g status off
+set -g remain-on-exit on
+set -s escape-time 0
+set -g history-limit 1000
+EOF
+
+_e2e_tmux() { LANG=C.UTF-8 tmux -u -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" "$@"; }
+
+e2e_cleanup() {
+  _e2e_tmux kill-server >/dev/null 2>&1
+  rm -rf "$E2E_TMP"
+}
+trap e2e_cleanup EXIT
+
+# Stops the test with a message and the pane of the named session.
+# e2e_fail MESSAGE [NAME]
+e2e_fail() {
+  echo "FAIL: $1" >&2
+  if [ -n "${2:-}" ]; then
+    echo "--- pane $2 ---" >&2
+    e2e_capture "$2" >&2
+    echo "---" >&2
+  fi
+  exit 1
+}
+
+# Starts COMMAND in DIR in a new session NAME of 80 x 25, with the
+# environment variables given (LANG is C.UTF-8 unless one is given). A
+# shell in the pane runs the command and keeps its exit status for
+# e2e_wait_exit.
+# e2e_start NAME DIR [VAR=VALUE ...] -- COMMAND [ARG ...]
+e2e_start() {
+  local name="$1" dir="$2"
+  shift 2
+  local cmd="exec env LANG=C.UTF-8"
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    cmd+=" $(printf '%q' "$1")"
+    shift
+  done
+  [ "${1:-}" = "--" ] && shift
+  [ $# -gt 0 ] || e2e_fail "e2e_start: no command"
+  local status="$E2E_TMP/status.$name"
+  rm -f "$status"
+  cmd+=" sh -c $(printf '%q' "\"\$@\"; echo \$? > $(printf '%q' "$status")") sh"
+  local arg
+  for arg in "$@"; do cmd+=" $(printf '%q' "$arg")"; done
+  _e2e_tmux new-session -d -s "$name" -x 80 -y 25 -c "$dir" "$cmd"
+}
+
+# Sends keys by their tmux names. e2e_send NAME KEY ...
+e2e_send() {
+  local name="$1"
+  shift
+  _e2e_tmux send-keys -t "$name" "$@"
+}
+
+# Types text literally. e2e_type NAME TEXT
+e2e_type() { _e2e_tmux send-keys -t "$1" -l -- "$2"; }
+
+# Sends ESCAPE alone, so that the program does not join it to a next key.
+# e2e_escape NAME
+e2e_escape() {
+  _e2e_tmux send-keys -t "$1" Escape
+  sleep 0.1
+}
+
+# The pane's text, 25 lines. e2e_capture NAME
+e2e_capture() { _e2e_tmux capture-pane -p -t "$1"; }
+
+# The pane's text with the lines moved out at the top. e2e_capture_all NAME
+e2e_capture_all() { _e2e_tmux capture-pane -p -S - -t "$1"; }
+
+# The pane's text with its colours and attributes as escape sequences.
+# e2e_capture_ansi NAME
+e2e_capture_ansi() { _e2e_tmux capture-pane -p -e -t "$1"; }
+
+# One row of the pane, counted from 0. e2e_row NAME ROW
+e2e_row() { e2e_capture "$1" | sed -n "$(($2 + 1))p"; }
+
+# Waits until the pane shows TEXT (a fixed string, also in lines moved out
+# at the top); on time-out prints the pane and returns 1.
+# e2e_wait NAME TEXT [SECONDS]
+e2e_wait() {
+  local name="$1" text="$2" limit="${3:-$E2E_TIMEOUT}"
+  local end=$((SECONDS + limit))
+  while :; do
+    e2e_capture_all "$name" | grep -qF -- "$text" && return 0
+    if [ "$SECONDS" -ge "$end" ]; then
+      echo "timed out waiting for \"$text\"; pane $name:" >&2
+      e2e_capture "$name" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# Waits until the pane no longer shows TEXT. e2e_wait_gone NAME TEXT [SECONDS]
+e2e_wait_gone() {
+  local name="$1" text="$2" limit="${3:-$E2E_TIMEOUT}"
+  local end=$((SECONDS + limit))
+  while e2e_capture "$name" | grep -qF -- "$text"; do
+    if [ "$SECONDS" -ge "$end" ]; then
+      echo "timed out waiting for \"$text\" to go; pane $name:" >&2
+      e2e_capture "$name" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+}
+
+# Waits until the program of the pane has ended and prints its exit status
+# (128 + n for a program ended by signal n); returns 1 on time-out.
+# e2e_wait_exit NAME [SECONDS]
+e2e_wait_exit() {
+  local name="$1" limit="${2:-$E2E_TIMEOUT}"
+  local end=$((SECONDS + limit)) file="$E2E_TMP/status.$1"
+  until [ -s "$file" ]; do
+    if [ "$SECONDS" -ge "$end" ]; then
+      echo "timed out waiting for the end of $name" >&2
+      return 1
+    fi
+    sleep 0.05
+  done
+  cat "$file"
+}
+
+# The process id of the pane's program (waits a moment for it to start).
+# e2e_pid NAME
+e2e_pid() {
+  local shell pid i
+  shell="$(_e2e_tmux display-message -p -t "$1" '#{pane_pid}')"
+  for i in $(seq 100); do
+    pid="$(pgrep -P "$shell" | head -1)"
+    [ -n "$pid" ] && { echo "$pid"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# The cursor: "COLUMN ROW VISIBLE" (VISIBLE 1 or 0). e2e_cursor NAME
+e2e_cursor() { _e2e_tmux display-message -p -t "$1" '#{cursor_x} #{cursor_y} #{cursor_flag}'; }
+
+# Resizes the session's window. e2e_resize NAME COLUMNS ROWS
+e2e_resize() { _e2e_tmux resize-window -t "$1" -x "$2" -y "$3"; }
+
+# Ends the session (and its program, by SIGHUP). e2e_kill NAME
+e2e_kill() { _e2e_tmux kill-session -t "$1" >/dev/null 2>&1; }
+
+# Context switches of a process so far (voluntary and not), to tell that an
+# idle program does nothing. e2e_switches PID
+e2e_switches() {
+  awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n }' "/proc/$1/status"
+}
+
+# --- tal itself: one run at a time, as a person would use it -----------------
+# A layer over the helpers above for the tests of the real program:
+#
+#   . "$(dirname "$0")/lib.sh"
+#   e2e_setup "$@"              # TAL, SRC, DIR (a fresh directory of the test)
+#   tal_start -- CHECKS.26      # tal at 80 x 25 in $DIR, in the session "tal"
+#   wait_for "MAIN MENU"; keys Down; type_text "Rent"; wait_row 14 "..."
 #   keys q; wait_exit 0
 #
 # Every run gets TAL_SETTINGS=$DIR/TAL.PAR, TAL_PRINTER=$DIR/tal.prn,
 # TAL_SOUND=off, HOME=$DIR/home and TMPDIR=$DIR/tmp unless told otherwise.
 # The pane first shows the line "$SHELL_MARK", as a shell would, then runs
-# tal; after tal it prints tal's standard error and "tal exited N".
-# Row numbers are those of the program's screen: 0 to 24.
+# tal; after tal it shows tal's standard error and "tal exited N". Rows are
+# those of the program's screen, 0 to 24. The waits allow E2E_TAL_TIMEOUT
+# seconds, generous for a slow machine; they end as soon as the text shows.
+# On failure, fail prints the screen and tal's standard error.
 
-E2E_TIMEOUT=${E2E_TIMEOUT:-30}  # seconds any single wait may take
+E2E_TAL_TIMEOUT=${E2E_TAL_TIMEOUT:-30}
 SHELL_MARK="e2e shell: before tal"
 
-# Sets TAL, SRC and DIR, the tmux socket and the clean-up.
+# Sets TAL, SRC and DIR, and the clean-up.
 e2e_setup() {
   TAL=$(realpath "$1")
   SRC=$(realpath "${2:-.}")
-  DIR=$(mktemp -d "${TMPDIR:-/tmp}/tal-e2e.XXXXXX")
-  DIR=$(realpath "$DIR")
-  SOCK="tal-e2e-$$-$RANDOM"
+  DIR=$E2E_TMP/run
   mkdir -p "$DIR/home" "$DIR/tmp"
-  printf 'set -g status off\nset -g remain-on-exit on\n' >"$DIR/tmux.conf"
-  trap e2e_cleanup EXIT
-  export LANG=C.UTF-8
-  unset LC_ALL
+  trap tal_cleanup EXIT
 }
 
-e2e_cleanup() {
-  tal_end_server
+tal_cleanup() {
+  tal_end_session
   # Files that a test made read-only or gave away must go too.
-  chmod -R u+rwX "$DIR" 2>/dev/null
-  rm -rf "$DIR"
+  chmod -R u+rwX "$E2E_TMP" 2>/dev/null
+  e2e_cleanup
 }
 
-# Ends the tmux server and waits for the tal it ran to be gone (a tal that
-# gets SIGHUP saves first).
-tal_end_server() {
+tm() { _e2e_tmux "$@"; }
+
+# Ends the session of the last run and waits for its tal to be gone (a tal
+# that gets SIGHUP saves first).
+tal_end_session() {
   local pid="" i
   [ -s "$DIR/pid" ] && pid=$(cat "$DIR/pid")
-  command tmux -L "$SOCK" kill-server 2>/dev/null
+  tm kill-session -t tal >/dev/null 2>&1
   if [ -n "$pid" ]; then
     for i in $(seq 200); do
       kill -0 "$pid" 2>/dev/null || break
@@ -51,19 +234,17 @@ tal_end_server() {
   fi
 }
 
-tm() { command tmux -L "$SOCK" -f "$DIR/tmux.conf" "$@"; }
-
-# tal_start [-C DIR] [-s COLSxROWS] [-e NAME=VALUE]... [-u NAME]... [-w PREFIX]
+# tal_start [-C DIR] [-s COLSxROWS] [-e NAME=VALUE]... [-u NAME]... [-w WORDS]
 #           [-p SHELL-LINE] [-t] [-i FILE] -- ARGS...
 #   -C  working directory (default $DIR)
 #   -s  pane size (default 80x25)
-#   -e  an environment variable for tal (after the defaults; VALUE may be empty)
+#   -e  an environment variable for tal (after the defaults)
 #   -u  a variable to unset
-#   -w  words put before tal (e.g. "setpriv --reuid=nobody --regid=nogroup --clear-groups")
+#   -w  words put before tal (e.g. "setpriv --reuid=nobody ..." or "faketime 2026-03-07")
 #   -p  a shell line run in the pane just before tal (e.g. "ulimit -f 4")
-#   -t  standard error on the terminal (the create question); default: a file
+#   -t  standard error on the terminal (the create question); default: $DIR/stderr
 #   -i  standard input from FILE instead of the terminal
-# Starts a new tmux server each time (the old one is ended).
+# The session of the run before is ended first.
 tal_start() {
   local cwd=$DIR size=80x25 wrapper="" preline="" err_on_tty=0 input=""
   local -a env=(TAL_SETTINGS="$DIR/TAL.PAR" TAL_PRINTER="$DIR/tal.prn" TAL_SOUND=off
@@ -86,50 +267,49 @@ tal_start() {
     esac
   done
   shift $((OPTIND - 1))
-  tal_end_server
+  tal_end_session
   rm -f "$DIR/status" "$DIR/stderr" "$DIR/pid" "$DIR/stty.before" "$DIR/stty.after"
-  local pane=$DIR/pane.sh v
+  local pane=$DIR/pane.sh v q
+  q() { printf %q "$1"; }
   {
-    echo "cd $(printf %q "$cwd") || exit 1"
+    echo "cd $(q "$cwd") || exit 1"
     for v in "${unset_vars[@]}"; do echo "unset $v"; done
-    for v in "${env[@]}"; do echo "export ${v%%=*}=$(printf %q "${v#*=}")"; done
-    echo "printf '%s\n' $(printf %q "$SHELL_MARK")"
-    echo "stty -g >$(printf %q "$DIR/stty.before")"
+    for v in "${env[@]}"; do echo "export ${v%%=*}=$(q "${v#*=}")"; done
+    echo "printf '%s\n' $(q "$SHELL_MARK")"
+    echo "stty -g >$(q "$DIR/stty.before")"
     [ -n "$preline" ] && echo "$preline"
     # The pid file holds tal's own process id: sh execs the wrapper, which execs tal.
-    local run="sh -c 'echo \$\$ >\"\$0\"; exec \"\$@\"' $(printf %q "$DIR/pid") $wrapper $(printf '%q ' "$TAL" "$@")"
-    local redir=""
-    [ "$err_on_tty" -eq 0 ] && redir+=" 2>$(printf %q "$DIR/stderr")"
-    [ -n "$input" ] && redir+=" <$(printf %q "$input")"
-    echo "$run$redir"
+    local run="sh -c 'echo \$\$ >\"\$0\"; exec \"\$@\"' $(q "$DIR/pid") $wrapper $(printf '%q ' "$TAL" "$@")"
+    [ "$err_on_tty" -eq 0 ] && run+=" 2>$(q "$DIR/stderr")"
+    [ -n "$input" ] && run+=" <$(q "$input")"
+    echo "$run"
     echo 'rc=$?'
-    echo "stty -g >$(printf %q "$DIR/stty.after")"
-    [ "$err_on_tty" -eq 0 ] && echo "cat $(printf %q "$DIR/stderr")"
+    echo "stty -g >$(q "$DIR/stty.after")"
+    [ "$err_on_tty" -eq 0 ] && echo "cat $(q "$DIR/stderr")"
     echo 'echo "tal exited $rc"'
-    echo "echo \$rc >$(printf %q "$DIR/status.new") && mv $(printf %q "$DIR/status.new") $(printf %q "$DIR/status")"
+    echo "echo \$rc >$(q "$DIR/status.new") && mv $(q "$DIR/status.new") $(q "$DIR/status")"
     echo 'exec sleep 100000'
   } >"$pane"
-  tm new-session -d -s e2e -x "${size%x*}" -y "${size#*x}" "bash --norc --noprofile $(printf %q "$pane")" ||
+  tm new-session -d -s tal -x "${size%x*}" -y "${size#*x}" "bash --norc --noprofile $(q "$pane")" ||
     fail "tmux did not start"
 }
 
-# The pane as text, trailing blanks dropped.
-screen() { tm capture-pane -p -t e2e 2>/dev/null; }
-# The pane with its colours, as escape sequences.
-screen_attrs() { tm capture-pane -p -e -t e2e 2>/dev/null; }
+# The pane as text, trailing blanks dropped; with its colours as escape sequences.
+pane_text() { tm capture-pane -p -t tal 2>/dev/null; }
+pane_ansi() { tm capture-pane -p -e -t tal 2>/dev/null; }
 # Row r (0 to 24) of the pane.
-row() { screen | sed -n "$(($1 + 1))p"; }
+row() { pane_text | sed -n "$(($1 + 1))p"; }
 # A tmux format of the pane, e.g. pane_flag alternate_on.
-pane_flag() { tm display-message -p -t e2e "#{$1}"; }
+pane_flag() { tm display-message -p -t tal "#{$1}"; }
 
-keys() { tm send-keys -t e2e "$@"; }
-type_text() { tm send-keys -t e2e -l -- "$1"; }
+keys() { tm send-keys -t tal "$@"; }
+type_text() { tm send-keys -t tal -l -- "$1"; }
 
 fail() {
   echo "FAIL: $*" >&2
-  if [ -n "${DIR:-}" ] && tm has-session -t e2e 2>/dev/null; then
+  if tm has-session -t tal 2>/dev/null; then
     echo "--- screen ($(pane_flag pane_width)x$(pane_flag pane_height)):" >&2
-    screen >&2
+    pane_text >&2
   fi
   if [ -s "${DIR:-/nonexistent}/stderr" ]; then
     echo "--- tal's standard error:" >&2
@@ -138,19 +318,18 @@ fail() {
   exit 1
 }
 
-# Polls until the command succeeds, at most E2E_TIMEOUT seconds.
+# Polls until the command succeeds, at most E2E_TAL_TIMEOUT seconds.
 poll() {
-  local end=$((SECONDS + E2E_TIMEOUT))
+  local end=$((SECONDS + E2E_TAL_TIMEOUT))
   while ! "$@"; do
     [ "$SECONDS" -ge "$end" ] && return 1
     sleep 0.05
   done
 }
 
-screen_has() { screen | grep -qF -- "$1"; }
-screen_lacks() { ! screen | grep -qF -- "$1"; }
+screen_has() { pane_text | grep -qF -- "$1"; }
+screen_lacks() { ! pane_text | grep -qF -- "$1"; }
 row_is() { [ "$(row "$1")" = "$2" ]; }
-row_has() { row "$1" | grep -qF -- "$2"; }
 
 wait_for() { poll screen_has "$1" || fail "the screen never showed: $1"; }
 wait_gone() { poll screen_lacks "$1" || fail "the screen still shows: $1"; }
@@ -189,11 +368,6 @@ record() {
   printf '%s\r\n' "$out"
 }
 
-# Fails unless the two files are equal byte for byte.
-same_file() {
-  cmp -s "$1" "$2" || fail "${3:-$1 differs from $2}"
-}
-
 # N check records numbered from 1001, every field filled to its width.
 many_records() {
   awk -v n="$1" 'function pad(s, w) { while (length(s) < w) s = s "~"; return s }
@@ -203,4 +377,9 @@ many_records() {
           sprintf("Payee of check %04d xxxxxxx", i), "RNT", pad("950.00", 10),
           sprintf("memo %04d abcdefg", i), "~"
     }'
+}
+
+# Fails unless the two files are equal byte for byte.
+same_file() {
+  cmp -s "$1" "$2" || fail "${3:-$1 differs from $2}"
 }

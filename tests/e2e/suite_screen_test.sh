@@ -13,7 +13,7 @@ record DEP 1 1 Salary SAL 2500.00 "" X >"$DIR/CHECKS.26"
 # The SGR numbers in force at the file name frame's left edge (row 5,
 # column 10), e.g. "37 44" for white on blue.
 frame_colours() {
-  screen_attrs | sed -n 6p | sed 's/║.*//' | grep -o $'\e\\[[0-9;]*m' | tr -dc '0-9;\n' |
+  pane_ansi | sed -n 6p | sed 's/║.*//' | grep -o $'\e\\[[0-9;]*m' | tr -dc '0-9;\n' |
     tr ';\n' '  ' | sed 's/  */ /g; s/^ //; s/ $//'
 }
 colours_are() { [ "$(frame_colours)" = "$1" ]; }
@@ -36,27 +36,27 @@ keys M-b
 wait_colours "32 46"
 # Colour keys are no commands: the record form still shows the capacity.
 expect_row 16 '          ║      1 of 900 records have been used       (Rec #1)      ║'
-screen >"$DIR/before-resize"
+pane_text >"$DIR/before-resize"
 
 # Too small: one line says so; keys typed meanwhile are not carried out.
-tm resize-window -t e2e -x 70 -y 20
+tm resize-window -t tal -x 70 -y 20
 wait_row 0 "tal needs a terminal of at least 80 x 25; this one is 70 x 20"
-[ "$(screen | grep -c .)" -eq 1 ] || fail "more than the notice on the small screen"
+[ "$(pane_text | grep -c .)" -eq 1 ] || fail "more than the notice on the small screen"
 keys d
 sleep 0.3
 # Back to 80 x 25: everything drawn again, as it was.
-tm resize-window -t e2e -x 80 -y 25
+tm resize-window -t tal -x 80 -y 25
 wait_for "MAIN MENU"
 poll colours_are "32 46" || fail "the colours were lost in the resize"
-screen | diff "$DIR/before-resize" - >&2 || fail "the screen after the resize differs"
+pane_text | diff "$DIR/before-resize" - >&2 || fail "the screen after the resize differs"
 # A larger terminal: the screen at the top left, the rest blank.
-tm resize-window -t e2e -x 100 -y 30
+tm resize-window -t tal -x 100 -y 30
 pane_is_wide() { [ "$(pane_flag pane_width)" = 100 ]; }
 poll pane_is_wide || fail "the pane did not grow"
 sleep 0.3
 wait_for "MAIN MENU"
-screen | head -25 | diff "$DIR/before-resize" - >&2 || fail "the screen in a larger terminal differs"
-[ -z "$(screen | sed -n '26,$p' | tr -d ' \n')" ] || fail "rows below the screen are not blank"
+pane_text | head -25 | diff "$DIR/before-resize" - >&2 || fail "the screen in a larger terminal differs"
+[ -z "$(pane_text | sed -n '26,$p' | tr -d ' \n')" ] || fail "rows below the screen are not blank"
 
 keys q
 wait_exit 0
@@ -78,7 +78,7 @@ same_file "$DIR/TAL.PAR" "$DIR/settings.after-first-run" "a run without changes 
 # --- NO_COLOR: the monochrome screen; Alt+B and Alt+F are B and F --------
 tal_start -e NO_COLOR=1 -- CHECKS.26
 wait_for "1 of 900 records have been used"
-screen_attrs | grep -q $'\e\\[\\(3[0-7]\\|4[0-7]\\|9[0-7]\\)m' && fail "colours on the monochrome screen"
+pane_ansi | grep -q $'\e\\[\\(3[0-7]\\|4[0-7]\\|9[0-7]\\)m' && fail "colours on the monochrome screen"
 keys M-b
 wait_row 16 '          ║     The last bank statement balance should be 2500.00    ║'
 keys M-f

@@ -379,7 +379,12 @@ TEST_F(PagePrinterTest, DeliveredCheckLandsAtItsColumnsAndLines) {
 }
 
 TEST_F(PagePrinterTest, LineSpacingMovesReverseFeedsAndFormFeedsOfABatch) {
-  PdfText pdf = print_to_pdf(dp_batch(), kLetter, "tal batch");
+  std::string file = path("batch.pdf");
+  auto printer = make_page_printer("pdf:" + file, kLetter);
+  printer->begin_job("tal batch");
+  printer->begin_job("tal check 1042");  // the batch's first check
+  print_job(*printer, dp_batch());
+  PdfText pdf = read_pdf(file);
   EXPECT_EQ(pdf.pages.size(), 2u);
   expect_on_sheets(pdf, kLetter.setup);
   expect_places(pdf, kLetter.setup, dp_batch_places());

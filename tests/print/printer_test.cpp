@@ -125,3 +125,23 @@ TEST_F(Printer, EscapeInTheMiddleOfACheckSendsNothingMoreAndLeavesTheMarkEmpty) 
 
 }  // namespace
 }  // namespace tal
+
+namespace {
+
+// Each job tells the printer its title at its start: printers that keep jobs
+// apart (the page printer, CUPS) name the job by it.
+TEST(PrintJobs, EachJobIsTitledByItsKind) {
+  tal::test::Rig rig;
+  tal::Tal& t = *rig.t;
+  tal::select_screen(t);
+  rig.load({tal::test::rec("1042", "9", "25", "ELECTRIC CO", "UTL", "45.20"),
+            tal::test::rec("1043", "9", "26", "GAS CO", "UTL", "12.00")});
+  tal::print_check(t);
+  tal::batch_print_checks(t);
+  tal::print_listing(t);
+  EXPECT_EQ(rig.m.job_titles,
+            (std::vector<std::string>{"tal check 1042", "tal batch", "tal listing"}));
+  EXPECT_EQ(rig.m.jobs.size(), 3u);
+}
+
+}  // namespace

@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "support/rig.h"
 #include "support/temp_dir.h"
@@ -34,12 +36,22 @@ TEST(CheckFileName, YearTextAndTheExtensionRule) {
     const char* year;  // nullptr: refused with the extension message
   };
   const Case cases[] = {
-      {"CHECKS.89", "1989"},   {"CHECKS.05", "2005"},        {"CHECKS.49", "2049"},
-      {"CHECKS.50", "1950"},   {".89", "1989"},              {"./DATA.OLD/CHECKS.26", "2026"},
-      {"../X.26", "2026"},     {"~/.LOCAL/TAL/A.B/C.00", "2000"},
-      {"CHECKS", nullptr},     {"CHECKS.8", nullptr},        {"CHECKS.891", nullptr},
-      {"CHECKS.8A", nullptr},  {"C.D.89", nullptr},          {"CHECKS.89/", nullptr},
-      {"DATA.26/CHECKS", nullptr}, {"89", nullptr},
+      {"CHECKS.89", "1989"},
+      {"CHECKS.05", "2005"},
+      {"CHECKS.49", "2049"},
+      {"CHECKS.50", "1950"},
+      {".89", "1989"},
+      {"./DATA.OLD/CHECKS.26", "2026"},
+      {"../X.26", "2026"},
+      {"~/.LOCAL/TAL/A.B/C.00", "2000"},
+      {"CHECKS", nullptr},
+      {"CHECKS.8", nullptr},
+      {"CHECKS.891", nullptr},
+      {"CHECKS.8A", nullptr},
+      {"C.D.89", nullptr},
+      {"CHECKS.89/", nullptr},
+      {"DATA.26/CHECKS", nullptr},
+      {"89", nullptr},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -50,8 +62,7 @@ TEST(CheckFileName, YearTextAndTheExtensionRule) {
       EXPECT_EQ(rig.t->app.year_text, c.year) << c.name;
       EXPECT_EQ(rig.m.stderr_text, "");
     } else {
-      EXPECT_EQ(rig.m.stderr_text,
-                "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n")
+      EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n")
           << c.name;
     }
   }
@@ -82,8 +93,8 @@ TEST_F(RegisterFile, LoadTurnsTildesIntoEmptyPositionsAndStopsAtCtrlZ) {
   ASSERT_TRUE(load(rig));
   EXPECT_EQ(rig.t->store.end, 3 * 69);
   EXPECT_EQ(rig.t->store.current, 69);
-  EXPECT_EQ(rig.t->store.area[69 + 3], kEmpty);       // "101~~"
-  EXPECT_EQ(rig.t->store.area[138 + 66], kEmpty);     // the deposit's Mark
+  EXPECT_EQ(rig.t->store.area[69 + 3], kEmpty);    // "101~~"
+  EXPECT_EQ(rig.t->store.area[138 + 66], kEmpty);  // the deposit's Mark
   EXPECT_EQ(rig.t->store.area[69 + 66], 'X');
   EXPECT_EQ(rig.record(1), r1);
   EXPECT_EQ(rig.record(2), r2);
@@ -116,7 +127,8 @@ TEST_F(RegisterFile, RoundTripByteForByte) {
       {"ctrl-z in the middle", r1 + "\x1A" + r2 + r3, r1},
       {"ctrl-z first", "\x1A" + r1, ""},
       {"zero bytes", "", ""},
-      {"short last record", r1 + r2.substr(0, 20), r1 + r2.substr(0, 20) + std::string(47, '~') + "\r\n"},
+      {"short last record", r1 + r2.substr(0, 20),
+       r1 + r2.substr(0, 20) + std::string(47, '~') + "\r\n"},
       {"last record without its line feed", r1 + r2.substr(0, 68), r1 + r2},
       {"last record without its line end", r1 + r2.substr(0, 67), r1 + r2},
       {"900 records", r900, r900},
@@ -179,7 +191,7 @@ TEST_F(RegisterFile, CreateQuestion) {
   };
   const std::string q = "CREATE NEW CHECK REGISTER FILE (Y/N): ";
   const std::string restart = "\r\nRESTART WITH CORRECT FILE SPECIFICATION\n";
-  const Case cases[] = {{"y", 0, q + "y\n"},        {"Y", 0, q + "Y\n"},
+  const Case cases[] = {{"y", 0, q + "y\n"},         {"Y", 0, q + "Y\n"},
                         {"n", 1, q + "n" + restart}, {"\r", 1, q + "\r" + restart},
                         {"x", 1, q + "x" + restart}, {"", 1, q + restart}};
   for (const Case& c : cases) {
@@ -195,6 +207,21 @@ TEST_F(RegisterFile, CreateQuestion) {
       EXPECT_EQ(names(), (std::set<std::string>{})) << c.answer;
     }
   }
+}
+
+// A file that is there but cannot be written is no file to create anew.
+TEST_F(RegisterFile, AReadOnlyFileIsRefusedWithoutTheCreateQuestion) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  write("CHECKS.26", r1);
+  ::chmod(path("CHECKS.26").c_str(), 0444);
+  Rig rig;
+  rig.m.console_input = "y";
+  EXPECT_EQ(run(rig), 1);
+  EXPECT_EQ(
+      rig.m.stderr_text,
+      "CANNOT OPEN CHECK REGISTER FILE CHECKS.26 FOR READING AND WRITING: Permission denied\n");
+  EXPECT_EQ(read("CHECKS.26"), r1);
+  EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
 }
 
 TEST_F(RegisterFile, ANewRegisterLeavesAnOlderBackupAlone) {
@@ -220,7 +247,7 @@ TEST_F(RegisterFile, PermissionsOfTheRegisterSurviveTheSave) {
   ::chmod(path("CHECKS.26").c_str(), 0640);
   Rig rig;
   ASSERT_EQ(run(rig), 0);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat(path("CHECKS.26").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
@@ -314,8 +341,8 @@ TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
     EXPECT_EQ(read(rescue), changed + r2) << k;
     const auto& errors = rig.t->app.deferred_errors;
     ASSERT_EQ(errors.size(), 2u) << k;
-    EXPECT_TRUE(errors[0].starts_with("CHECK REGISTER FILE NOT SAVED: cannot ")) << errors[0];
-    EXPECT_EQ(errors[1], "THE REGISTER WAS WRITTEN TO " + path(rescue)) << k;
+    EXPECT_TRUE(errors[0].starts_with("tal: check register file not saved: cannot ")) << errors[0];
+    EXPECT_EQ(errors[1], "tal: the register was written to " + path(rescue)) << k;
   }
 }
 
@@ -327,12 +354,36 @@ TEST_F(RegisterFile, FailedSaveEndsWithStatusOneAndTellsAfterTheFullScreen) {
   EXPECT_FALSE(rig.m.full_screen);
   EXPECT_EQ(read("CHECKS.26"), r1);
   EXPECT_FALSE(read("CHECKS.26B"));
-  EXPECT_TRUE(rig.m.stderr_text.starts_with("CHECK REGISTER FILE NOT SAVED: cannot write "))
+  EXPECT_TRUE(rig.m.stderr_text.starts_with("tal: check register file not saved: cannot write "))
       << rig.m.stderr_text;
-  EXPECT_NE(rig.m.stderr_text.find("No space left on device\nTHE REGISTER WAS WRITTEN TO " +
+  EXPECT_NE(rig.m.stderr_text.find("No space left on device\ntal: the register was written to " +
                                    dir_.string() + "/CHECKS.26.rescue."),
             std::string::npos)
       << rig.m.stderr_text;
+}
+
+// The sample register is in the file form throughout, so that a run leaves
+// it byte for byte as it was.
+TEST_F(RegisterFile, TheSampleRegisterLoadsAndSavesUnchanged) {
+  std::ifstream in(std::string(TAL_SOURCE_DIR) + "/examples/SAMPLE.26", std::ios::binary);
+  std::ostringstream sample;
+  sample << in.rdbuf();
+  const std::string bytes = sample.str();
+  ASSERT_EQ(bytes.size() % 69, 0u);
+  size_t records = bytes.size() / 69;
+  EXPECT_GE(records, 150u);
+  EXPECT_LE(records, 300u);
+  for (size_t i = 0; i < records; ++i) {
+    std::string_view r(bytes.data() + 69 * i, 69);
+    EXPECT_EQ(r.substr(67), "\r\n") << i;
+    for (char c : r.substr(0, 67)) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << i;
+  }
+  write("SAMPLE.26", bytes);
+  Rig rig;
+  EXPECT_EQ(run(rig, "SAMPLE.26"), 0);
+  EXPECT_EQ(rig.m.stderr_text, "");
+  EXPECT_EQ(read("SAMPLE.26"), bytes);
+  EXPECT_EQ(read("SAMPLE.26B"), bytes);
 }
 
 }  // namespace

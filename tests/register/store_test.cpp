@@ -163,7 +163,13 @@ TEST(DeleteCurrentRecord, ClosesTheGapAndChoosesTheNextCurrent) {
   }
 }
 
-TEST(DeleteCurrentRecord, TheOnlyRecordLeavesAnEmptyRegister) {
+bool form_labelled(const Rig& rig) {
+  for (int row = 13; row <= 19; ++row)
+    if (rig.row(row).find("Number") != std::string::npos) return true;
+  return false;
+}
+
+TEST(DeleteCurrentRecord, TheOnlyRecordLeavesAnEmptyRegisterAndAnEmptyForm) {
   Rig rig;
   rig.load(records(1));
   delete_current_record(*rig.t);
@@ -171,6 +177,12 @@ TEST(DeleteCurrentRecord, TheOnlyRecordLeavesAnEmptyRegister) {
   EXPECT_EQ(rig.t->store.end, 69);
   EXPECT_EQ(rig.t->store.current, 69);
   EXPECT_EQ(record_status(*rig.t), STATUS_EMPTY);
+  EXPECT_TRUE(form_labelled(rig));
+  // Any other deletion leaves the form to the caller.
+  Rig other;
+  other.load(records(2));
+  delete_current_record(*other.t);
+  EXPECT_FALSE(form_labelled(other));
 }
 
 TEST(DeleteCurrentRecord, AnEmptyRegisterStaysEmpty) {

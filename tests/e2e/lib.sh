@@ -342,6 +342,17 @@ expect_row() {
   [ "$got" = "$2" ] || fail "row $1 reads \"$got\", not \"$2\""
 }
 
+# Sends the key again and again until the screen shows the text: for keys
+# that the program drops while it is busy (a print job).
+press_until() {
+  local end=$((SECONDS + E2E_TAL_TIMEOUT))
+  until screen_has "$2"; do
+    [ "$SECONDS" -ge "$end" ] && fail "the screen never showed: $2"
+    keys "$1"
+    sleep 0.25
+  done
+}
+
 # Waits for tal to end and checks its exit status.
 wait_exit() {
   poll test -s "$DIR/status" || fail "tal did not end"

@@ -3,7 +3,8 @@
 # record and then meets one fault:
 #   - the save fails (a read-only directory, a write cut short by the file
 #     size limit, a directory gone so that no temporary file can be made, a
-#     name that leaves no room for the backup's): the register file and the
+#     full disk, the backup's name taken, a name that leaves no room for the
+#     backup's): the register file and the
 #     backup stay as they were, standard error says why, the new contents go
 #     to a rescue file where one can be written, and tal exits 1;
 #   - SIGTERM and SIGHUP in the main menu and in the editor, and the
@@ -160,6 +161,51 @@ same_file "$C/moved/CHECKS.26B" "$C/original-backup" "$CASE: the backup changed"
   case_fail "message: $(err_line 1)"
 two_records_marked >"$DIR/expected"
 rescued_in "$DIR/home" "$DIR/expected"
+
+# --- The save fails: the disk is full ----------------------------------------
+new_case disk-full
+mkdir "$C/small"
+if ! mount -t tmpfs -o size=16k tmpfs "$C/small" 2>/dev/null; then
+  echo "SKIP: no file system of its own can be mounted here (not root, or no CAP_SYS_ADMIN)"
+else
+  trap 'umount "$DIR/disk-full/small" 2>/dev/null; tal_cleanup' EXIT
+  many_records 130 >"$C/small/CHECKS.26"  # 8,970 bytes: no room for a second copy
+  cp "$C/small/CHECKS.26" "$C/original"
+  rm -rf "$DIR/home"/*
+  start_in_case -- small/CHECKS.26
+  wait_for "130 of 900 records have been used"
+  keys M
+  wait_row 18 '          ║   Amount 950.00       Memo memo 0001 abcdefg   Mark X    ║'
+  keys q
+  wait_exit 1
+  terminal_restored
+  same_file "$C/small/CHECKS.26" "$C/original" "$CASE: the register file changed"
+  [ -e "$C/small/CHECKS.26B" ] && case_fail "a backup was made"
+  err_line 1 | grep -Eq '^tal: check register file not saved: cannot (write|flush) small/\.CHECKS\.26\.[A-Za-z0-9]{6}( to disk)?: No space left on device$' ||
+    case_fail "message: $(err_line 1)"
+  { record 1001 1 3 "Payee of check 0001 xxxxxxx" RNT 950.00 "memo 0001 abcdefg" X; tail -c +70 "$C/original"; } >"$DIR/expected"
+  rescued_in "$DIR/home" "$DIR/expected"
+  no_temporary_files "$C/small"
+  umount "$C/small"
+fi
+
+# --- The save fails: the backup's name is taken by a directory ------------
+new_case backup-name-taken
+two_records >"$C/CHECKS.26"
+cp "$C/CHECKS.26" "$C/original"
+mkdir "$C/CHECKS.26B"
+start_in_case -- CHECKS.26
+mark_second
+keys q
+wait_exit 1
+terminal_restored
+same_file "$C/CHECKS.26" "$C/original" "$CASE: the register file changed"
+[ -d "$C/CHECKS.26B" ] || case_fail "the directory in the backup's place is gone"
+[ "$(err_line 1)" = "tal: check register file not saved: cannot rename CHECKS.26 to CHECKS.26B: Is a directory" ] ||
+  case_fail "message: $(err_line 1)"
+two_records_marked >"$DIR/expected"
+rescued_in "$C" "$DIR/expected"
+no_temporary_files "$C"
 
 # --- Long names: saved while the backup's name fits, rescued when not ----
 new_case long-names

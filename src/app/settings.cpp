@@ -21,6 +21,7 @@ namespace {
 constexpr std::string_view kSettingsTail = "/tal/TAL.PAR";
 constexpr std::string_view kNoMarker = "not a tal settings file (it does not begin with {ZUN})";
 constexpr std::string_view kNoBlock = "not a tal settings file (shorter than 85 bytes)";
+constexpr std::string_view kNotRegular = "not a tal settings file (not a regular file)";
 
 std::string env(const char* name) {
   const char* v = std::getenv(name);
@@ -160,7 +161,8 @@ void load_parameter_block(Tal& t) {
   p.settings_has_marker = false;
   p.settings_problem.clear();
   if (p.settings_path.empty()) return;
-  int fd = ::open(p.settings_path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Without blocking, so that a named pipe cannot hold the start-up.
+  int fd = ::open(p.settings_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return;
     p.settings_exists = true;
@@ -168,6 +170,12 @@ void load_parameter_block(Tal& t) {
     return;
   }
   p.settings_exists = true;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    p.settings_problem = kNotRegular;
+    ::close(fd);
+    return;
+  }
   std::string contents;
   bool ok = read_file(fd, contents, kSettingsSize);
   if (!ok) p.settings_problem = std::strerror(errno);

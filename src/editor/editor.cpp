@@ -467,8 +467,16 @@ void edit_record(Tal& t) {
   for (;;) {
     enter_field(t, f);
     Outcome outcome;
-    do outcome = field_key(t, f, read_key(t));
-    while (outcome == Outcome::stay);
+    try {
+      do outcome = field_key(t, f, read_key(t));
+      while (outcome == Outcome::stay);
+    } catch (const pc::Terminated&) {
+      // SIGHUP or SIGTERM: the field being typed is kept as ESCAPE keeps
+      // it, and the register is saved with it.
+      field_key(t, f, pc::kKeyEscape);
+      field_store(t);
+      throw;
+    }
     field_store(t);
     if (outcome == Outcome::end) break;
     if (f == kNumberField) put_text(t, payee_label(t), kPayeeLabelAt);

@@ -172,8 +172,9 @@ class FilePrinter final : public JobDevice {
   std::string open_error_;
 };
 
-// A character device such as /dev/lp0 or /dev/usb/lp0, written without
-// blocking so that ESCAPE still works while the printer holds back.
+// A character device such as /dev/lp0 or /dev/usb/lp0, or a named pipe,
+// written without blocking so that ESCAPE still works while the printer
+// holds back.
 class DevicePrinter final : public JobDevice {
  public:
   DevicePrinter(std::string path, bool gives_busy)
@@ -470,6 +471,10 @@ std::unique_ptr<PrinterDevice> make_printer_device(std::string_view setting) {
   struct stat st {};
   if (stat(path.c_str(), &st) == 0 && S_ISCHR(st.st_mode))
     return std::make_unique<DevicePrinter>(path, major(st.st_rdev) == kLpMajor);
+  // A named pipe is written like a device, without blocking: while no
+  // program reads it, it is a printer that is not ready.
+  if (stat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))
+    return std::make_unique<DevicePrinter>(path, false);
   return std::make_unique<FilePrinter>(path);
 }
 

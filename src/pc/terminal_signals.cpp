@@ -105,6 +105,9 @@ void install() {
   for (int s : kCrashSignals) sigaction(s, &sa, nullptr);
 
   signal(SIGPIPE, SIG_IGN);
+  // A write beyond the file size limit (ulimit -f) then fails with EFBIG, so
+  // that a save can report it, instead of ending the program on the spot.
+  signal(SIGXFSZ, SIG_IGN);
   std::atexit(at_exit);
 }
 

@@ -44,6 +44,16 @@ std::string directory_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+// The longest file name (one path component) of Linux file systems.
+constexpr size_t kNameMax = 255;
+
+// A name made of the register's name and a suffix, the register's name cut
+// short where the whole would not be a valid file name.
+std::string name_with(std::string_view base, std::string_view prefix, std::string_view suffix) {
+  size_t room = kNameMax - prefix.size() - suffix.size();
+  return std::string(prefix) + std::string(base.substr(0, room)) + std::string(suffix);
+}
+
 std::string reason(int err) {
   return std::strerror(err);
 }
@@ -159,7 +169,7 @@ std::string resolved_path(const std::string& name) {
 // Writes the register to a new file that no one else uses; its path, or
 // empty when no place would take it.
 std::string write_rescue_file(Tal& t, const std::string& path) {
-  std::string base(last_component(path));
+  std::string_view base = last_component(path);
   std::vector<std::string> places{directory_of(path)};
   if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) places.push_back(home);
   const char* tmp = std::getenv("TMPDIR");
@@ -167,7 +177,7 @@ std::string write_rescue_file(Tal& t, const std::string& path) {
   const uint8_t* data = t.store.area.data() + t.store.first;
   size_t size = t.store.end - t.store.first;
   for (const std::string& place : places) {
-    std::string name = place + "/" + base + ".rescue.XXXXXX";
+    std::string name = place + "/" + name_with(base, "", ".rescue.XXXXXX");
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) continue;
     bool ok = write_all(fd, data, size) && ::fsync(fd) == 0;
@@ -192,7 +202,7 @@ bool replace_register_file(Tal& t, std::string& what) {
     return false;
   };
 
-  std::string temp = dir + "/." + std::string(last_component(path)) + ".XXXXXX";
+  std::string temp = dir + "/" + name_with(last_component(path), ".", ".XXXXXX");
   int fd = faulted(t, FileStep::create_temp, EACCES) ? -1 : ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) return failed("cannot create a temporary file in " + dir);
   auto abandon = [&](const std::string& step) {

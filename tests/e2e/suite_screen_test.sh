@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# The screen of the real program in tmux: the colour keys, the colours kept
+# in the settings file and found again by the next run, a resize to 70 x 20
+# (the notice, keys typed meanwhile ignored) and back (the full redraw), a
+# larger terminal, and the monochrome screen of NO_COLOR.
+# Usage: suite_screen_test.sh <path-to-tal> <source-dir>
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+
+record DEP 1 1 Salary SAL 2500.00 "" X >"$DIR/CHECKS.26"
+
+# The SGR numbers in force at the file name frame's left edge (row 5,
+# column 10), e.g. "37 44" for white on blue.
+frame_colours() {
+  pane_ansi | sed -n 6p | sed 's/║.*//' | grep -o $'\e\\[[0-9;]*m' | tr -dc '0-9;\n' |
+    tr ';\n' '  ' | sed 's/  */ /g; s/^ //; s/ $//'
+}
+colours_are() { [ "$(frame_colours)" = "$1" ]; }
+wait_colours() { poll colours_are "$1" || fail "the frames are not in colours \"$1\" but \"$(frame_colours)\""; }
+
+tal_start -- CHECKS.26
+wait_for "1 of 900 records have been used"
+# As delivered: light grey on blue.
+wait_colours "37 44"
+keys M-3
+wait_colours "95 44"
+# Alt+F steps the foreground: 13 to 14, then past 14 to 1, which is the
+# background's colour and is passed over, to 2.
+keys M-f
+wait_colours "93 44"
+keys M-f
+wait_colours "32 44"
+# Alt+B steps the background past the foreground's colour: 1 to 3.
+keys M-b
+wait_colours "32 46"
+# Colour keys are no commands: the record form still shows the capacity.
+expect_row 16 '          ║      1 of 900 records have been used       (Rec #1)      ║'
+pane_text >"$DIR/before-resize"
+
+# Too small: one line says so; keys typed meanwhile are not carried out.
+tm resize-window -t tal -x 70 -y 20
+wait_row 0 "tal needs a terminal of at least 80 x 25; this one is 70 x 20"
+[ "$(pane_text | grep -c .)" -eq 1 ] || fail "more than the notice on the small screen"
+keys d
+sleep 0.3
+# Back to 80 x 25: everything drawn again, as it was.
+tm resize-window -t tal -x 80 -y 25
+wait_for "MAIN MENU"
+poll colours_are "32 46" || fail "the colours were lost in the resize"
+pane_text | diff "$DIR/before-resize" - >&2 || fail "the screen after the resize differs"
+# A larger terminal: the screen at the top left, the rest blank.
+tm resize-window -t tal -x 100 -y 30
+pane_is_wide() { [ "$(pane_flag pane_width)" = 100 ]; }
+poll pane_is_wide || fail "the pane did not grow"
+sleep 0.3
+wait_for "MAIN MENU"
+pane_text | head -25 | diff "$DIR/before-resize" - >&2 || fail "the screen in a larger terminal differs"
+[ -z "$(pane_text | sed -n '26,$p' | tr -d ' \n')" ] || fail "rows below the screen are not blank"
+
+keys q
+wait_exit 0
+[ -s "$DIR/TAL.PAR" ] || fail "the colours were not written to the settings file"
+[ "$(head -c 5 "$DIR/TAL.PAR")" = "{ZUN}" ] || fail "the settings file has no marker"
+cp "$DIR/TAL.PAR" "$DIR/settings.after-first-run"
+
+# --- The next run finds the colours ---------------------------------------
+touch -d '2001-01-01 00:00:00' "$DIR/TAL.PAR"
+tal_start -- CHECKS.26
+wait_for "1 of 900 records have been used"
+wait_colours "32 46"
+keys q
+wait_exit 0
+same_file "$DIR/TAL.PAR" "$DIR/settings.after-first-run" "a run without changes changed the settings"
+[ "$(stat -c %Y "$DIR/TAL.PAR")" = "$(date -d '2001-01-01 00:00:00' +%s)" ] ||
+  fail "a run without changes rewrote the settings file"
+
+# --- NO_COLOR: the monochrome screen; Alt+B and Alt+F are B and F --------
+tal_start -e NO_COLOR=1 -- CHECKS.26
+wait_for "1 of 900 records have been used"
+pane_ansi | grep -q $'\e\\[\\(3[0-7]\\|4[0-7]\\|9[0-7]\\)m' && fail "colours on the monochrome screen"
+keys M-b
+wait_row 16 '          ║     The last bank statement balance should be 2500.00    ║'
+keys M-f
+wait_row 16 '          ║      1 of 900 records have been used       (Rec #1)      ║'
+keys q
+wait_exit 0
+same_file "$DIR/TAL.PAR" "$DIR/settings.after-first-run" "the monochrome run changed the settings"
+echo PASS

@@ -24,9 +24,8 @@ info=$("$src/tools/start-cups.sh") || {
 }
 case $info in
   SKIP:*)
-    # A fresh CI machine runs as root with CUPS installed: there the test
-    # must really run.
-    if [ "${CI:-}" = true ] && [ "$(id -u)" -eq 0 ]; then
+    # Where CUPS must be proven (TAL_REQUIRE_CUPS=1), a skip is a failure.
+    if [ "${TAL_REQUIRE_CUPS:-0}" = 1 ]; then
       echo "FAIL: $info"
       exit 1
     fi

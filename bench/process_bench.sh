@@ -86,6 +86,12 @@ measure() {
 
 cp "$work/BENCH.26" "$work/RUN.26"
 read -r _ tf tk tc ts tm_kb < <(measure tal "$build/tal RUN.26 /TC:0" "records have been used")
+# Idle after real tones: the audio output opened for the DOWN key's tone
+# (the dummy driver where the machine has no sound card) must fall silent.
+cp "$work/BENCH.26" "$work/RUN.26"
+read -r _ _ _ ac as _ < <(measure tal-audio \
+  "env TAL_SOUND=audio SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} $build/tal RUN.26 /TC:3" \
+  "records have been used")
 read -r _ ff fk fc fs fm_kb < <(measure floor "$build/floor" "records have been used")
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
@@ -94,4 +100,5 @@ printf '%-34s %10s %10s %8s\n' "first full screen (ms)" "$tf" "$ff" "$(ratio "$t
 printf '%-34s %10s %10s %8s\n' "DOWN until the screen changed (us)" "$tk" "$fk" "$(ratio "$tk" "$fk")"
 printf '%-34s %10s %10s\n' "CPU ticks over 10 idle s" "$tc" "$fc"
 printf '%-34s %10s %10s\n' "context switches over 10 idle s" "$ts" "$fs"
+printf '%-34s %10s\n' "  the same after tones (audio)" "$ac / $as"
 printf '%-34s %10s %10s %8s\n' "peak resident memory (KiB)" "$tm_kb" "$fm_kb" "$(ratio "$tm_kb" "$fm_kb")"

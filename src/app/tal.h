@@ -37,7 +37,9 @@ struct Tal {
   SoundState sound;
 };
 
-inline uint8_t param(const Tal& t, Param p) { return t.params.working[p]; }
+inline uint8_t param(const Tal& t, Param p) {
+  return t.params.working[p];
+}
 inline int8_t param_signed(const Tal& t, Param p) {
   return static_cast<int8_t>(t.params.working[p]);
 }

@@ -9,11 +9,36 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pc/dynamic_library.h"
 #include "pc/machine.h"
 
 namespace tal::pc {
 
+// The functions of SDL2 the speaker uses, bound when the first tone sounds.
+#define SDL_FUNCTIONS(X)      \
+  X(SDL_CloseAudioDevice)     \
+  X(SDL_InitSubSystem)        \
+  X(SDL_LogSetOutputFunction) \
+  X(SDL_OpenAudioDevice)      \
+  X(SDL_PauseAudioDevice)     \
+  X(SDL_Quit)                 \
+  X(SDL_QuitSubSystem)        \
+  X(SDL_SetHint)
+
+struct Sdl {
+  TAL_LIBRARY_FUNCTIONS(SDL_FUNCTIONS)
+};
+
 namespace {
+
+// The library belongs to the process: opened once, for the first tone, so a
+// run that sounds none neither loads it nor its many dependencies.
+const Sdl* sdl_library() {
+  static DynamicLibrary library("libSDL2-2.0.so.0");
+  static Sdl functions;
+  static const bool loaded = functions.load(library);
+  return loaded ? &functions : nullptr;
+}
 
 constexpr int16_t kAmplitude = 6000;
 // Silence after which the device is closed again.
@@ -143,7 +168,7 @@ Speaker::Speaker(SoundOutput output, std::function<void()> bell)
 
 Speaker::~Speaker() {
   close_device();
-  if (subsystem_up_) SDL_Quit();
+  if (subsystem_up_) sdl_->SDL_Quit();
 }
 
 void Speaker::port_out(uint16_t port, uint8_t value, int64_t now_ns) {
@@ -184,10 +209,12 @@ void Speaker::idle(int64_t now_ns) {
 bool Speaker::open_device() {
   QuietStderr quiet;
   silence_alsa();
-  SDL_LogSetOutputFunction(no_log, nullptr);
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "tal");
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  if (sdl_ == nullptr) sdl_ = sdl_library();
+  if (sdl_ == nullptr) return false;
+  sdl_->SDL_LogSetOutputFunction(no_log, nullptr);
+  sdl_->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  sdl_->SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "tal");
+  if (sdl_->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   subsystem_up_ = true;
   SDL_AudioSpec want{};
   SDL_AudioSpec have{};
@@ -197,9 +224,9 @@ bool Speaker::open_device() {
   want.samples = 512;
   want.callback = &Speaker::fill;
   want.userdata = this;
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  device_ = sdl_->SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
   if (device_ == 0) {
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   {
@@ -208,18 +235,18 @@ bool Speaker::open_device() {
     int64_t latency = 2LL * have.samples * 1'000'000'000LL / have.freq;
     renderer_ = ToneRenderer(have.freq, latency);
   }
-  SDL_PauseAudioDevice(device_, 0);
+  sdl_->SDL_PauseAudioDevice(device_, 0);
   return true;
 }
 
 void Speaker::close_device() {
   if (device_ == 0) return;
   QuietStderr quiet;
-  SDL_CloseAudioDevice(device_);
+  sdl_->SDL_CloseAudioDevice(device_);
   device_ = 0;
   // The audio subsystem keeps a thread of its own (device detection) that
   // wakes regularly; it goes too, so an idle program does nothing at all.
-  SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  sdl_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 void Speaker::fill(void* self, uint8_t* stream, int bytes) {

@@ -64,6 +64,8 @@ enum class SoundOutput {
 // TAL_SOUND: "bell", "off", anything else (or unset) audio.
 SoundOutput sound_output_for(const char* setting);
 
+struct Sdl;  // the SDL2 functions the speaker uses
+
 class Speaker {
  public:
   Speaker(SoundOutput output, std::function<void()> bell);
@@ -90,7 +92,8 @@ class Speaker {
   std::function<void()> bell_;
   SpeakerPorts ports_;
   double hz_ = 0;
-  uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when closed
+  const Sdl* sdl_ = nullptr;  // the SDL2 functions, once the first tone has loaded them
+  uint32_t device_ = 0;       // SDL_AudioDeviceID, 0 when closed
   bool subsystem_up_ = false;
   int64_t last_change_ns_ = 0;
   std::mutex lock_;  // guards renderer_ against the audio thread

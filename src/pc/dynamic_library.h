@@ -11,11 +11,11 @@ namespace tal::pc {
 
 class DynamicLibrary {
  public:
-  explicit DynamicLibrary(const char* soname) : handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL)) {
+  // The library stays loaded for the rest of the process: its threads and
+  // the memory its globals hold may outlive any one user of it.
+  explicit DynamicLibrary(const char* soname)
+      : handle_(dlopen(soname, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE)) {
     if (handle_ == nullptr) error_ = dlerror();
-  }
-  ~DynamicLibrary() {
-    if (handle_ != nullptr) dlclose(handle_);
   }
   DynamicLibrary(const DynamicLibrary&) = delete;
   DynamicLibrary& operator=(const DynamicLibrary&) = delete;

@@ -17,7 +17,9 @@ HeadlessMachine::HeadlessMachine() {
   for (auto& c : adapter) c = Cell{0x20, 0x07};
 }
 
-void HeadlessMachine::key(uint16_t value, uint8_t shift) { keys.push_back({value, shift}); }
+void HeadlessMachine::key(uint16_t value, uint8_t shift) {
+  keys.push_back({value, shift});
+}
 
 void HeadlessMachine::type(std::string_view text) {
   for (char c : text) {
@@ -111,7 +113,9 @@ void HeadlessMachine::port_out(uint16_t port, uint8_t value) {
   }
 }
 
-uint8_t HeadlessMachine::port_in(uint16_t port) { return port == kPortSpeaker ? port61 : 0xFF; }
+uint8_t HeadlessMachine::port_in(uint16_t port) {
+  return port == kPortSpeaker ? port61 : 0xFF;
+}
 
 void HeadlessMachine::speaker_update() {
   bool on = (port61 & 0x03) == 0x03 && divisor_ != 0;
@@ -133,7 +137,9 @@ uint8_t HeadlessMachine::printer_status() {
   return printer_status_fn ? printer_status_fn(*this) : printer_status_value;
 }
 
-void HeadlessMachine::printer_write(uint8_t byte) { printed.push_back(static_cast<char>(byte)); }
+void HeadlessMachine::printer_write(uint8_t byte) {
+  printed.push_back(static_cast<char>(byte));
+}
 
 void HeadlessMachine::printer_end_job() {
   jobs.push_back(printed.substr(job_start));
@@ -148,7 +154,9 @@ int HeadlessMachine::console_read_key_echo() {
   return c;
 }
 
-uint16_t HeadlessMachine::large_print_probe() { return large_print_resident ? kLargePrintSignature : 0; }
+uint16_t HeadlessMachine::large_print_probe() {
+  return large_print_resident ? kLargePrintSignature : 0;
+}
 
 ScreenBuffer* HeadlessMachine::large_print_buffer() {
   if (!large_print_resident) return nullptr;

@@ -76,9 +76,9 @@ inline constexpr double kDelayUnitSeconds = 2.0 / kTicksPerSecond / 100.0;
 inline constexpr uint16_t kLargePrintSignature = 0x4F52;
 
 struct Date {
-  int year = 1989;   // four digits
-  int month = 9;     // 1 to 12
-  int day = 25;      // 1 to 31
+  int year = 1989;  // four digits
+  int month = 9;    // 1 to 12
+  int day = 25;     // 1 to 31
 };
 
 // Thrown by the machine's blocking calls (read_key, wait_key, sleep_units)

@@ -185,7 +185,7 @@ class DevicePrinter final : public JobDevice {
 
   uint8_t status() override {
     if (broken_ || !open_device()) return kNotReady;
-    if (!drain(fd_, pending_)) broken(errno);
+    if (!drain(fd_, pending_) && !passing(errno)) broken(errno);
     if (broken_) return kNotReady;
     int lines = 0;
     uint8_t bits = ioctl(fd_, LPGETSTATUS, &lines) == 0 ? bios_status_from_lp(lines, gives_busy_)
@@ -197,7 +197,7 @@ class DevicePrinter final : public JobDevice {
   void write(uint8_t byte) override {
     if (broken_ || !open_device()) return;
     pending_.push_back(static_cast<char>(byte));
-    if (!drain(fd_, pending_)) broken(errno);
+    if (!drain(fd_, pending_) && !passing(errno)) broken(errno);
   }
 
  private:
@@ -208,6 +208,9 @@ class DevicePrinter final : public JobDevice {
       open_error_ = "print job not printed: cannot open " + path_ + " (" + reason(errno) + ")";
     return fd_ >= 0;
   }
+  // The printer driver's answers while the printer is off line, out of
+  // paper or in error: the bytes wait, the printer is busy meanwhile.
+  static bool passing(int err) { return err == EIO || err == ENOSPC || err == EBUSY; }
   void broken(int err) {
     broken_ = true;
     fail("print job incomplete: writing " + path_ + " failed (" + reason(err) + ")");

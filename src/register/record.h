@@ -6,9 +6,9 @@
 
 namespace tal {
 
-inline constexpr uint8_t kEmpty = 0xFF;      // empty position in memory
-inline constexpr uint8_t kFileEmpty = '~';   // empty position in the file
-inline constexpr uint8_t kCtrlZ = 0x1A;      // end of data in a file
+inline constexpr uint8_t kEmpty = 0xFF;     // empty position in memory
+inline constexpr uint8_t kFileEmpty = '~';  // empty position in the file
+inline constexpr uint8_t kCtrlZ = 0x1A;     // end of data in a file
 
 inline constexpr int kRecordSize = 69;
 inline constexpr int kRecordCapacity = 900;
@@ -30,6 +30,8 @@ inline constexpr Field kMemo{49, 17};
 inline constexpr Field kMark{66, 1};
 inline constexpr int kLineEnd = 67;  // CR LF at 67 and 68
 
-inline constexpr bool is_digit(uint8_t c) { return c >= '0' && c <= '9'; }
+inline constexpr bool is_digit(uint8_t c) {
+  return c >= '0' && c <= '9';
+}
 
 }  // namespace tal

@@ -43,7 +43,9 @@ void insert_blank_record(Tal& t);
 void delete_current_record(Tal& t);
 
 // Helpers over the positions.
-inline int record_count(const StoreState& s) { return (s.end - s.first) / kRecordSize; }
+inline int record_count(const StoreState& s) {
+  return (s.end - s.first) / kRecordSize;
+}
 uint8_t* current_record(Tal& t);
 const uint8_t* current_record(const Tal& t);
 

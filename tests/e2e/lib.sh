@@ -74,7 +74,17 @@ e2e_start() {
   cmd+=" sh -c $(printf '%q' "\"\$@\"; echo \$? > $(printf '%q' "$status")") sh"
   local arg
   for arg in "$@"; do cmd+=" $(printf '%q' "$arg")"; done
-  _e2e_tmux new-session -d -s "$name" -x 80 -y 25 -c "$dir" "$cmd"
+  _e2e_tmux new-session -d -s "$name" -x "${_e2e_columns:-80}" -y "${_e2e_rows:-25}" \
+    -c "$dir" "$cmd"
+}
+
+# Starts like e2e_start, in a window of another size (to be brought to
+# 80 x 25 with e2e_resize later).
+# e2e_start_sized NAME COLUMNS ROWS DIR [VAR=VALUE ...] -- COMMAND [ARG ...]
+e2e_start_sized() {
+  local name="$1" _e2e_columns="$2" _e2e_rows="$3"
+  shift 3
+  e2e_start "$name" "$@"
 }
 
 # Sends keys by their tmux names. e2e_send NAME KEY ...
@@ -180,6 +190,16 @@ e2e_kill() { _e2e_tmux kill-session -t "$1" >/dev/null 2>&1; }
 # idle program does nothing. e2e_switches PID
 e2e_switches() {
   awk '/^(voluntary|nonvoluntary)_ctxt_switches/ { n += $2 } END { print n }' "/proc/$1/status"
+}
+
+# Waits until COMMAND succeeds (a file written, say), at most E2E_TIMEOUT
+# seconds; returns 1 on time-out. e2e_until COMMAND [ARG ...]
+e2e_until() {
+  local end=$((SECONDS + E2E_TIMEOUT))
+  until "$@"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
+    sleep 0.05
+  done
 }
 
 # --- tal itself: one run at a time, as a person would use it -----------------

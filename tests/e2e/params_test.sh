@@ -2,17 +2,14 @@
 # The parameter display on standard output, and parameters that hold from
 # one run to the next through the settings file.
 # Usage: params_test.sh <path-to-tal> <source-dir>
-set -uo pipefail
+set -u
+E2E_TIMEOUT="${E2E_TIMEOUT:-20}"
+. "$(dirname "$0")/lib.sh"
 
 TAL=$(realpath "$1")
 SRC=$2
-work=$(mktemp -d)
-sock="tal-params-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
+work="$E2E_TMP/work"
+mkdir -p "$work"
 
 failures=0
 fail() {
@@ -41,32 +38,24 @@ grep -q ' $' "$work/display.txt" && fail "no arguments: a line ends in a blank"
 [ -e "$TAL_SETTINGS" ] && fail "no arguments: the settings file was written"
 
 # --- A run in the terminal that ends with Q --------------------------------
-# Runs tal with the given arguments at 80x25, waits for the main menu,
-# quits with Q and leaves the exit status in $work/rc.
+# Runs tal with the given arguments at 80x25 in a session of its own, waits
+# for the main menu and quits with Q; the exit status must be 0.
+runs=0
 run_and_quit() {
-  rm -f "$work/rc"
-  tmux -L "$sock" kill-server 2>/dev/null
-  tmux -L "$sock" -f "$work/tmux.conf" new-session -d -x 80 -y 25 -c "$work" \
-    "$(printf '%q ' "$TAL" "$@"); echo \$? >'$work/rc'"
-  local i
-  for i in $(seq 100); do
-    tmux -L "$sock" capture-pane -p 2>/dev/null | grep -q 'MAIN MENU' && break
-    sleep 0.1
-  done
-  tmux -L "$sock" capture-pane -p | grep -q 'MAIN MENU' || {
+  runs=$((runs + 1))
+  local name="run$runs" status
+  e2e_start "$name" "$work" TAL_SETTINGS="$TAL_SETTINGS" TAL_SOUND=off \
+    TAL_PRINTER="$TAL_PRINTER" -- "$TAL" "$@"
+  e2e_wait "$name" 'MAIN MENU' || {
     fail "$*: the main menu did not come up"
+    e2e_kill "$name"
     return
   }
-  tmux -L "$sock" send-keys q
-  for i in $(seq 100); do
-    [ -s "$work/rc" ] && break
-    sleep 0.1
-  done
-  [ "$(cat "$work/rc" 2>/dev/null)" = "0" ] || fail "$*: exit status $(cat "$work/rc" 2>/dev/null)"
+  e2e_type "$name" q
+  status=$(e2e_wait_exit "$name")
+  [ "$status" = "0" ] || fail "$*: exit status $status"
+  e2e_kill "$name"
 }
-
-# No status line, so that the window has all 25 rows.
-echo 'set -g status off' >"$work/tmux.conf"
 
 # A register of one check: each field filled from the left, "~" for empty.
 field() {

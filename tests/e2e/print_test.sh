@@ -5,32 +5,13 @@
 #
 # Usage: print_test.sh PATH-TO-TAL SOURCE-DIR
 set -u
+E2E_TIMEOUT="${E2E_TIMEOUT:-20}"
+. "$(dirname "$0")/lib.sh"
 tal=$(realpath "$1")
 
-dir=$(mktemp -d)
-sock="tal-print-$$"
-cleanup() {
-  tmux -L "$sock" kill-server 2>/dev/null
-  rm -rf "$dir"
-}
-trap cleanup EXIT
+dir="$E2E_TMP/work"
+mkdir -p "$dir"
 
-fail() {
-  echo "FAIL: $*"
-  echo "--- screen:"
-  tmux -L "$sock" capture-pane -p 2>/dev/null
-  exit 1
-}
-
-# Waits up to five seconds for a command to succeed.
-wait_for() {
-  for _ in $(seq 50); do
-    "$@" && return 0
-    sleep 0.1
-  done
-  return 1
-}
-screen_has() { tmux -L "$sock" capture-pane -p 2>/dev/null | grep -q "$1"; }
 file_size_is() { [ "$(stat -c %s "$1" 2>/dev/null || echo 0)" -eq "$2" ]; }
 
 # One register record in file form: each field padded with "~".
@@ -55,25 +36,23 @@ sp() { printf '%*s' "$1" ''; }
   printf '\n\n\n\n'
 } >"$dir/expected.prn"
 
-tmux -L "$sock" new-session -d -x 80 -y 25 \
-  "cd '$dir' && env TAL_SOUND=off TAL_SETTINGS='$dir/TAL.PAR' TAL_PRINTER='$dir/out.prn' \
-   '$tal' CHECKS.89; echo \$? >'$dir/status'; sleep 30" ||
-  fail "tmux did not start"
+e2e_start t "$dir" TAL_SOUND=off TAL_SETTINGS="$dir/TAL.PAR" TAL_PRINTER="$dir/out.prn" \
+  -- "$tal" CHECKS.89 || e2e_fail "tmux did not start"
 
-wait_for screen_has "MAIN MENU" || fail "no main menu"
-tmux -L "$sock" send-keys P
-wait_for file_size_is "$dir/out.prn" "$(stat -c %s "$dir/expected.prn")" ||
-  fail "the check did not reach the printer file"
-wait_for screen_has "Mark P" || fail "the record does not show the Mark P"
+e2e_wait t "MAIN MENU" || e2e_fail "no main menu" t
+e2e_type t P
+e2e_until file_size_is "$dir/out.prn" "$(stat -c %s "$dir/expected.prn")" ||
+  e2e_fail "the check did not reach the printer file" t
+e2e_wait t "Mark P" || e2e_fail "the record does not show the Mark P" t
 cmp "$dir/out.prn" "$dir/expected.prn" || {
   od -c "$dir/out.prn" | head -40
-  fail "the printed check differs"
+  e2e_fail "the printed check differs" t
 }
 
-tmux -L "$sock" send-keys q
-wait_for test -s "$dir/status" || fail "tal did not end after Q"
-[ "$(cat "$dir/status")" = 0 ] || fail "exit status $(cat "$dir/status")"
+e2e_type t q
+status=$(e2e_wait_exit t) || e2e_fail "tal did not end after Q" t
+[ "$status" = 0 ] || e2e_fail "exit status $status" t
 saved=$(head -c 67 "$dir/CHECKS.89" | tail -c 1)
-[ "$saved" = P ] || fail "the saved check has Mark '$saved', not P"
-cmp -s "$dir/out.prn" "$dir/expected.prn" || fail "more was printed after the check"
+[ "$saved" = P ] || e2e_fail "the saved check has Mark '$saved', not P"
+cmp -s "$dir/out.prn" "$dir/expected.prn" || e2e_fail "more was printed after the check"
 echo PASS

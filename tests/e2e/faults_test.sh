@@ -346,6 +346,13 @@ printer_not_ready '|false' '^print job \(incomplete\|failed\): "false" '
 new_case printer-head
 printer_not_ready '|head -c 10 >/dev/null' '^print job \(incomplete\|failed\): "head -c 10 >/dev/null" '
 
+# A named pipe whose reader goes away after the first bytes.
+new_case printer-fifo-reader-gone
+mkfifo "$C/fifo"
+head -c 100 "$C/fifo" >/dev/null &
+printer_not_ready "$C/fifo" "^print job incomplete: writing $C/fifo failed (Broken pipe)$"
+wait
+
 # A check to a printer file that cannot be opened: the Mark stays empty.
 check_not_printed() {
   local printer=$1 message=$2

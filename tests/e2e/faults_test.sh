@@ -116,6 +116,24 @@ else
   chmod 755 "$C"
 fi
 
+# --- A register file that may not be written: refused at start-up --------
+new_case read-only-register
+if [ "$unprivileged" = none ]; then
+  echo "SKIP: running as root without the user nobody and setpriv, a read-only file cannot be made"
+else
+  two_records >"$C/CHECKS.26"
+  chmod 444 "$C/CHECKS.26"
+  [ -n "$unprivileged" ] && chmod 711 "$E2E_TMP" "$DIR" && chmod 777 "$C"
+  (cd "$C" && TAL_SETTINGS="$C/TAL.PAR" TAL_SOUND=off $unprivileged "$TAL" CHECKS.26 /VN:5 \
+    </dev/null >"$C/out" 2>"$C/err")
+  rc=$?
+  [ "$rc" -eq 1 ] || case_fail "exit status $rc"
+  [ "$(cat "$C/err")" = "CANNOT OPEN CHECK REGISTER FILE CHECKS.26 FOR READING AND WRITING: Permission denied" ] ||
+    case_fail "message: $(cat "$C/err")"
+  [ "$(ls -A "$C" | sort | tr '\n' ' ')" = "CHECKS.26 err out " ] || case_fail "files were written: $(ls -A "$C")"
+  same_file "$C/CHECKS.26" <(two_records) "$CASE: the register changed"
+fi
+
 # --- The save fails: a write cut short by the file size limit ------------
 new_case file-size-limit
 many_records 40 >"$C/CHECKS.26"  # 2,760 bytes, more than the limit
@@ -327,6 +345,13 @@ new_case printer-false
 printer_not_ready '|false' '^print job \(incomplete\|failed\): "false" '
 new_case printer-head
 printer_not_ready '|head -c 10 >/dev/null' '^print job \(incomplete\|failed\): "head -c 10 >/dev/null" '
+
+# A named pipe whose reader goes away after the first bytes.
+new_case printer-fifo-reader-gone
+mkfifo "$C/fifo"
+head -c 100 "$C/fifo" >/dev/null &
+printer_not_ready "$C/fifo" "^print job incomplete: writing $C/fifo failed (Broken pipe)$"
+wait
 
 # A check to a printer file that cannot be opened: the Mark stays empty.
 check_not_printed() {

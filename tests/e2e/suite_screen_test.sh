@@ -58,6 +58,16 @@ wait_for "MAIN MENU"
 pane_text | head -25 | diff "$DIR/before-resize" - >&2 || fail "the screen in a larger terminal differs"
 [ -z "$(pane_text | sed -n '26,$p' | tr -d ' \n')" ] || fail "rows below the screen are not blank"
 
+# Many resizes in a row, the way a window is dragged: the last one counts.
+for i in $(seq 30); do
+  tm resize-window -t tal -x $((60 + i % 3 * 20)) -y $((20 + i % 4 * 3))
+done
+tm resize-window -t tal -x 80 -y 25
+wait_for "MAIN MENU"
+poll colours_are "32 46" || fail "the colours were lost in the resizes"
+screen_is_before() { pane_text | diff -q "$DIR/before-resize" - >/dev/null; }
+poll screen_is_before || fail "the screen after many resizes differs"
+
 keys q
 wait_exit 0
 [ -s "$DIR/TAL.PAR" ] || fail "the colours were not written to the settings file"

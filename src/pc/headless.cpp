@@ -141,9 +141,10 @@ void HeadlessMachine::printer_write(uint8_t byte) {
   printed.push_back(static_cast<char>(byte));
 }
 
-void HeadlessMachine::printer_end_job() {
+bool HeadlessMachine::printer_end_job() {
   jobs.push_back(printed.substr(job_start));
   job_start = printed.size();
+  return !jobs_fail;
 }
 
 int HeadlessMachine::console_read_key_echo() {

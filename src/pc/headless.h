@@ -68,6 +68,7 @@ class HeadlessMachine : public Machine {
   std::function<uint8_t(HeadlessMachine&)> printer_status_fn;
   std::string printed;
   std::vector<std::string> jobs;
+  bool jobs_fail = false;  // the printer cannot take the jobs that end
   std::vector<std::string> job_titles;
   size_t job_start = 0;
 
@@ -100,7 +101,7 @@ class HeadlessMachine : public Machine {
   uint8_t port_in(uint16_t port) override;
   uint8_t printer_status() override;
   void printer_write(uint8_t byte) override;
-  void printer_end_job() override;
+  bool printer_end_job() override;
   void printer_begin_job(std::string_view title) override { job_titles.emplace_back(title); }
   void console_error(std::string_view text) override { stderr_text.append(text); }
   void console_out(std::string_view text) override { stdout_text.append(text); }

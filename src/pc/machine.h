@@ -146,7 +146,9 @@ class Machine {
   virtual void printer_write(uint8_t byte) = 0;
   // A print job (a check, a batch, a listing) has ended, complete or
   // interrupted; a pipe printer closes its pipe here.
-  virtual void printer_end_job() = 0;
+  // True when the job reached the printer as far as can be told; false when
+  // the printer could not take it (a failed spooler command, a PDF not made).
+  virtual bool printer_end_job() = 0;
   // Jobs the printer could not take, to be told once the full screen ends.
   virtual std::vector<std::string> printer_failures() { return {}; }
 

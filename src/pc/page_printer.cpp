@@ -135,20 +135,24 @@ class PagePrinter final : public PrinterDevice {
 
   void write(uint8_t byte) override { feed_page_job(job_, setup_.setup, byte); }
 
-  void end_job() override {
+  bool end_job() override {
     std::string title = title_.empty() ? infer_job_title(job_) : title_;
+    bool delivered = true;
     if (job_.last_inked_page >= 0) {
       std::string why;
-      if (!deliver(title, why)) failures_.push_back(title + " was not printed: " + why);
+      delivered = deliver(title, why);
+      if (!delivered) failures_.push_back(title + " was not printed: " + why);
     } else if (ready_) {
       sink_->abandon();  // interrupted before anything was printed
     } else if (!not_ready_.empty()) {
       failures_.push_back(title + " was not printed: " + not_ready_);
+      delivered = false;
     }
     job_ = PageJob{};
     ready_ = false;
     not_ready_.clear();
     title_.clear();
+    return delivered;
   }
 
   std::vector<std::string> failures() override { return failures_; }

@@ -22,7 +22,8 @@ class PrinterDevice {
   virtual void begin_job(std::string_view title) { (void)title; }
   virtual void write(uint8_t byte) = 0;
   // The print job has ended, complete or interrupted.
-  virtual void end_job() = 0;
+  // True when the job reached the printer as far as can be told.
+  virtual bool end_job() = 0;
   // Jobs that could not be printed, one line each, told after the full screen.
   virtual std::vector<std::string> failures() { return {}; }
 };

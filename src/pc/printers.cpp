@@ -103,10 +103,12 @@ bool deliver(int fd, std::string& pending) {
 // Keeps the first failure of the running job; one line per failed job.
 class JobDevice : public PrinterDevice {
  public:
-  void end_job() final {
+  bool end_job() final {
     finish_job();
-    if (!failure_.empty()) failures_.push_back(std::move(failure_));
+    bool delivered = failure_.empty();
+    if (!delivered) failures_.push_back(std::move(failure_));
     failure_.clear();
+    return delivered;
   }
   std::vector<std::string> failures() override { return failures_; }
 

@@ -138,7 +138,7 @@ class TerminalMachine final : public Machine {
   // --- Printer ---------------------------------------------------------------
   uint8_t printer_status() override { return printer().status(); }
   void printer_write(uint8_t byte) override { printer().write(byte); }
-  void printer_end_job() override { printer().end_job(); }
+  bool printer_end_job() override { return printer().end_job(); }
   void printer_begin_job(std::string_view title) override { printer().begin_job(title); }
   std::vector<std::string> printer_failures() override {
     return printer_ ? printer_->failures() : std::vector<std::string>{};

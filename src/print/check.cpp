@@ -315,6 +315,7 @@ CheckResult print_check_in_job(Tal& t) {
     return CheckResult::interrupted;
   }
   current_record(t)[kMark.offset] = 'P';
+  t.print.printed_in_job.push_back(t.store.current);
   draw_form_box(t);
   return CheckResult::printed;
 }

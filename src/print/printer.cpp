@@ -53,13 +53,17 @@ void print_text(Tal& t, std::string_view text) {
 // begin and end.
 void start_print_job(Tal& t, std::string_view title) {
   t.print.job_running = true;
+  t.print.printed_in_job.clear();
   t.m.printer_begin_job(title);
 }
 
 void end_print_job(Tal& t) {
   if (!t.print.job_running) return;
   t.print.job_running = false;
-  t.m.printer_end_job();
+  if (t.m.printer_end_job()) return;
+  // A check counts as printed only once the printer has its job.
+  for (uint16_t position : t.print.printed_in_job) t.store.area[position + kMark.offset] = kEmpty;
+  t.print.printed_in_job.clear();
 }
 
 std::span<const uint8_t> field_text(const uint8_t* record, Field f) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "register/record.h"
 
@@ -38,6 +39,9 @@ struct PrintState {
   uint16_t column_count = 0;
   std::string_view message{};  // the running job's printing message
   bool job_running = false;    // bytes since start_print_job belong to one job
+  // Checks the running job has marked "P": their marks are taken back when
+  // the printer cannot take the job after all.
+  std::vector<uint16_t> printed_in_job;
   ListingState listing{};
 };
 

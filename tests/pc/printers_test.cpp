@@ -87,14 +87,14 @@ TEST_F(Printers, UnopenablePathIsNotReadyAndTheJobIsTold) {
   uint8_t s = d->status();
   EXPECT_EQ(s & kPrinterSelected, 0);
   EXPECT_EQ(s & kPrinterNotBusy, 0);
-  d->end_job();
+  EXPECT_FALSE(d->end_job());
   auto f = d->failures();
   ASSERT_EQ(f.size(), 1u);
   EXPECT_NE(f[0].find("missing/dir/out.prn"), std::string::npos) << f[0];
   // A job the printer took leaves no further line.
   fs::create_directories(dir_ / "missing/dir");
   print(*d, "ok");
-  d->end_job();
+  EXPECT_TRUE(d->end_job());
   EXPECT_EQ(d->failures().size(), 1u);
 }
 

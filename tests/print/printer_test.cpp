@@ -145,3 +145,29 @@ TEST(PrintJobs, EachJobIsTitledByItsKind) {
 }
 
 }  // namespace
+
+namespace {
+
+// A check is marked printed only once the printer has taken its job: when a
+// spooler command fails at the end of the job, the marks are taken back.
+TEST(PrintJobs, ChecksOfAJobThePrinterCouldNotTakeStayUnprinted) {
+  tal::test::Rig rig;
+  tal::Tal& t = *rig.t;
+  tal::select_screen(t);
+  rig.load({tal::test::rec("1042", "9", "25", "ELECTRIC CO", "UTL", "45.20"),
+            tal::test::rec("DEP", "9", "26", "SALARY", "", "900.00"),
+            tal::test::rec("1043", "9", "26", "GAS CO", "UTL", "12.00")});
+  rig.m.jobs_fail = true;
+  tal::print_check(t);
+  EXPECT_EQ(rig.record(1)[tal::kMark.offset], '~');
+  tal::batch_print_checks(t);
+  EXPECT_EQ(rig.record(1)[tal::kMark.offset], '~');
+  EXPECT_EQ(rig.record(3)[tal::kMark.offset], '~');
+  EXPECT_EQ(rig.m.jobs.size(), 2u);  // both were sent
+  rig.m.jobs_fail = false;
+  tal::batch_print_checks(t);
+  EXPECT_EQ(rig.record(1)[tal::kMark.offset], 'P');
+  EXPECT_EQ(rig.record(3)[tal::kMark.offset], 'P');
+}
+
+}  // namespace

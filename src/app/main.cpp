@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
   // The run has ended the full screen before an exception gets here.
   try {
     return tal::program_entry(*t, args);
+  } catch (const tal::pc::TerminalUnusable& e) {
+    machine->console_error("tal: " + e.why + "\n");
   } catch (const std::exception& e) {
     machine->console_error(std::string("tal: internal error: ") + e.what() + "\n");
   } catch (...) {

@@ -85,6 +85,12 @@ struct Date {
 // once SIGHUP or SIGTERM has arrived; the program then saves as Q does.
 struct Terminated {};
 
+// Thrown by begin_full_screen when the terminal cannot be driven (no TERM,
+// an unknown one); the run ends with the reason and writes nothing.
+struct TerminalUnusable {
+  std::string why;
+};
+
 // The steps of the file work that a test can make fail.
 enum class FileStep {
   open_register,    // opening the register file at start-up

@@ -280,9 +280,8 @@ void TerminalMachine::begin_full_screen() {
     screen_ = newterm(opt_.term.empty() ? nullptr : opt_.term.c_str(), screen_out_, screen_in_);
   if (screen_ == nullptr) {
     const char* term = opt_.term.empty() ? std::getenv("TERM") : opt_.term.c_str();
-    write_all(opt_.err_fd,
-              std::string("tal: cannot drive the terminal (TERM=") + (term ? term : "") + ")\n");
-    std::exit(1);
+    throw TerminalUnusable{std::string("cannot drive the terminal (TERM=") + (term ? term : "") +
+                           ")"};
   }
   set_term(screen_);
   raw();  // Ctrl+C and Ctrl+Z are keys of the program

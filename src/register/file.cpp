@@ -1,6 +1,7 @@
 #include "register/file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -275,6 +276,12 @@ bool check_file_name(Tal& t) {
   if (std::count(last.begin(), last.end(), '.') != 1 || n < 3 || last[n - 3] != '.' ||
       !is_digit(last[n - 2]) || !is_digit(last[n - 1])) {
     show_startup_message(t, kNoYear);
+    return false;
+  }
+  // The backup's name is one character longer; a name that leaves no room
+  // for it could never be saved.
+  if (n + 1 > NAME_MAX) {
+    show_startup_message(t, "CHECK REGISTER FILE NAME TOO LONG FOR ITS BACKUP NAME");
     return false;
   }
   t.app.year_text = std::string(last[n - 2] <= '4' ? "20" : "19") + std::string(last.substr(n - 2));

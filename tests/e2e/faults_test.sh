@@ -225,7 +225,7 @@ two_records_marked >"$DIR/expected"
 rescued_in "$C" "$DIR/expected"
 no_temporary_files "$C"
 
-# --- Long names: saved while the backup's name fits, rescued when not ----
+# --- Long names: saved while the backup's name fits, refused when not ----
 new_case long-names
 name248=$(printf 'L%.0s' $(seq 245)).26  # 248 characters: its backup's has 249
 two_records >"$C/$name248"
@@ -238,16 +238,12 @@ same_file "$C/$name248" "$DIR/expected" "$CASE: a register with a 248-character 
 same_file "$C/${name248}B" <(two_records) "$CASE: the 248-character name has no backup"
 name255=$(printf 'M%.0s' $(seq 252)).26  # 255 characters: no room for the "B"
 two_records >"$C/$name255"
-cp "$C/$name255" "$C/original"
-rm -rf "$DIR/home"/*
-start_in_case -- "$name255"
-mark_second
-keys q
-wait_exit 1
-same_file "$C/$name255" "$C/original" "$CASE: the register with a 255-character name changed"
-err_line 1 | grep -q "^tal: check register file not saved: cannot rename $name255 to ${name255}B: File name too long$" ||
-  case_fail "message: $(err_line 1)"
-rescued_in "$C" "$DIR/expected"
+(cd "$C" && TAL_SETTINGS="$C/TAL.PAR" TAL_SOUND=off "$TAL" "$name255" </dev/null >"$C/out" 2>"$C/err")
+rc=$?
+[ "$rc" -eq 2 ] || case_fail "a 255-character name: exit status $rc"
+[ "$(cat "$C/err")" = "CHECK REGISTER FILE NAME TOO LONG FOR ITS BACKUP NAME" ] ||
+  case_fail "message: $(cat "$C/err")"
+same_file "$C/$name255" <(two_records) "$CASE: the register with a 255-character name changed"
 no_temporary_files "$C"
 
 # --- Signals: saved as Q saves ----------------------------------------------

@@ -69,6 +69,14 @@ TEST(CheckFileName, YearTextAndTheExtensionRule) {
   Rig rig;
   EXPECT_FALSE(check_file_name(*rig.t));
   EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE NOT SPECIFIED\n");
+  // The file name itself must leave room for the backup's "B".
+  for (size_t length : {254u, 255u}) {
+    Rig r;
+    r.t->app.gathered_name = "DIR/" + std::string(length - 3, 'C') + ".26";
+    EXPECT_EQ(check_file_name(*r.t), length < 255) << length;
+    EXPECT_EQ(r.m.stderr_text,
+              length < 255 ? "" : "CHECK REGISTER FILE NAME TOO LONG FOR ITS BACKUP NAME\n");
+  }
 }
 
 class RegisterFile : public test::TempDirTest {

@@ -1,10 +1,13 @@
 // In-process benchmarks on a full register of 900 records.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/tal.h"
+#include "register/file.h"
 #include "support/rig.h"
 
 namespace {
@@ -25,6 +28,39 @@ std::vector<std::string> full_register() {
   }
   return r;
 }
+
+// Loading the register file into the area and saving it back (temporary
+// file, flush to disk, renames), in a folder of its own.
+void BM_LoadAndSave(benchmark::State& state) {
+  char folder[] = "/tmp/tal-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  const std::string path = std::string(folder) + "/BENCH.26";
+  {
+    std::ofstream out(path, std::ios::binary);
+    for (const std::string& r : full_register()) out << r;
+  }
+  for (auto _ : state) {
+    tal::test::Rig rig;
+    tal::Tal& t = *rig.t;
+    tal::select_screen(t);
+    t.params.working[tal::kParamTone] = 0;
+    t.app.file_name = path;
+    t.app.gathered_name = path;
+    tal::check_file_name(t);
+    tal::set_up_record_area(t);
+    if (!tal::load_register_file(t)) state.SkipWithError("not loaded");
+    tal::encode_empty_positions(t);
+    if (!tal::save_register_file(t)) state.SkipWithError("not saved");
+    tal::release_register_file(t);
+  }
+  unlink(path.c_str());
+  unlink((path + "B").c_str());
+  rmdir(folder);
+}
+BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMillisecond);
 
 void BM_FullListing(benchmark::State& state) {
   auto records = full_register();

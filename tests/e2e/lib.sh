@@ -339,13 +339,7 @@ fail() {
 }
 
 # Polls until the command succeeds, at most E2E_TAL_TIMEOUT seconds.
-poll() {
-  local end=$((SECONDS + E2E_TAL_TIMEOUT))
-  while ! "$@"; do
-    [ "$SECONDS" -ge "$end" ] && return 1
-    sleep 0.05
-  done
-}
+poll() { E2E_TIMEOUT=$E2E_TAL_TIMEOUT e2e_until "$@"; }
 
 screen_has() { pane_text | grep -qF -- "$1"; }
 screen_lacks() { ! pane_text | grep -qF -- "$1"; }

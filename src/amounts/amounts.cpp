@@ -17,12 +17,6 @@ int digit_value(char c) {
   return static_cast<uint8_t>(c) & 0x0F;
 }
 
-bool adds_to_balance(const uint8_t* record) {
-  const uint8_t a = record[kNumber.offset];
-  const uint8_t b = record[kNumber.offset + 1];
-  return (a == 'D' && b == 'E') || (a == 'C' && b == 'M');
-}
-
 bool takes_record(const uint8_t* record, Selection selection, const uint8_t* category) {
   switch (selection) {
     case Selection::all:
@@ -37,8 +31,9 @@ bool takes_record(const uint8_t* record, Selection selection, const uint8_t* cat
   return false;
 }
 
-// Adds one record's amount into the signed running total.
-void accumulate(AmountsState& s, Accumulator& total) {
+}  // namespace
+
+void add_to_total(AmountsState& s, Accumulator& total) {
   if (s.amount[0] == total[0]) {
     add_digits(s.amount, total);
     return;
@@ -81,7 +76,11 @@ TotalTexts format_total(AmountsState& s, const Accumulator& total) {
           std::string_view(text + kTotalDollar - kColumnWidth, kColumnWidth)};
 }
 
-}  // namespace
+bool adds_to_balance(const uint8_t* record) {
+  const uint8_t a = record[kNumber.offset];
+  const uint8_t b = record[kNumber.offset + 1];
+  return (a == 'D' && b == 'E') || (a == 'C' && b == 'M');
+}
 
 void clear_accumulator(Accumulator& a) {
   a[0] = '+';
@@ -143,7 +142,7 @@ TotalTexts compute_total(Tal& t, Selection selection, const uint8_t* category, u
     if (!takes_record(record, selection, category)) continue;
     load_amount(record, s.amount);
     if (selection == Selection::category) s.amount[0] = '+';
-    accumulate(s, total);
+    add_to_total(s, total);
   }
   return format_total(s, total);
 }

@@ -29,6 +29,8 @@ struct TotalTexts {
   std::string_view column;   // 12 characters, right aligned
 };
 
+// Deposits ("DE") and credit memos ("CM") add; every other record subtracts.
+bool adds_to_balance(const uint8_t* record);
 void clear_accumulator(Accumulator& a);
 void copy_digits(const Accumulator& source, Accumulator& target);
 void load_amount(const uint8_t* record, Accumulator& a);
@@ -36,6 +38,10 @@ void add_digits(const Accumulator& source, Accumulator& target);
 bool subtract_digits(const Accumulator& source, Accumulator& target);
 // Totals the records from the first through `last` (a record position).
 TotalTexts compute_total(Tal& t, Selection selection, const uint8_t* category, uint16_t last);
+// A running total taken record by record: adds the amount accumulator
+// (signed) to `total`, and formats a total as compute_total does.
+void add_to_total(AmountsState& s, Accumulator& total);
+TotalTexts format_total(AmountsState& s, const Accumulator& total);
 uint8_t case_fold(uint8_t c);
 
 // Category totals.

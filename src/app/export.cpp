@@ -1,70 +1,89 @@
 #include "app/export.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
-#include <cerrno>
-#include <cstring>
-
+#include "amounts/amounts.h"
 #include "app/tal.h"
 #include "register/file.h"
+#include "register/store.h"
 
 namespace tal {
 
 namespace {
 
-constexpr size_t kMaxBytes = static_cast<size_t>(kRecordCapacity) * kRecordSize;
+constexpr int kExitOk = 0;
+constexpr int kExitStopped = 1;
+constexpr int kExitCommandLine = 2;
 
-// A field's text: its bytes up to the first empty position.
-std::string field(std::string_view record, Field f) {
-  std::string s;
-  for (int i = 0; i < f.width; ++i) {
-    char c = record[f.offset + i];
-    if (c == static_cast<char>(kFileEmpty) || c == static_cast<char>(kEmpty)) break;
-    s.push_back(c);
-  }
+constexpr std::string_view kUsage = "tal: use tal --export csv|journal FILE";
+
+// A field's text: its bytes up to the first empty position, trailing
+// blanks left out.
+std::string text_of(const uint8_t* record, Field f) {
+  auto bytes = field_text(record, f);
+  std::string s(bytes.begin(), bytes.end());
+  while (!s.empty() && s.back() == ' ') s.pop_back();
   return s;
 }
 
-// Deposits and credit memos add to the balance; every other record subtracts.
-bool adds(std::string_view record) {
-  return record.substr(0, 2) == "DE" || record.substr(0, 2) == "CM";
+// A check: the Number begins with a digit.
+bool is_check(const uint8_t* record) {
+  return is_digit(record[kNumber.offset]);
 }
 
-// The Amount as a decimal text with a leading 0 before a bare point.
-std::string amount_text(std::string_view record) {
-  std::string a = field(record, kAmount);
-  if (a.empty()) return "0.00";
-  if (a.front() == '.') a.insert(a.begin(), '0');
-  return a;
-}
-
-// A one- or two-digit value of 1 to `max`, or 0.
-int small_number(const std::string& s, int max) {
-  if (s.empty() || s.size() > 2) return 0;
+// One or two digits as a number; -1 for anything else.
+int small_number(const std::string& s) {
+  if (s.empty() || s.size() > 2) return -1;
   int v = 0;
   for (char c : s) {
-    if (!is_digit(static_cast<uint8_t>(c))) return 0;
+    if (!is_digit(static_cast<uint8_t>(c))) return -1;
     v = v * 10 + (c - '0');
   }
-  return v >= 1 && v <= max ? v : 0;
+  return v;
+}
+
+int days_in_month(int month, int year) {
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 std::string two_digits(int v) {
   return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
 }
 
-// "YYYY-MM-DD" when Month and Day are a real month and day, else empty.
-std::string iso_date(std::string_view record, std::string_view year) {
-  int m = small_number(field(record, kMonth), 12);
-  int d = small_number(field(record, kDay), 31);
-  if (m == 0 || d == 0) return "";
-  return std::string(year) + "-" + two_digits(m) + "-" + two_digits(d);
+// "YYYY-MM-DD" from the register's year and the record's Month and Day;
+// empty when they make no date of that year.
+std::string iso_date(const uint8_t* record, const std::string& year) {
+  int month = small_number(text_of(record, kMonth));
+  int day = small_number(text_of(record, kDay));
+  if (month < 1 || month > 12 || day < 1 || day > days_in_month(month, std::stoi(year))) return "";
+  return year + "-" + two_digits(month) + "-" + two_digits(day);
 }
 
-std::string csv_quoted(const std::string& s) {
+// The record's signed amount and the running balance through it, as the
+// balances give them: "-950.00", "0.00".
+struct Money {
+  std::string amount;
+  std::string balance;
+};
+
+Money money(Tal& t, const uint8_t* record, Accumulator& running) {
+  AmountsState& s = t.amounts;
+  load_amount(record, s.amount);
+  Money m;
+  m.amount = format_total(s, s.amount).display;
+  add_to_total(s, running);
+  m.balance = format_total(s, running).display;
+  return m;
+}
+
+template <typename Each>
+void for_each_record(Tal& t, Each each) {
+  for (int p = t.store.first; p < t.store.end; p += kRecordSize) each(t.store.area.data() + p);
+}
+
+// --- CSV (RFC 4180) ---------------------------------------------------------
+
+std::string csv_cell(const std::string& s) {
   if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
   std::string q = "\"";
   for (char c : s) {
@@ -74,73 +93,104 @@ std::string csv_quoted(const std::string& s) {
   return q + "\"";
 }
 
-std::vector<std::string> records_of(std::string_view bytes) {
-  bytes = bytes.substr(0, bytes.find(static_cast<char>(kCtrlZ)));
-  std::vector<std::string> records;
-  for (size_t at = 0; at < bytes.size(); at += kRecordSize) {
-    std::string r(bytes.substr(at, kRecordSize));
-    r.resize(kRecordSize, static_cast<char>(kFileEmpty));
-    records.push_back(r);
-  }
-  return records;
-}
-
-std::string csv(const std::vector<std::string>& records, std::string_view year) {
-  std::string out = "number,date,month,day,payee,category,amount,memo,mark\r\n";
-  for (const std::string& r : records) {
-    std::string amount = field(r, kAmount).empty() ? "" : amount_text(r);
-    if (!amount.empty() && !adds(r)) amount.insert(amount.begin(), '-');
-    const std::string cells[] = {
-        field(r, kNumber), iso_date(r, year),   field(r, kMonth), field(r, kDay),
-        field(r, kPayee),  field(r, kCategory), amount,           field(r, kMemo),
-        field(r, kMark)};
+std::string csv(Tal& t) {
+  std::string out = "number,date,payee,category,amount,memo,mark,balance\r\n";
+  Accumulator running;
+  clear_accumulator(running);
+  const std::string& year = t.app.year_text;
+  for_each_record(t, [&](const uint8_t* r) {
+    Money m = money(t, r, running);
+    // An Amount never entered stays empty; it counts as zero in the balance.
+    if (text_of(r, kAmount).empty()) m.amount.clear();
+    const std::string cells[] = {text_of(r, kNumber), iso_date(r, year), text_of(r, kPayee),
+                                 text_of(r, kCategory), m.amount, text_of(r, kMemo),
+                                 text_of(r, kMark), m.balance};
     for (size_t i = 0; i < std::size(cells); ++i) {
-      if (i) out += ',';
-      out += csv_quoted(cells[i]);
+      if (i > 0) out += ',';
+      out += csv_cell(cells[i]);
     }
     out += "\r\n";
-  }
+  });
   return out;
 }
 
-// An account name part from a Category: letters and digits kept, anything
-// else (blanks, which end account names) as "_".
-std::string account_part(const std::string& category) {
+// --- Journal (hledger and ledger) -------------------------------------------
+
+// Text on a journal line: a control character would end or break the line.
+std::string one_line(std::string s) {
+  for (char& c : s)
+    if (static_cast<uint8_t>(c) < 0x20) c = ' ';
+  return s;
+}
+
+// The description: hledger ends it at a semicolon.
+std::string description(const uint8_t* record) {
+  std::string s = one_line(text_of(record, kPayee));
+  for (char& c : s)
+    if (c == ';') c = ',';
+  return s;
+}
+
+// The check number as the transaction code, which ends at ")".
+std::string check_code(const uint8_t* record) {
+  std::string s = one_line(text_of(record, kNumber));
+  for (char& c : s)
+    if (c == '(' || c == ')') c = '_';
+  return s;
+}
+
+// An account name's last part from the Category, case folded as the
+// category totals compare it; a blank (two of them end an account name)
+// and ":" (which begins a sub-account) become "_".
+std::string category_account(const uint8_t* record) {
   std::string s;
-  for (char c : category) s += (std::isalnum(static_cast<unsigned char>(c)) != 0) ? c : '_';
+  for (char c : one_line(text_of(record, kCategory))) {
+    c = static_cast<char>(case_fold(static_cast<uint8_t>(c)));
+    s += c == ' ' || c == ':' ? '_' : c;
+  }
   return s.empty() ? "uncategorized" : s;
 }
 
-std::string journal(const std::vector<std::string>& records, std::string_view year) {
+std::string negated(const std::string& amount) {
+  if (amount == "0.00") return amount;
+  return amount.front() == '-' ? amount.substr(1) : "-" + amount;
+}
+
+std::string journal(Tal& t) {
   std::string out;
-  std::string last_date = std::string(year) + "-01-01";
-  for (const std::string& r : records) {
+  Accumulator running;
+  clear_accumulator(running);
+  const std::string& year = t.app.year_text;
+  std::string last_date = year + "-01-01";
+  for_each_record(t, [&](const uint8_t* r) {
     std::string date = iso_date(r, year);
-    std::string note;
+    std::string entered;
     if (date.empty()) {
-      // Kept in order under the date before it; the entered values in a note.
+      // Kept in register order under the date before it.
       date = last_date;
-      note = "    ; date as entered: month \"" + field(r, kMonth) + "\", day \"" + field(r, kDay) +
-             "\"\n";
+      entered = "    ; entered as month \"" + one_line(text_of(r, kMonth)) + "\" day \"" +
+                one_line(text_of(r, kDay)) + "\"\n";
     }
     last_date = date;
-    std::string payee = field(r, kPayee);
-    for (char& c : payee)
-      if (c == ';') c = ',';  // a semicolon would begin a comment
-    std::string number = field(r, kNumber);
-    out += date + (field(r, kMark) == "X" ? " *" : "");
-    if (!number.empty()) out += " (" + number + ")";
-    out += " " + (payee.empty() ? std::string("-") : payee) + "\n";
-    out += note;
-    if (std::string memo = field(r, kMemo); !memo.empty()) out += "    ; " + memo + "\n";
-    std::string category = account_part(field(r, kCategory));
-    std::string amount = amount_text(r);
-    if (adds(r)) {
-      out += "    assets:checking  " + amount + "\n    income:" + category + "\n\n";
-    } else {
-      out += "    expenses:" + category + "  " + amount + "\n    assets:checking\n\n";
+    const std::string mark = text_of(r, kMark);
+    std::string line = date;
+    if (mark == "X") line += " *";
+    std::string desc = description(r);
+    if (is_check(r)) {
+      line += " (" + check_code(r) + ")";
+    } else if (!desc.empty() && (desc[0] == '*' || desc[0] == '!' || desc[0] == '(')) {
+      line += " ()";  // an empty code, so that these read as the description's own
     }
-  }
+    if (!desc.empty()) line += " " + desc;
+    out += line + "\n" + entered;
+    if (std::string memo = one_line(text_of(r, kMemo)); !memo.empty())
+      out += "    ; " + memo + "\n";
+    if (mark == "P" || mark == "W") out += "    ; mark: " + mark + "\n";
+    // The category carries the amount; the checking account balances it.
+    Money m = money(t, r, running);
+    out += std::string("    ") + (adds_to_balance(r) ? "income:" : "expenses:") +
+           category_account(r) + "  " + negated(m.amount) + "\n    assets:checking\n\n";
+  });
   return out;
 }
 
@@ -152,49 +202,26 @@ std::optional<ExportFormat> export_format(std::string_view name) {
   return std::nullopt;
 }
 
-std::string export_register(std::string_view file_bytes, std::string_view year,
-                            ExportFormat format) {
-  auto records = records_of(file_bytes);
-  return format == ExportFormat::csv ? csv(records, year) : journal(records, year);
+std::string export_register(Tal& t, ExportFormat format) {
+  return format == ExportFormat::csv ? csv(t) : journal(t);
 }
 
 int run_export(Tal& t, const std::vector<std::string>& words) {
   auto format = words.empty() ? std::nullopt : export_format(words[0]);
   if (words.size() != 2 || !format) {
-    t.m.console_error("tal: use tal --export csv|journal FILE\n");
-    return 2;
+    show_startup_message(t, kUsage);
+    return kExitCommandLine;
   }
-  const std::string& name = words[1];
-  t.app.file_name = name;
-  t.app.gathered_name.clear();
-  for (char c : name)
-    t.app.gathered_name += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (!check_file_name(t)) return 2;
-  // Only a regular file, opened without waiting, read to a bound.
-  int fd = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  struct stat st {};
-  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    std::string why = fd < 0 ? std::strerror(errno) : "not a regular file";
-    if (fd >= 0) close(fd);
-    t.m.console_error("tal: cannot read " + name + ": " + why + "\n");
-    return 1;
+  gather_file_name(t, words[1]);
+  if (!check_file_name(t)) return kExitCommandLine;
+  if (!set_up_record_area(t)) {
+    show_startup_message(t, kNoMemory);
+    return kExitStopped;
   }
-  std::string bytes;
-  char buffer[8192];
-  for (;;) {
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (bytes.size() > kMaxBytes + kRecordSize) break;
-  }
-  close(fd);
-  if (bytes.substr(0, bytes.find(static_cast<char>(kCtrlZ))).size() > kMaxBytes) {
-    t.m.console_error("tal: " + name + " holds more than 900 records\n");
-    return 1;
-  }
-  t.m.console_out(export_register(bytes, t.app.year_text, *format));
-  return 0;
+  if (!read_register_file(t)) return kExitStopped;
+  t.m.console_export(export_register(t, *format));
+  release_register_file(t);
+  return kExitOk;
 }
 
 }  // namespace tal

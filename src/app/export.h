@@ -15,13 +15,13 @@ enum class ExportFormat { csv, journal };
 
 std::optional<ExportFormat> export_format(std::string_view name);
 
-// The register file's bytes (up to a Ctrl-Z, "~" for empty positions) in the
-// given format; `year` is the register's year text ("2026").
-std::string export_register(std::string_view file_bytes, std::string_view year,
-                            ExportFormat format);
+// The records of the record area in the given format, as code page 437
+// text; dates take the register's year (the year text).
+std::string export_register(Tal& t, ExportFormat format);
 
 // Runs `--export FORMAT FILE`: the words after "--export". Returns the exit
-// status: 0, 1 when the file cannot be read, 2 for a wrong command line.
+// status: 0; 2 for a wrong command line or file name; 1 when the file
+// cannot be read.
 int run_export(Tal& t, const std::vector<std::string>& words);
 
 }  // namespace tal

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kTitle = "The KESTREL CHECKBOOK Program";
 constexpr std::string_view kLargePrintBanner = "LARGE PRINT OPTION";
-constexpr std::string_view kNoMemory = "INSUFFICIENT MEMORY (RAM)";
 constexpr uint16_t kBannerPause = 1500;  // delay units, about 1.65 seconds
 
 // Exit statuses.
@@ -48,17 +47,6 @@ std::string join(const std::vector<std::string>& args, size_t from, size_t to) {
     s += args[i];
   }
   return s;
-}
-
-// The file name as typed without its blanks, and its upper-case form.
-void gather_file_name(Tal& t, std::string_view file_part) {
-  t.app.file_name.clear();
-  t.app.gathered_name.clear();
-  for (char c : file_part) {
-    if (c == ' ') continue;
-    t.app.file_name += c;
-    t.app.gathered_name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
 }
 
 // Arguments that begin with "--" are the program's own options; "--"
@@ -149,6 +137,16 @@ struct RegisterFileGuard {
 };
 
 }  // namespace
+
+void gather_file_name(Tal& t, std::string_view file_part) {
+  t.app.file_name.clear();
+  t.app.gathered_name.clear();
+  for (char c : file_part) {
+    if (c == ' ') continue;
+    t.app.file_name += c;
+    t.app.gathered_name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+}
 
 void show_startup_message(Tal& t, std::string_view text) {
   t.m.console_error(text);

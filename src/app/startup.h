@@ -46,6 +46,11 @@ CommandLine split_command_line(const std::vector<std::string>& args);
 // Draws the start-up screen that stays as the frame of the main screen.
 void draw_startup_screen(Tal& t);
 
+inline constexpr std::string_view kNoMemory = "INSUFFICIENT MEMORY (RAM)";
+
+// Sets the file name as typed without its blanks, and its upper-case form.
+void gather_file_name(Tal& t, std::string_view file_part);
+
 // A start-up message on standard error, followed by a newline.
 void show_startup_message(Tal& t, std::string_view text);
 

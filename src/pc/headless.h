@@ -105,6 +105,8 @@ class HeadlessMachine : public Machine {
   void printer_begin_job(std::string_view title) override { job_titles.emplace_back(title); }
   void console_error(std::string_view text) override { stderr_text.append(text); }
   void console_out(std::string_view text) override { stdout_text.append(text); }
+  // Kept as the code page 437 bytes given.
+  void console_export(std::string_view text) override { stdout_text.append(text); }
   int console_read_key_echo() override;
   uint16_t large_print_probe() override;
   ScreenBuffer* large_print_buffer() override;

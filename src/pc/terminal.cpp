@@ -160,6 +160,9 @@ class TerminalMachine final : public Machine {
       write_all(opt_.out_fd, text);
     }
   }
+  void console_export(std::string_view cp437_text) override {
+    console_out(export_text(cp437_text));
+  }
   int console_read_key_echo() override;
 
   // --- Large print driver --------------------------------------------------

@@ -190,6 +190,19 @@ std::string console_text(std::string_view cp437, bool utf8) {
   return out;
 }
 
+std::string export_text(std::string_view cp437) {
+  std::string out;
+  out.reserve(cp437.size());
+  for (char c : cp437) {
+    auto b = static_cast<uint8_t>(c);
+    if (b == '\r' || b == '\n' || b == '\t')
+      out.push_back(c);
+    else
+      append_utf8(out, unicode_glyph(b));
+  }
+  return out;
+}
+
 CursorLook cursor_look(uint16_t shape, uint16_t startup_shape) {
   if (shape & 0x2000) return CursorLook::hidden;
   if (shape == startup_shape) return CursorLook::normal;

@@ -49,6 +49,9 @@ char ascii_glyph(uint8_t ch);
 // LF, TAB, BS and BEL passed on as the controls they are and every other
 // control byte shown as its glyph.
 std::string console_text(std::string_view cp437, bool utf8);
+// Code page 437 text as UTF-8 for other programs: CR, LF and TAB passed on,
+// every other byte as its glyph.
+std::string export_text(std::string_view cp437);
 // UTF-8 of one character.
 void append_utf8(std::string& out, char32_t c);
 

@@ -258,6 +258,33 @@ bool replace_register_file(Tal& t, std::string& what) {
   return true;
 }
 
+// Reads the open register file into the record area; false after a message.
+bool read_records(Tal& t) {
+  const std::string& name = t.app.file_name;
+  int fd = t.app.file.fd;
+  StoreState& s = t.store;
+  size_t limit = static_cast<size_t>(s.capacity) * kRecordSize;
+  uint8_t* into = s.area.data() + s.first;
+  ssize_t got = read_bounded(t, fd, into, limit);
+  uint8_t beyond = 0;
+  ssize_t more = got < 0 ? -1 : read_bounded(t, fd, &beyond, 1);
+  if (got < 0 || more < 0) {
+    release_register_file(t);
+    show_startup_message(t, kDiskError);
+    return false;
+  }
+  bool stopped = std::find(into, into + got, kCtrlZ) != into + got;
+  if (more > 0 && beyond != kCtrlZ && !stopped) {
+    release_register_file(t);
+    show_startup_message(t, "CHECK REGISTER FILE HOLDS MORE THAN " + std::to_string(s.capacity) +
+                                " RECORDS: " + name);
+    return false;
+  }
+  decode_records(s, static_cast<size_t>(got));
+  s.current = s.first;
+  return true;
+}
+
 }  // namespace
 
 std::string backup_name(std::string_view name) {
@@ -335,28 +362,32 @@ bool load_register_file(Tal& t) {
   }
   f.fd = fd;
   f.path = resolved_path(name);
+  return read_records(t);
+}
 
-  StoreState& s = t.store;
-  size_t limit = static_cast<size_t>(s.capacity) * kRecordSize;
-  uint8_t* into = s.area.data() + s.first;
-  ssize_t got = read_bounded(t, fd, into, limit);
-  uint8_t beyond = 0;
-  ssize_t more = got < 0 ? -1 : read_bounded(t, fd, &beyond, 1);
-  if (got < 0 || more < 0) {
-    release_register_file(t);
-    show_startup_message(t, kDiskError);
+bool read_register_file(Tal& t) {
+  RegisterFileState& f = t.app.file;
+  const std::string& name = t.app.file_name;
+  int fd = faulted(t, FileStep::open_register, EACCES)
+               ? -1
+               : ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR)
+      show_startup_message(t, "CHECK REGISTER FILE NOT FOUND: " + name);
+    else
+      show_startup_message(t, "CANNOT OPEN CHECK REGISTER FILE " + name + " FOR READING: " +
+                                  reason(errno));
     return false;
   }
-  bool stopped = std::find(into, into + got, kCtrlZ) != into + got;
-  if (more > 0 && beyond != kCtrlZ && !stopped) {
-    release_register_file(t);
-    show_startup_message(t, "CHECK REGISTER FILE HOLDS MORE THAN " + std::to_string(s.capacity) +
-                                " RECORDS: " + name);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    show_startup_message(t, "CHECK REGISTER FILE IS NOT A REGULAR FILE: " + name);
     return false;
   }
-  decode_records(s, static_cast<size_t>(got));
-  s.current = s.first;
-  return true;
+  f.fd = fd;
+  f.path = name;
+  return read_records(t);
 }
 
 void encode_empty_positions(Tal& t) {

@@ -23,6 +23,9 @@ bool check_file_name(Tal& t);
 // Opens, locks and reads the register into the record area; false after a
 // message (the create question declined, a file that cannot be used).
 bool load_register_file(Tal& t);
+// Opens the register read-only, without the lock and without the create
+// question, and reads it into the record area; false after a message.
+bool read_register_file(Tal& t);
 // Turns every empty position of the register records into "~".
 void encode_empty_positions(Tal& t);
 // Writes the register back; false when it could not be put in place, after

@@ -1,55 +1,247 @@
 #include "app/export.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "support/rig.h"
+#include "support/temp_dir.h"
 
-using tal::export_register;
-using tal::ExportFormat;
-using tal::test::rec;
-
+namespace tal {
 namespace {
 
-const std::string kRegister = rec("DEP", "1", "2", "Salary, January", "SAL", "2500.00", "", "X") +
-                              rec("101", "1", "3", "Rent; flat", "RNT", "950.00", "Jan", "X") +
-                              rec("102", "13", "", "Grocer", "", ".99", "", "P") +
-                              rec("CM", "2", "1", "Refund \"A\"", "A B", "5.00") + "\x1a" +
-                              rec("999");
+using test::rec;
+using test::Rig;
 
-TEST(Export, CsvHasSignedAmountsDatesAndQuotedTexts) {
-  EXPECT_EQ(export_register(kRegister, "2026", ExportFormat::csv),
-            "number,date,month,day,payee,category,amount,memo,mark\r\n"
-            "DEP,2026-01-02,1,2,\"Salary, January\",SAL,2500.00,,X\r\n"
-            "101,2026-01-03,1,3,Rent; flat,RNT,-950.00,Jan,X\r\n"
-            "102,,13,,Grocer,,-0.99,,P\r\n"
-            "CM,2026-02-01,2,1,\"Refund \"\"A\"\"\",A B,5.00,,\r\n");
+std::string exported(const std::vector<std::string>& records, ExportFormat format,
+                     std::string year = "2026") {
+  Rig rig;
+  rig.load(records);
+  rig.t->app.year_text = year;
+  return export_register(*rig.t, format);
 }
 
-TEST(Export, JournalBalancesEachRecordAgainstTheAccount) {
-  EXPECT_EQ(export_register(kRegister, "2026", ExportFormat::journal),
-            "2026-01-02 * (DEP) Salary, January\n"
-            "    assets:checking  2500.00\n"
-            "    income:SAL\n\n"
+const std::vector<std::string> kRegister = {
+    rec("DEP", "1", "2", "Salary, January", "SAL", "2500.00", "", "X"),
+    rec("101", "1", "3", "Rent; flat", "rnt", "950.00", "for Jan", "X"),
+    rec("102", "13", "", "Grocer   ", "", ".99", "", "P"),
+    rec("CM", "2", "1", "Refund \"A\"", "A B", "5.00"),
+    rec("DM", "2", "3", "Bank fee", "FEE", "1554.01", "", "W"),
+    rec("103", "2", "4", "Void"),
+};
+
+TEST(Export, CsvRowsCarrySignedAmountsAndTheRunningBalance) {
+  EXPECT_EQ(exported(kRegister, ExportFormat::csv),
+            "number,date,payee,category,amount,memo,mark,balance\r\n"
+            "DEP,2026-01-02,\"Salary, January\",SAL,2500.00,,X,2500.00\r\n"
+            "101,2026-01-03,Rent; flat,rnt,-950.00,for Jan,X,1550.00\r\n"
+            "102,,Grocer,,-0.99,,P,1549.01\r\n"
+            "CM,2026-02-01,\"Refund \"\"A\"\"\",A B,5.00,,,1554.01\r\n"
+            "DM,2026-02-03,Bank fee,FEE,-1554.01,,W,0.00\r\n"
+            "103,2026-02-04,Void,,,,,0.00\r\n");
+}
+
+TEST(Export, CsvQuotesOnlyTheCellsThatNeedIt) {
+  struct Case {
+    std::string payee;
+    std::string cell;
+  };
+  const Case cases[] = {
+      {"plain text", "plain text"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"\"", "\"\"\"\""},
+      {"two\r\nlines", "\"two\r\nlines\""},
+      {"bare\nnewline", "\"bare\nnewline\""},
+      {"kept; (as) is", "kept; (as) is"},
+      {"  inner  blanks  ", "  inner  blanks"},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = exported({rec("", "", "", c.payee)}, ExportFormat::csv);
+    std::string row = out.substr(out.find("\r\n") + 2);
+    EXPECT_EQ(row, ",," + c.cell + ",,,,,0.00\r\n") << c.payee;
+  }
+}
+
+TEST(Export, DatesAreTheRegisterYearsOwn) {
+  struct Case {
+    std::string year, month, day, date;
+  };
+  const Case cases[] = {
+      {"2026", "1", "2", "2026-01-02"},
+      {"2026", "05", "07", "2026-05-07"},
+      {"2026", "12", "31", "2026-12-31"},
+      {"2026", "13", "1", ""},
+      {"2026", "0", "5", ""},
+      {"2026", "2", "0", ""},
+      {"2026", "", "", ""},
+      {"2026", "4", "", ""},
+      {"2026", "2", "30", ""},
+      {"2026", "2", "29", ""},
+      {"2024", "2", "29", "2024-02-29"},
+      {"2000", "2", "29", "2000-02-29"},
+      {"1900", "2", "29", ""},
+      {"2026", "4", "31", ""},
+      {"2026", "1a", "1", ""},
+      {"2026", " 1", "1", ""},
+  };
+  for (const Case& c : cases) {
+    std::string out = exported({rec("101", c.month, c.day)}, ExportFormat::csv, c.year);
+    std::string row = out.substr(out.find("\r\n") + 2);
+    EXPECT_EQ(row, "101," + c.date + ",,,,,,0.00\r\n") << c.year << " " << c.month << "/" << c.day;
+  }
+}
+
+TEST(Export, JournalPostsEachRecordAgainstTheCheckingAccount) {
+  EXPECT_EQ(exported(kRegister, ExportFormat::journal),
+            "2026-01-02 * Salary, January\n"
+            "    income:SAL  -2500.00\n"
+            "    assets:checking\n\n"
             "2026-01-03 * (101) Rent, flat\n"
-            "    ; Jan\n"
+            "    ; for Jan\n"
             "    expenses:RNT  950.00\n"
             "    assets:checking\n\n"
             "2026-01-03 (102) Grocer\n"
-            "    ; date as entered: month \"13\", day \"\"\n"
+            "    ; entered as month \"13\" day \"\"\n"
+            "    ; mark: P\n"
             "    expenses:uncategorized  0.99\n"
             "    assets:checking\n\n"
-            "2026-02-01 (CM) Refund \"A\"\n"
-            "    assets:checking  5.00\n"
-            "    income:A_B\n\n");
+            "2026-02-01 Refund \"A\"\n"
+            "    income:A_B  -5.00\n"
+            "    assets:checking\n\n"
+            "2026-02-03 Bank fee\n"
+            "    ; mark: W\n"
+            "    expenses:FEE  1554.01\n"
+            "    assets:checking\n\n"
+            "2026-02-04 (103) Void\n"
+            "    expenses:uncategorized  0.00\n"
+            "    assets:checking\n\n");
 }
 
-TEST(Export, CommandLineErrors) {
-  tal::test::Rig rig;
-  EXPECT_EQ(tal::run_export(*rig.t, {"xml", "A.26"}), 2);
-  EXPECT_EQ(tal::run_export(*rig.t, {"csv"}), 2);
-  EXPECT_EQ(tal::run_export(*rig.t, {"csv", "/nonexistent/A.26"}), 1);
-  EXPECT_EQ(tal::run_export(*rig.t, {"csv", "/"}), 2);  // no two-digit extension
-  EXPECT_EQ(rig.m.stdout_text, "");
+TEST(Export, JournalTextsCannotChangeWhatTheToolsRead) {
+  struct Case {
+    std::string record;
+    std::string first_lines;
+  };
+  const Case cases[] = {
+      // A description that would read as a status or a code.
+      {rec("DEP", "3", "1", "*not cleared"), "2026-03-01 () *not cleared\n"},
+      {rec("", "3", "1", "!pending"), "2026-03-01 () !pending\n"},
+      {rec("DM", "3", "1", "(memo) fee"), "2026-03-01 () (memo) fee\n"},
+      {rec("104", "3", "1", "*star"), "2026-03-01 (104) *star\n"},
+      // An undated first record takes January 1st.
+      {rec("105", "", "9", "Early"), "2026-01-01 (105) Early\n    ; entered as month \"\" day \"9\"\n"},
+      // No description at all.
+      {rec("106", "3", "1"), "2026-03-01 (106)\n"},
+      // Line ends of a damaged record stay on one line.
+      {rec("107", "3", "1", "a\r\nb", "", "", "m\nn"), "2026-03-01 (107) a  b\n    ; m n\n"},
+      {rec("1)(", "3", "1", "x"), "2026-03-01 (1__) x\n"},
+  };
+  for (const Case& c : cases) {
+    std::string out = exported({c.record}, ExportFormat::journal);
+    EXPECT_EQ(out.substr(0, c.first_lines.size()), c.first_lines) << out;
+  }
+  // Categories: folded as the category totals compare them; blanks and
+  // the sub-account separator kept out of the name.
+  struct Account {
+    std::string category, account;
+  };
+  const Account accounts[] = {
+      {"abc", "expenses:ABC"}, {"A B", "expenses:A_B"}, {" A", "expenses:_A"},
+      {"a:b", "expenses:A_B"}, {"", "expenses:uncategorized"}, {"1;2", "expenses:1;2"},
+  };
+  for (const Account& a : accounts) {
+    std::string out = exported({rec("101", "3", "1", "x", a.category, "1.00")}, ExportFormat::journal);
+    EXPECT_NE(out.find("\n    " + a.account + "  1.00\n"), std::string::npos) << out;
+  }
+}
+
+TEST(Export, AnEmptyRegisterIsJustTheHeader) {
+  EXPECT_EQ(exported({}, ExportFormat::csv), "number,date,payee,category,amount,memo,mark,balance\r\n");
+  EXPECT_EQ(exported({}, ExportFormat::journal), "");
+}
+
+class ExportRun : public test::TempDirTest {
+ protected:
+  int run(const std::vector<std::string>& words) {
+    rig = std::make_unique<Rig>();
+    return run_export(*rig->t, words);
+  }
+  std::unique_ptr<Rig> rig;
+};
+
+TEST_F(ExportRun, WritesTheFileAndChangesNothing) {
+  const std::string bytes = kRegister[0] + kRegister[1];
+  write("CHECKS.26", bytes);
+  ::chmod(path("CHECKS.26").c_str(), 0444);  // a year put away read-only
+  // Another program holding the register does not stop an export.
+  int held = ::open(path("CHECKS.26").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  EXPECT_EQ(run({"csv", "checks.26"}), 1);  // the name is as typed: case counts
+  EXPECT_EQ(rig->m.stderr_text, "CHECK REGISTER FILE NOT FOUND: checks.26\n");
+  EXPECT_EQ(run({"csv", "CHECKS.26"}), 0);
+  EXPECT_EQ(rig->m.stderr_text, "");
+  EXPECT_EQ(rig->m.stdout_text, exported({kRegister[0], kRegister[1]}, ExportFormat::csv));
+  EXPECT_EQ(rig->t->app.file.fd, -1);
+  EXPECT_EQ(run({"journal", "CHECKS.26"}), 0);
+  EXPECT_TRUE(rig->m.stdout_text.starts_with("2026-01-02 * Salary"));
+  ::close(held);
+  EXPECT_EQ(read("CHECKS.26"), bytes);
+  EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
+}
+
+TEST_F(ExportRun, RefusalsHaveTheStartUpMessagesAndStatus) {
+  write("FULL.26", std::string(901 * kRecordSize, 'x'));
+  write("BIG.26", std::string(900 * kRecordSize, 'x') + "\x1a" + "more");
+  ::mkdir(path("DIR.26").c_str(), 0755);
+  struct Case {
+    std::vector<std::string> words;
+    int status;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"xml", "A.26"}, 2, "tal: use tal --export csv|journal FILE\n"},
+      {{"csv"}, 2, "tal: use tal --export csv|journal FILE\n"},
+      {{}, 2, "tal: use tal --export csv|journal FILE\n"},
+      {{"csv", "A.26", "B.26"}, 2, "tal: use tal --export csv|journal FILE\n"},
+      {{"csv", ""}, 2, "CHECK REGISTER FILE NOT SPECIFIED\n"},
+      {{"csv", "A.TXT"}, 2, "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n"},
+      {{"csv", "A.26"}, 1, "CHECK REGISTER FILE NOT FOUND: A.26\n"},
+      {{"csv", "NO/A.26"}, 1, "CHECK REGISTER FILE NOT FOUND: NO/A.26\n"},
+      {{"csv", "DIR.26"}, 1, "CHECK REGISTER FILE IS NOT A REGULAR FILE: DIR.26\n"},
+      {{"csv", "FULL.26"}, 1, "CHECK REGISTER FILE HOLDS MORE THAN 900 RECORDS: FULL.26\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(run(c.words), c.status) << c.message;
+    EXPECT_EQ(rig->m.stderr_text, c.message);
+    EXPECT_EQ(rig->m.stdout_text, "") << c.message;
+  }
+  EXPECT_EQ(run({"csv", "BIG.26"}), 0);  // a Ctrl-Z ends the data
+  EXPECT_EQ(names(), (std::set<std::string>{"BIG.26", "DIR.26", "FULL.26"}));
+}
+
+TEST_F(ExportRun, FailedReadsAreToldAndWriteNothing) {
+  write("CHECKS.26", kRegister[0]);
+  struct Case {
+    pc::FileStep step;
+    std::string message;
+  };
+  const Case cases[] = {
+      {pc::FileStep::open_register,
+       "CANNOT OPEN CHECK REGISTER FILE CHECKS.26 FOR READING: Permission denied\n"},
+      {pc::FileStep::read_register, "DISK I/O ERROR\n"},
+  };
+  for (const Case& c : cases) {
+    rig = std::make_unique<Rig>();
+    rig->m.failing_steps = {c.step};
+    EXPECT_EQ(run_export(*rig->t, {"journal", "CHECKS.26"}), 1);
+    EXPECT_EQ(rig->m.stderr_text, c.message);
+    EXPECT_EQ(rig->m.stdout_text, "");
+  }
 }
 
 }  // namespace
+}  // namespace tal

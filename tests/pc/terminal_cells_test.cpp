@@ -98,6 +98,11 @@ TEST(TerminalCells, ConsoleTextKeepsLineControlsOnly) {
   EXPECT_EQ(console_text("CREATE NEW (Y/N): ", true), "CREATE NEW (Y/N): ");
 }
 
+TEST(TerminalCells, ExportTextIsUtf8WithLineControlsOnly) {
+  EXPECT_EQ(export_text("Caf\x82 \x9C""5,\t\"x\"\r\n\x07\x08\x1B\x7F"), "Café £5,\t\"x\"\r\n•◘←⌂");
+  EXPECT_EQ(export_text("plain"), "plain");
+}
+
 TEST(TerminalCells, CursorShapesPickTheCursor) {
   const uint16_t startup = 0x0607;
   EXPECT_EQ(cursor_look(0x2000, startup), CursorLook::hidden);

@@ -1,0 +1,106 @@
+#!/usr/bin/env bash
+# `tal --export` read by the tools it is made for: hledger and ledger read the
+# journal of the sample register and of a varied 900-record register without
+# an error, and the checking account's balance and cleared balance they give
+# are the closing checkbook balance and the bank statement balance that tal
+# itself shows; Python's csv module reads the CSV back as the register's rows.
+# The register file, its backup and the settings stay as they were.
+# Usage: export_test.sh <path-to-tal> <source-dir>
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+export LANG=C.UTF-8 TAL_SETTINGS=$DIR/TAL.PAR TAL_SOUND=off
+cd "$DIR" || exit 1
+check="python3 $SRC/tests/e2e/export_check.py"
+
+for tool in hledger ledger python3; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (make deps installs it)"
+done
+
+# The number at the end of a balance message on row 16.
+shown_amount() { row 16 | sed -En 's/.* (is|be) (-?[0-9]+\.[0-9]{2}) .*/\2/p'; }
+
+# tal's own closing checkbook balance (C on the last record) and bank
+# statement balance (B), as a person reads them on the screen.
+tal_balances() {
+  tal_start -- "$1"
+  wait_for "records have been used"
+  keys End
+  keys c
+  wait_for "Your closing checkbook balance is"
+  closing=$(shown_amount)
+  keys b
+  wait_for "The last bank statement balance should be"
+  statement=$(shown_amount)
+  tal_end_session
+  [ -n "$closing" ] && [ -n "$statement" ] || fail "$1: no balances on the screen ($closing, $statement)"
+}
+
+# Balances of assets:checking as hledger and ledger report them.
+hledger_balance() {
+  hledger -f "$1" bal assets:checking -N -E -O csv "${@:2}" | tail -n 1 | cut -d, -f2 | tr -d '"'
+}
+ledger_balance() {
+  local b
+  b=$(ledger -f "$1" --empty bal '^assets:checking$' "${@:2}" | awk 'NR == 1 { print $1 }')
+  echo "${b:-0}"
+}
+
+export_and_check() {
+  local name=$1 year=$2
+  cp "$DIR/$name" "$DIR/$name.original"
+  "$TAL" --export journal "$name" >"$DIR/$name.journal" 2>"$DIR/journal.err" ||
+    fail "$name: --export journal exited $?"
+  "$TAL" --export csv "$name" >"$DIR/$name.csv" 2>"$DIR/csv.err" || fail "$name: --export csv exited $?"
+  [ -s "$DIR/journal.err" ] || [ -s "$DIR/csv.err" ] && fail "$name: messages on standard error"
+  same_file "$DIR/$name" "$DIR/$name.original" "$name: the export changed the register file"
+  [ -e "$DIR/${name}B" ] && fail "$name: the export made a backup"
+  [ -e "$DIR/TAL.PAR" ] && fail "$name: the export wrote the settings"
+
+  hledger -f "$DIR/$name.journal" check >"$DIR/hledger.err" 2>&1 ||
+    fail "$name: hledger does not read the journal: $(head -5 "$DIR/hledger.err")"
+  ledger -f "$DIR/$name.journal" bal >/dev/null 2>"$DIR/ledger.err" && [ ! -s "$DIR/ledger.err" ] ||
+    fail "$name: ledger does not read the journal: $(head -5 "$DIR/ledger.err")"
+  $check csv "$name" "$year" <"$DIR/$name.csv" || fail "$name: the CSV rows differ"
+
+  tal_balances "$name"
+  local expected
+  expected=$($check balances "$name")
+  $check same "$closing" "${expected% *}" "$name: tal's closing balance against the records" ||
+    fail "see above"
+  $check same "$statement" "${expected#* }" "$name: tal's statement balance against the records" ||
+    fail "see above"
+  local h hc l lc
+  h=$(hledger_balance "$DIR/$name.journal")
+  hc=$(hledger_balance "$DIR/$name.journal" -C)
+  l=$(ledger_balance "$DIR/$name.journal")
+  lc=$(ledger_balance "$DIR/$name.journal" --cleared)
+  for pair in "$h:$closing:hledger's balance of assets:checking" \
+    "$hc:$statement:hledger's cleared balance" \
+    "$l:$closing:ledger's balance of assets:checking" \
+    "$lc:$statement:ledger's cleared balance"; do
+    IFS=: read -r got want what <<<"$pair"
+    $check same "$got" "$want" "$name: $what" || fail "see above"
+  done
+  # The journal is read as tal wrote it: every record, in register order.
+  [ "$(hledger -f "$DIR/$name.journal" reg assets:checking -O csv | tail -n +2 | wc -l)" = \
+    "$(($(wc -c <"$DIR/$name") / 69))" ] || fail "$name: hledger does not see every record"
+}
+
+cp "$SRC/examples/SAMPLE.26" "$DIR/SAMPLE.26"
+export_and_check SAMPLE.26 2026
+$check make 900 26 >"$DIR/MANY.24"
+export_and_check MANY.24 2024
+
+# The exit statuses and messages of a failed export.
+"$TAL" --export xml SAMPLE.26 >"$DIR/out" 2>"$DIR/err"
+[ $? -eq 2 ] || fail "an unknown format does not exit 2"
+grep -q "tal --export csv|journal FILE" "$DIR/err" || fail "an unknown format is not told"
+"$TAL" --export csv MISSING.26 </dev/null >"$DIR/out" 2>"$DIR/err"
+[ $? -eq 1 ] || fail "a missing file does not exit 1"
+[ "$(cat "$DIR/err")" = "CHECK REGISTER FILE NOT FOUND: MISSING.26" ] || fail "missing: $(cat "$DIR/err")"
+[ -e "$DIR/MISSING.26" ] && fail "the export created a register"
+"$TAL" --export csv SAMPLE.TXT >"$DIR/out" 2>"$DIR/err"
+[ $? -eq 2 ] || fail "a name without a year does not exit 2"
+[ -s "$DIR/out" ] && fail "a failed export wrote to standard output"
+true

@@ -69,8 +69,14 @@ struct Money {
 Money money(Tal& t, const uint8_t* record, Accumulator& running) {
   AmountsState& s = t.amounts;
   load_amount(record, s.amount);
+  // Added to zero, so that an Amount holding other characters than digits
+  // shows the value the balances give it.
+  Accumulator amount;
+  clear_accumulator(amount);
+  amount[0] = s.amount[0];
+  add_digits(s.amount, amount);
   Money m;
-  m.amount = format_total(s, s.amount).display;
+  m.amount = format_total(s, amount).display;
   add_to_total(s, running);
   m.balance = format_total(s, running).display;
   return m;
@@ -102,9 +108,9 @@ std::string csv(Tal& t) {
     Money m = money(t, r, running);
     // An Amount never entered stays empty; it counts as zero in the balance.
     if (text_of(r, kAmount).empty()) m.amount.clear();
-    const std::string cells[] = {text_of(r, kNumber), iso_date(r, year), text_of(r, kPayee),
-                                 text_of(r, kCategory), m.amount, text_of(r, kMemo),
-                                 text_of(r, kMark), m.balance};
+    const std::string cells[] = {text_of(r, kNumber),   iso_date(r, year), text_of(r, kPayee),
+                                 text_of(r, kCategory), m.amount,          text_of(r, kMemo),
+                                 text_of(r, kMark),     m.balance};
     for (size_t i = 0; i < std::size(cells); ++i) {
       if (i > 0) out += ',';
       out += csv_cell(cells[i]);

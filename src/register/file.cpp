@@ -375,8 +375,8 @@ bool read_register_file(Tal& t) {
     if (errno == ENOENT || errno == ENOTDIR)
       show_startup_message(t, "CHECK REGISTER FILE NOT FOUND: " + name);
     else
-      show_startup_message(t, "CANNOT OPEN CHECK REGISTER FILE " + name + " FOR READING: " +
-                                  reason(errno));
+      show_startup_message(
+          t, "CANNOT OPEN CHECK REGISTER FILE " + name + " FOR READING: " + reason(errno));
     return false;
   }
   struct stat st {};

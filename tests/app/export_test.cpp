@@ -133,7 +133,8 @@ TEST(Export, JournalTextsCannotChangeWhatTheToolsRead) {
       {rec("DM", "3", "1", "(memo) fee"), "2026-03-01 () (memo) fee\n"},
       {rec("104", "3", "1", "*star"), "2026-03-01 (104) *star\n"},
       // An undated first record takes January 1st.
-      {rec("105", "", "9", "Early"), "2026-01-01 (105) Early\n    ; entered as month \"\" day \"9\"\n"},
+      {rec("105", "", "9", "Early"),
+       "2026-01-01 (105) Early\n    ; entered as month \"\" day \"9\"\n"},
       // No description at all.
       {rec("106", "3", "1"), "2026-03-01 (106)\n"},
       // Line ends of a damaged record stay on one line.
@@ -150,17 +151,39 @@ TEST(Export, JournalTextsCannotChangeWhatTheToolsRead) {
     std::string category, account;
   };
   const Account accounts[] = {
-      {"abc", "expenses:ABC"}, {"A B", "expenses:A_B"}, {" A", "expenses:_A"},
+      {"abc", "expenses:ABC"}, {"A B", "expenses:A_B"},        {" A", "expenses:_A"},
       {"a:b", "expenses:A_B"}, {"", "expenses:uncategorized"}, {"1;2", "expenses:1;2"},
   };
   for (const Account& a : accounts) {
-    std::string out = exported({rec("101", "3", "1", "x", a.category, "1.00")}, ExportFormat::journal);
+    std::string out =
+        exported({rec("101", "3", "1", "x", a.category, "1.00")}, ExportFormat::journal);
     EXPECT_NE(out.find("\n    " + a.account + "  1.00\n"), std::string::npos) << out;
   }
 }
 
+TEST(Export, AnOddAmountIsTheValueTheBalancesGiveIt) {
+  struct Case {
+    std::string amount, value;
+  };
+  const Case cases[] = {
+      {"12.3x", "-12.38"},  // "x" counts as its low four bits, 8: 1238 cents
+      {"1.5", "-0.15"},     // the decimals are the last two digits
+      {"5", "-0.05"},
+      {"0.00", "0.00"},
+      {"9999999999", "-99999999.99"},
+      {std::string("\x01\x00", 2), "-0.10"},
+  };
+  for (const Case& c : cases) {
+    std::string out = exported({rec("101", "1", "1", "x", "", c.amount)}, ExportFormat::csv);
+    EXPECT_EQ(out.substr(out.find("\r\n") + 2),
+              "101,2026-01-01,x,," + c.value + ",,," + c.value + "\r\n")
+        << c.amount;
+  }
+}
+
 TEST(Export, AnEmptyRegisterIsJustTheHeader) {
-  EXPECT_EQ(exported({}, ExportFormat::csv), "number,date,payee,category,amount,memo,mark,balance\r\n");
+  EXPECT_EQ(exported({}, ExportFormat::csv),
+            "number,date,payee,category,amount,memo,mark,balance\r\n");
   EXPECT_EQ(exported({}, ExportFormat::journal), "");
 }
 

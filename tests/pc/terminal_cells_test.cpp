@@ -99,7 +99,9 @@ TEST(TerminalCells, ConsoleTextKeepsLineControlsOnly) {
 }
 
 TEST(TerminalCells, ExportTextIsUtf8WithLineControlsOnly) {
-  EXPECT_EQ(export_text("Caf\x82 \x9C""5,\t\"x\"\r\n\x07\x08\x1B\x7F"), "Café £5,\t\"x\"\r\n•◘←⌂");
+  EXPECT_EQ(export_text("Caf\x82 \x9C"
+                        "5,\t\"x\"\r\n\x07\x08\x1B\x7F"),
+            "Café £5,\t\"x\"\r\n•◘←⌂");
   EXPECT_EQ(export_text("plain"), "plain");
 }
 

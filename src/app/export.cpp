@@ -1,5 +1,8 @@
 #include "app/export.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "amounts/amounts.h"
 #include "app/tal.h"
 #include "register/file.h"
@@ -225,8 +228,14 @@ int run_export(Tal& t, const std::vector<std::string>& words) {
     return kExitStopped;
   }
   if (!read_register_file(t)) return kExitStopped;
-  t.m.console_export(export_register(t, *format));
+  std::string text = export_register(t, *format);
   release_register_file(t);
+  if (int err = t.m.console_export(text); err != 0) {
+    // A reader that has stopped reading (`| head`) needs no message.
+    if (err != EPIPE)
+      show_startup_message(t, "tal: cannot write the export: " + std::string(std::strerror(err)));
+    return kExitStopped;
+  }
   return kExitOk;
 }
 

@@ -76,6 +76,7 @@ class HeadlessMachine : public Machine {
   bool large_print_resident = false;
   int large_print_end_calls = 0;
   std::set<FileStep> failing_steps;
+  int export_error = 0;  // the error number an export's write fails with
 
   // The characters of one row as a string (cells' character bytes).
   std::string row_text(int row, int col = 0, int len = kCols) const;
@@ -105,8 +106,11 @@ class HeadlessMachine : public Machine {
   void printer_begin_job(std::string_view title) override { job_titles.emplace_back(title); }
   void console_error(std::string_view text) override { stderr_text.append(text); }
   void console_out(std::string_view text) override { stdout_text.append(text); }
-  // Kept as the code page 437 bytes given.
-  void console_export(std::string_view text) override { stdout_text.append(text); }
+  // Kept as the code page 437 bytes given, unless the write is made to fail.
+  int console_export(std::string_view text) override {
+    if (export_error == 0) stdout_text.append(text);
+    return export_error;
+  }
   int console_read_key_echo() override;
   uint16_t large_print_probe() override;
   ScreenBuffer* large_print_buffer() override;

@@ -165,8 +165,9 @@ class Machine {
   virtual void console_out(std::string_view text) = 0;
   // Code page 437 text for other programs (an export) on standard output:
   // UTF-8 whatever the locale, CR, LF and TAB as they are and every other
-  // byte as its glyph.
-  virtual void console_export(std::string_view cp437_text) = 0;
+  // byte as its glyph. Returns 0, or the error number of a write that
+  // failed (a full disk, a closed pipe).
+  virtual int console_export(std::string_view cp437_text) = 0;
   // Key input with echo (DOS function 01h); -1 at end of input.
   virtual int console_read_key_echo() = 0;
 

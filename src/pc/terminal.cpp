@@ -46,13 +46,16 @@ int64_t now_ns() {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-void write_all(int fd, std::string_view text) {
+// 0, or the error number of the write that failed.
+int write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     ssize_t n = ::write(fd, text.data(), text.size());
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;  // a closed pipe or a gone terminal: nothing to do
+    if (n < 0) return errno;
+    if (n == 0) return EIO;
     text.remove_prefix(static_cast<size_t>(n));
   }
+  return 0;
 }
 
 bool env_set(const char* name) {
@@ -160,8 +163,8 @@ class TerminalMachine final : public Machine {
       write_all(opt_.out_fd, text);
     }
   }
-  void console_export(std::string_view cp437_text) override {
-    console_out(export_text(cp437_text));
+  int console_export(std::string_view cp437_text) override {
+    return write_all(opt_.out_fd, export_text(cp437_text));
   }
   int console_read_key_echo() override;
 

@@ -266,5 +266,24 @@ TEST_F(ExportRun, FailedReadsAreToldAndWriteNothing) {
   }
 }
 
+TEST_F(ExportRun, AFailedWriteIsNoSuccess) {
+  write("CHECKS.26", kRegister[0]);
+  struct Case {
+    int error;
+    std::string message;
+  };
+  const Case cases[] = {
+      {ENOSPC, "tal: cannot write the export: No space left on device\n"},
+      {EPIPE, ""},  // the reader stopped reading: nothing to tell
+  };
+  for (const Case& c : cases) {
+    rig = std::make_unique<Rig>();
+    rig->m.export_error = c.error;
+    EXPECT_EQ(run_export(*rig->t, {"csv", "CHECKS.26"}), 1);
+    EXPECT_EQ(rig->m.stderr_text, c.message);
+    EXPECT_EQ(rig->t->app.file.fd, -1);
+  }
+}
+
 }  // namespace
 }  // namespace tal

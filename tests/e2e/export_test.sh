@@ -103,4 +103,8 @@ grep -q "tal --export csv|journal FILE" "$DIR/err" || fail "an unknown format is
 "$TAL" --export csv SAMPLE.TXT >"$DIR/out" 2>"$DIR/err"
 [ $? -eq 2 ] || fail "a name without a year does not exit 2"
 [ -s "$DIR/out" ] && fail "a failed export wrote to standard output"
+# A write that fails is no success.
+"$TAL" --export journal SAMPLE.26 >/dev/full 2>"$DIR/err"
+[ $? -eq 1 ] || fail "an export to a full disk does not exit 1"
+grep -q "cannot write the export" "$DIR/err" || fail "a failed write is not told"
 true

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/export.h"
 #include "app/tal.h"
 #include "register/file.h"
 #include "support/rig.h"
@@ -73,6 +74,19 @@ void BM_FullListing(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_FullListing)->Unit(benchmark::kMillisecond);
+
+// Both exports of the full register (the running balance taken record by
+// record, not totalled again for each one).
+void BM_ExportBoth(benchmark::State& state) {
+  tal::test::Rig rig;
+  rig.load(full_register());
+  rig.t->app.year_text = "2026";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tal::export_register(*rig.t, tal::ExportFormat::csv).size());
+    benchmark::DoNotOptimize(tal::export_register(*rig.t, tal::ExportFormat::journal).size());
+  }
+}
+BENCHMARK(BM_ExportBoth)->Unit(benchmark::kMillisecond);
 
 void BM_TenThousandDownKeys(benchmark::State& state) {
   auto records = full_register();

@@ -9,7 +9,9 @@
 set -u
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
-export LANG=C.UTF-8 TAL_SETTINGS=$DIR/TAL.PAR TAL_SOUND=off
+# No one's ~/.ledgerrc or ~/.hledger.journal comes into it.
+export LANG=C.UTF-8 TAL_SETTINGS=$DIR/TAL.PAR TAL_SOUND=off HOME=$DIR/home
+unset LEDGER_FILE LEDGER_INIT
 cd "$DIR" || exit 1
 check="python3 $SRC/tests/e2e/export_check.py"
 

@@ -174,12 +174,16 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-std::string console_text(std::string_view cp437, bool utf8) {
+namespace {
+
+// Code page 437 text with the control bytes in `kept` passed on and every
+// other byte as its glyph.
+std::string glyph_text(std::string_view cp437, bool utf8, std::string_view kept) {
   std::string out;
   out.reserve(cp437.size());
   for (char c : cp437) {
     auto b = static_cast<uint8_t>(c);
-    if (b == '\r' || b == '\n' || b == '\t' || b == '\b' || b == '\a') {
+    if (b < 0x20 && kept.find(c) != std::string_view::npos) {
       out.push_back(c);
     } else if (utf8) {
       append_utf8(out, unicode_glyph(b));
@@ -190,17 +194,14 @@ std::string console_text(std::string_view cp437, bool utf8) {
   return out;
 }
 
+}  // namespace
+
+std::string console_text(std::string_view cp437, bool utf8) {
+  return glyph_text(cp437, utf8, "\r\n\t\b\a");
+}
+
 std::string export_text(std::string_view cp437) {
-  std::string out;
-  out.reserve(cp437.size());
-  for (char c : cp437) {
-    auto b = static_cast<uint8_t>(c);
-    if (b == '\r' || b == '\n' || b == '\t')
-      out.push_back(c);
-    else
-      append_utf8(out, unicode_glyph(b));
-  }
-  return out;
+  return glyph_text(cp437, true, "\r\n\t");
 }
 
 CursorLook cursor_look(uint16_t shape, uint16_t startup_shape) {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "app/tal.h"
-#include "pc/terminal.h"
+#include "pc/terminal/terminal.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "pc/machine.h"
-#include "pc/terminal.h"
+#include "pc/terminal/terminal.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The terminal machine. It is the one owner of ncurses: the full screen
 // begins and ends here, on every path out of the program (normal end,
 // SIGTERM, SIGHUP, crashes through the handlers of terminal_signals).
-#include "pc/terminal.h"
+#include "pc/terminal/terminal.h"
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>
@@ -21,12 +21,12 @@
 #include <cstring>
 #include <deque>
 
-#include "pc/audio.h"
-#include "pc/printer_device.h"
-#include "pc/terminal_cells.h"
-#include "pc/terminal_keys.h"
-#include "pc/terminal_signals.h"
-#include "pc/terminal_terminfo.h"
+#include "pc/speaker/audio.h"
+#include "pc/printer/printer_device.h"
+#include "pc/terminal/cells.h"
+#include "pc/terminal/keys.h"
+#include "pc/terminal/signals.h"
+#include "pc/terminal/terminfo.h"
 
 namespace tal::pc {
 

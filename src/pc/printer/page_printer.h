@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/printer_device.h"
+#include "pc/printer/printer_device.h"
 
 namespace tal::pc {
 

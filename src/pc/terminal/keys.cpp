@@ -1,4 +1,4 @@
-#include "pc/terminal_keys.h"
+#include "pc/terminal/keys.h"
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>

@@ -3,7 +3,7 @@
 // of the Linux printer driver, a command that each job is piped to, or the
 // page printer. A printer that cannot be reached reports itself not ready:
 // the job then waits with its message and ESCAPE ends it.
-#include "pc/printers.h"
+#include "pc/printer/printers.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -24,7 +24,7 @@
 #include <string>
 
 #include "pc/machine.h"
-#include "pc/printer_device.h"
+#include "pc/printer/printer_device.h"
 
 extern char** environ;
 

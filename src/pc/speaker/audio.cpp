@@ -1,4 +1,4 @@
-#include "pc/audio.h"
+#include "pc/speaker/audio.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

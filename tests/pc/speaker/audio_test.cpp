@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "pc/audio.h"
+#include "pc/speaker/audio.h"
 #include "pc/machine.h"
 
 using namespace tal::pc;

@@ -1,4 +1,4 @@
-#include "pc/terminal_cells.h"
+#include "pc/terminal/cells.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "pc/dynamic_library.h"
-#include "pc/page_printer.h"
+#include "pc/printer/page_printer.h"
 
 namespace tal::pc {
 

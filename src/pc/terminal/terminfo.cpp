@@ -1,4 +1,4 @@
-#include "pc/terminal_terminfo.h"
+#include "pc/terminal/terminfo.h"
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>

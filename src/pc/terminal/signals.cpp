@@ -1,4 +1,4 @@
-#include "pc/terminal_signals.h"
+#include "pc/terminal/signals.h"
 
 #include <fcntl.h>
 #include <signal.h>

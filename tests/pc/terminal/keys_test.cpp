@@ -1,4 +1,4 @@
-#include "pc/terminal_keys.h"
+#include "pc/terminal/keys.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "pc/machine.h"
-#include "pc/terminal.h"
+#include "pc/terminal/terminal.h"
 
 using namespace tal::pc;
 using namespace std::chrono_literals;

@@ -2,7 +2,10 @@
 // PC's own terms. Two implementations: the terminal machine (ncursesw, SDL2
 // audio, real clock, printer and console) and the headless machine used by
 // the tests. No other code touches the terminal, sound, clock, printer or
-// console.
+// console. This folder holds the interface, code page 437, the key map and
+// the headless machine; the real devices live in folders of their own
+// (terminal/, printer/, speaker/), each a library of its own and the only
+// code that includes its device library's headers.
 #pragma once
 
 #include <array>

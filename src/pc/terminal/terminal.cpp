@@ -1,6 +1,6 @@
 // The terminal machine. It is the one owner of ncurses: the full screen
 // begins and ends here, on every path out of the program (normal end,
-// SIGTERM, SIGHUP, crashes through the handlers of terminal_signals).
+// SIGTERM, SIGHUP, crashes through the handlers of signals.h).
 #include "pc/terminal/terminal.h"
 
 #define NCURSES_NOMACROS 1
@@ -21,10 +21,10 @@
 #include <cstring>
 #include <deque>
 
-#include "pc/speaker/audio.h"
-#include "pc/printer/printer_device.h"
+#include "pc/printer/port.h"
+#include "pc/speaker/speaker.h"
 #include "pc/terminal/cells.h"
-#include "pc/terminal/keys.h"
+#include "pc/terminal/key_decoder.h"
 #include "pc/terminal/signals.h"
 #include "pc/terminal/terminfo.h"
 

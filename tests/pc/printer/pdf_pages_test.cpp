@@ -10,7 +10,7 @@
 // its baseline less Courier's ascender, which is where the page printer puts
 // the top of the line; the word is 7.2 points wide a character and 9.432
 // points high (ascender 629 and descender 157 thousandths of 12 points).
-#include "pc/printer/page_printer.h"
+#include "pc/printer/pdf_pages.h"
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>

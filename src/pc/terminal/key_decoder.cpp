@@ -1,4 +1,4 @@
-#include "pc/terminal/keys.h"
+#include "pc/terminal/key_decoder.h"
 
 #define NCURSES_NOMACROS 1
 #include <curses.h>

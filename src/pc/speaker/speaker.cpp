@@ -1,4 +1,4 @@
-#include "pc/speaker/audio.h"
+#include "pc/speaker/speaker.h"
 
 #include <SDL.h>
 #include <dlfcn.h>

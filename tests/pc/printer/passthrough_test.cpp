@@ -1,4 +1,4 @@
-#include "pc/printer/printers.h"
+#include "pc/printer/passthrough.h"
 
 #include <gtest/gtest.h>
 #include <linux/lp.h>
@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "pc/machine.h"
-#include "pc/printer/printer_device.h"
+#include "pc/printer/port.h"
 
 using namespace tal::pc;
 namespace fs = std::filesystem;

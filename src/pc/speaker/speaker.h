@@ -1,6 +1,9 @@
 // The PC speaker: timer channel 2 (ports 43h and 42h) and the two gate bits
 // of port 61h, sounded through SDL2 audio as a square wave, or through the
-// terminal bell.
+// terminal bell. This folder is the only code that includes the SDL headers;
+// it touches the audio device, and standard error only to hush the audio
+// library while the device opens and closes (the bell is the terminal's,
+// handed in).
 #pragma once
 
 #include <cstdint>

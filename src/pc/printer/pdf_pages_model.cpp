@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "pc/dynamic_library.h"
-#include "pc/printer/page_printer.h"
+#include "pc/printer/pdf_pages.h"
 
 namespace tal::pc {
 

@@ -1,6 +1,9 @@
 // The printers behind the first parallel port, chosen by TAL_PRINTER: a
-// file, a character device, a pipe to a command per job, or the page
-// printer (PDF files, CUPS).
+// file, a character device, a pipe to a command per job (passthrough.h), or
+// the page printer (pdf_pages.h: PDF files, CUPS). This folder is the only
+// code that includes the CUPS and libharu headers; it touches the printer
+// devices, the print commands it starts and the files it prints to, and of
+// the rest of the system knows only the machine interface's status bits.
 #pragma once
 
 #include <cstdint>

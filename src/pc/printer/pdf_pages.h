@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pc/printer/printer_device.h"
+#include "pc/printer/port.h"
 
 namespace tal::pc {
 

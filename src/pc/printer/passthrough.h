@@ -1,4 +1,5 @@
-// Pieces of the printers of TAL_PRINTER that are worth testing alone.
+// The printers that pass each byte on as it comes (a file, a character
+// device, a command per job): the pieces worth testing alone.
 #pragma once
 
 #include <cstdint>

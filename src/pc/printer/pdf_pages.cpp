@@ -2,7 +2,7 @@
 // into the model of the line printer, and each job, when it ends, becomes a
 // PDF file or a CUPS job. A target that cannot take the job makes the
 // printer not ready, so the system waits there and ESCAPE ends the job.
-#include "pc/printer/page_printer.h"
+#include "pc/printer/pdf_pages.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,9 +1,10 @@
+#include "pc/speaker/speaker.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <vector>
 
-#include "pc/speaker/audio.h"
 #include "pc/machine.h"
 
 using namespace tal::pc;

@@ -3,7 +3,7 @@
 // of the Linux printer driver, a command that each job is piped to, or the
 // page printer. A printer that cannot be reached reports itself not ready:
 // the job then waits with its message and ESCAPE ends it.
-#include "pc/printer/printers.h"
+#include "pc/printer/passthrough.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -24,7 +24,7 @@
 #include <string>
 
 #include "pc/machine.h"
-#include "pc/printer/printer_device.h"
+#include "pc/printer/port.h"
 
 extern char** environ;
 
@@ -441,10 +441,6 @@ class UnavailablePrinter final : public JobDevice {
   std::string why_;
 };
 
-bool starts_with(std::string_view s, std::string_view prefix) {
-  return s.substr(0, prefix.size()) == prefix;
-}
-
 }  // namespace
 
 uint8_t bios_status_from_lp(int lp_status, bool gives_busy) {
@@ -464,7 +460,7 @@ std::unique_ptr<PrinterDevice> make_printer_device(std::string_view setting) {
       return std::make_unique<UnavailablePrinter>("TAL_PRINTER names no command after \"|\"");
     return std::make_unique<PipePrinter>(command);
   }
-  if (starts_with(setting, "pdf:") || starts_with(setting, "lp:")) {
+  if (setting.starts_with("pdf:") || setting.starts_with("lp:")) {
     if (auto page = make_page_printer(setting)) return page;
     return std::make_unique<UnavailablePrinter>(
         "the page printer for TAL_PRINTER=" + std::string(setting) + " is not available");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -202,10 +203,10 @@ struct Display : ::testing::Test {
   Rig rig;
   Tal& t = *rig.t;
 
-  // The lines printed, without their newlines.
-  std::vector<std::string> printed() const {
+  // The lines printed on a machine, without their newlines.
+  static std::vector<std::string> printed(const pc::HeadlessMachine& m) {
     std::vector<std::string> lines;
-    std::string_view out = rig.m.stdout_text;
+    std::string_view out = m.stdout_text;
     while (!out.empty()) {
       size_t nl = out.find('\n');
       EXPECT_NE(nl, std::string_view::npos) << "last line without newline";
@@ -248,25 +249,60 @@ struct Display : ::testing::Test {
   }
 };
 
-TEST_F(Display, DeliveredValues) {
+// The rows that carry values, for the values as delivered and for values
+// changed on the command line.
+TEST_F(Display, ShowsTheValuesInForce) {
+  struct Case {
+    const char* tail;     // nullptr: the values as delivered
+    const char* entry;    // row 10, after "Current data entry parameters:  "
+    const char* listing;  // row 12, after "... register printing parameters:  "
+    const char* check;    // row 14, after "Current check printing parameters:  "
+    std::array<const char*, 6> vertical, horizontal;  // rows 15 and 16, from column 7
+    const char* vx;                                   // row 17
+    const char* large_print;                          // row 19
+  };
+  const Case cases[] = {
+      {nullptr,
+       "/KC:0   /TC:3   /M1",
+       "/CF  /IM  /PS:58",
+       "/GP  /Y2",
+       {"/VN:3", "/VY:2", "/VP:2", "/VA:0", "/VD:2", "/VM:4"},
+       {"/HN:40", "/HY:53", "/HP:5", "/HA:45", "/HD:5", "/HM:5"},
+       "/VX:4",
+       "NO LARGE PRINT DISPLAY OPTION"},
+      {"/HN:105/PS:100/VN:-127/VM:-5/VX:127/SS/XM/DP/Y4/M2/LP:1/KC:3/TC:0/HY:0",
+       "/KC:3   /TC:0   /M2",
+       "/SS  /XM  /PS:100",
+       "/DP  /Y4",
+       {"/VN:-127", "/VY:2", "/VP:2", "/VA:0", "/VD:2", "/VM:-5"},
+       {"/HN:105", "/HY:0", "/HP:5", "/HA:45", "/HD:5", "/HM:5"},
+       "/VX:127",
+       "LARGE PRINT DISPLAY OPTION INCLUDED"},
+  };
+  // Six values ten columns apart from column 7.
+  auto six = [](const std::array<const char*, 6>& v) {
+    return line({{7, v[0]}, {17, v[1]}, {27, v[2]}, {37, v[3]}, {47, v[4]}, {57, v[5]}});
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.tail ? c.tail : "as delivered");
+    Rig fresh;
+    if (c.tail != nullptr) {
+      ASSERT_TRUE(parse_parameters(*fresh.t, c.tail));
+    }
+    show_parameter_display(*fresh.t);
+    EXPECT_EQ(
+        printed(fresh.m),
+        expected(line({{4, "Current data entry parameters:  "}, {36, c.entry}}),
+                 line({{4, "Current check register printing parameters:  "}, {49, c.listing}}),
+                 line({{4, "Current check printing parameters:  "}, {40, c.check}}),
+                 six(c.vertical), six(c.horizontal), line({{7, c.vx}}),
+                 line({{4, c.large_print}})));
+    EXPECT_EQ(fresh.m.stderr_text, "");
+  }
+}
+
+TEST_F(Display, WritesCharactersOnlyOnAClearedScreen) {
   show_parameter_display(t);
-  EXPECT_EQ(printed(),
-            expected(line({{4, "Current data entry parameters:  /KC:0   /TC:3   /M1"}}),
-                     line({{4, "Current check register printing parameters:  /CF  /IM  /PS:58"}}),
-                     line({{4, "Current check printing parameters:  /GP  /Y2"}}),
-                     line({{7, "/VN:3"},
-                           {17, "/VY:2"},
-                           {27, "/VP:2"},
-                           {37, "/VA:0"},
-                           {47, "/VD:2"},
-                           {57, "/VM:4"}}),
-                     line({{7, "/HN:40"},
-                           {17, "/HY:53"},
-                           {27, "/HP:5"},
-                           {37, "/HA:45"},
-                           {47, "/HD:5"},
-                           {57, "/HM:5"}}),
-                     line({{7, "/VX:4"}}), line({{4, "NO LARGE PRINT DISPLAY OPTION"}})));
   // Characters only, on a screen cleared to 00h with attribute 07h; the
   // items' blanks are written cells.
   EXPECT_EQ(rig.cell(0, 0), (pc::Cell{0x00, 0x07}));
@@ -280,29 +316,6 @@ TEST_F(Display, DeliveredValues) {
   EXPECT_EQ(rig.m.cursor_row, 23);
   EXPECT_EQ(rig.m.cursor_col, 0);
   EXPECT_EQ(rig.m.stderr_text, "");
-}
-
-TEST_F(Display, ChangedValues) {
-  ASSERT_TRUE(parse_parameters(
-      t, "/HN:105/PS:100/VN:-127/VM:-5/VX:127/SS/XM/DP/Y4/M2/LP:1/KC:3/TC:0/HY:0"));
-  show_parameter_display(t);
-  EXPECT_EQ(printed(),
-            expected(line({{4, "Current data entry parameters:  /KC:3   /TC:0   /M2"}}),
-                     line({{4, "Current check register printing parameters:  /SS  /XM  /PS:100"}}),
-                     line({{4, "Current check printing parameters:  /DP  /Y4"}}),
-                     line({{7, "/VN:-127"},
-                           {17, "/VY:2"},
-                           {27, "/VP:2"},
-                           {37, "/VA:0"},
-                           {47, "/VD:2"},
-                           {57, "/VM:-5"}}),
-                     line({{7, "/HN:105"},
-                           {17, "/HY:0"},
-                           {27, "/HP:5"},
-                           {37, "/HA:45"},
-                           {47, "/HD:5"},
-                           {57, "/HM:5"}}),
-                     line({{7, "/VX:127"}}), line({{4, "LARGE PRINT DISPLAY OPTION INCLUDED"}})));
 }
 
 TEST_F(Display, AnyNonZeroLargePrintValueCountsAsOn) {

@@ -4,7 +4,6 @@
 #include "pc/cp437.h"
 #include "pc/keymap.h"
 #include "support/rig.h"
-#include "support/store_ready.h"
 
 namespace tal {
 namespace {
@@ -82,10 +81,8 @@ struct Menu : ::testing::Test {
   }
   void keys(std::string_view typed) { rig.m.type(typed); }
   void key(uint16_t k, uint8_t shift = 0) { rig.m.key(k, shift); }
-  // Ends an editor session the command opened (when the editor is built).
-  void end_editing() {
-    if (test::editor_available()) key(pc::kKeyEscape);
-  }
+  // Ends the editor session the command opened.
+  void end_editing() { key(pc::kKeyEscape); }
   // Runs the main menu on the queued keys and a final Q; returns what
   // sounded after the opening capacity status.
   Sounds run() {
@@ -224,7 +221,7 @@ TEST_F(Menu, MonochromeTakesAltFAsF) {
 }
 
 struct MenuWithRecords : Menu {
-  void SetUp() override { REQUIRE_RECORD_STATUS(); }
+  // The same fixture: its tests load records of their own.
 };
 
 TEST_F(MenuWithRecords, RefusalsFollowTheRecordStatus) {
@@ -495,7 +492,6 @@ TEST_F(MenuWithRecords, ContinuedSearchOnTheLastRecordFindsNothing) {
 }
 
 TEST_F(MenuWithRecords, SearchMovesToTheMatch) {
-  REQUIRE(search);
   rig.load({rec("101", "", "", "", "", "", "", "X"), rec("102"), rec("103")});
   rig.go_to(3);
   keys("s");
@@ -514,7 +510,6 @@ TEST_F(MenuWithRecords, SearchMovesToTheMatch) {
 }
 
 TEST_F(MenuWithRecords, BalancesAtExactColumns) {
-  REQUIRE(amounts);
   struct Case {
     int current;
     char key;

@@ -408,3 +408,32 @@ many_records() {
 same_file() {
   cmp -s "$1" "$2" || fail "${3:-$1 differs from $2}"
 }
+
+# Fails unless $DIR holds only the files named and those of the runs
+# themselves (no temporary file, no rescue file left behind).
+# only_files NAME ...
+only_files() {
+  local left
+  left=$(ls -A "$DIR" | grep -v -x -F -e home -e tmp -e pane.sh -e pid -e status -e stderr \
+    -e stty.before -e stty.after $(printf -- '-e %s ' "$@"))
+  [ -z "$left" ] || fail "files left behind: $left"
+}
+
+# Runs tal outside a terminal, as a pipe: standard input /dev/null, standard
+# output to $DIR/out, standard error to $DIR/err, in $DIR with the
+# environment of tal_start and the variables given; prints the exit status.
+# tal_pipe [NAME=VALUE ...] -- ARGS...
+tal_pipe() {
+  local -a env=(TAL_SETTINGS="$DIR/TAL.PAR" TAL_PRINTER="$DIR/tal.prn" TAL_SOUND=off
+    HOME="$DIR/home" TMPDIR="$DIR/tmp" LANG=C.UTF-8)
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do
+    env+=("$1")
+    shift
+  done
+  [ "${1:-}" = "--" ] && shift
+  local rc=0
+  (cd "$DIR" && exec env -u LC_ALL -u LC_CTYPE -u NO_COLOR -u TAL_LARGE_PRINT -u TAL_PAPER \
+    -u TAL_PRINT_OFFSET -u XDG_CONFIG_HOME "${env[@]}" "$TAL" "$@") \
+    </dev/null >"$DIR/out" 2>"$DIR/err" || rc=$?
+  echo "$rc"
+}

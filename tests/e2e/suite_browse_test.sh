@@ -3,7 +3,8 @@
 # moving through the register, help paging and ENTER on a help entry, the
 # record display, the balances, the capacity status, the category totals,
 # SHIFT-M, DELETE with its confirmation, and Q, after which the file holds
-# exactly the changes and the terminal is the shell's again.
+# exactly the changes, the backup the file as it was, nothing else is left
+# behind, and the terminal is the shell's again.
 # Usage: suite_browse_test.sh <path-to-tal> <source-dir>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -33,8 +34,11 @@ tal_start -- CHECKS.26
 # The start-up screen, with the capacity status before the first key.
 status_is '      6 of 900 records have been used       (Rec #1)      '
 expect_row 1 '                         The KESTREL CHECKBOOK Program'
+expect_row 4 '          ╔══════════════════════════════════════════════════════════╗'
 expect_row 5 '          ║                        CHECKS.26                         ║'
+expect_row 6 '          ╚══════════════════════════════════════════════════════════╝'
 expect_row 9 "          ║$main_menu║"
+expect_row 20 '          ╚══════════════════════════════════════════════════════════╝'
 expect_row 23 '           Q saves and quits. PAGE UP and PAGE DOWN show help.'
 [ "$(pane_flag alternate_on)" = 1 ] || fail "tal does not use the terminal's own screen"
 
@@ -146,6 +150,8 @@ wait_exit 0
 } >"$DIR/expected"
 same_file "$DIR/CHECKS.26" "$DIR/expected" "the saved register is not the one expected"
 same_file "$DIR/CHECKS.26B" "$DIR/original" "the backup is not the register as it was"
+# Nothing else is left behind: no temporary file, no rescue file.
+only_files CHECKS.26 CHECKS.26B original expected
 [ -e "$DIR/TAL.PAR" ] && fail "a run without a settings change wrote the settings file"
 [ -s "$DIR/stderr" ] && fail "tal wrote to standard error"
 

@@ -2,8 +2,9 @@
 # A new register from nothing, as a person makes one in the real program in
 # tmux at 80 x 25: the create question answered n (nothing is created) and
 # then y; three records typed in through the editor with its help paging,
-# one changed with E; a search and its continuation; Q, after which the file
-# holds the records byte for byte.
+# one changed with E; a search and its continuation, a search by the
+# beginning of a Payee; a resize while it runs; Q, after which the file holds
+# the records byte for byte.
 # Usage: suite_edit_test.sh <path-to-tal> <source-dir>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -25,10 +26,13 @@ expect_row 3 "tal exited 1"
 ls -A "$DIR" | grep -Eiq '^(new|\.new|TAL\.PAR)' && fail "the answer n left files: $(ls -A "$DIR")"
 
 # --- Answered y: an empty register, filled in through the editor ----------
-tal_start -t -w "faketime 2026-03-07" -- new.26
+# The pane starts one row taller and is brought to 80 x 25 once the program
+# is running, so the program also sees the size change as a resize.
+tal_start -t -s 80x26 -w "faketime 2026-03-07" -- new.26
 wait_row 1 "CREATE NEW CHECK REGISTER FILE (Y/N):"
 keys y
 status_is '             0 of 900 records have been used              '
+tm resize-window -t tal -x 80 -y 25
 
 # A check: Number typed, Month and Day from the computer's date.
 keys IC
@@ -125,6 +129,19 @@ keys S
 wait_row 14 '          ║   Number 1002                         Month 3  Day 7     ║'
 keys S f
 status_is '      3 of 900 records have been used       (Rec #3)      '
+
+# A new search for a Payee beginning "mark", in other letters' case, goes
+# past the two records before it to the third.
+keys Home
+wait_row 14 '          ║   Number 1001                         Month 3  Day 7     ║'
+keys s
+menu_is '   SEARCHING ── Use PAGE UP and PAGE DOWN keys for HELP   '
+keys Enter Enter Enter
+type_text mark
+keys Escape
+menu_is "$main_menu"
+wait_row 16 '          ║   Payee  Market                          Category foo    ║'
+expect_row 14 '          ║   Number 1002                         Month 3  Day 7     ║'
 
 keys q
 wait_exit 0

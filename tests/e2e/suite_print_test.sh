@@ -4,7 +4,8 @@
 # as hand written, SHIFT-H prints the rest, a second SHIFT-H prints nothing,
 # L prints a full and a partial listing, and with /SS the listing waits for
 # the space bar. The printer file holds every job byte for byte, and Q
-# saves the marks.
+# saves the marks. A check of a register of 1989 carries the year of the
+# file's extension.
 # Usage: suite_print_test.sh <path-to-tal> <source-dir>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -169,4 +170,22 @@ poll test -s "$prn" || fail "the listing was not printed after the space bar"
 poll grep -q "PARTIAL LISTING of CHECKS.26 on 3/7/26" "$prn" || fail "no partial listing heading"
 keys q
 wait_exit 0
+
+# --- A register of another year: the check's year is the file's extension,
+# not the clock's, and its memo is printed too -----------------------------
+rm -f "$prn"
+record 101 9 25 "ELECTRIC CO" UTL 45.20 "ACCT 1234" >"$DIR/CHECKS.89"
+check_bytes 101 "September 25th,  89" "ELECTRIC CO" 45.20 "-- Forty-five & 20/100s --" \
+  "ACCT 1234" >"$DIR/check89"
+tal_start -w "faketime 2026-03-07" -- CHECKS.89
+wait_for "1 of 900 records have been used"
+keys P
+wait_row 18 '          ║   Amount 45.20        Memo ACCT 1234           Mark P    ║'
+poll size_is "$prn" "$(size_of "$DIR/check89")" || fail "the check did not reach the printer file"
+same_file "$prn" "$DIR/check89" "the printed check of 1989 differs"
+keys q
+wait_exit 0
+record 101 9 25 "ELECTRIC CO" UTL 45.20 "ACCT 1234" P >"$DIR/expected"
+same_file "$DIR/CHECKS.89" "$DIR/expected" "the saved check has not the Mark P"
+same_file "$prn" "$DIR/check89" "more was printed after the check"
 echo PASS

@@ -2,7 +2,10 @@
 # The screen of the real program in tmux: the colour keys, the colours kept
 # in the settings file and found again by the next run, a resize to 70 x 20
 # (the notice, keys typed meanwhile ignored) and back (the full redraw), a
-# larger terminal, and the monochrome screen of NO_COLOR.
+# larger terminal, and the monochrome screen of NO_COLOR. Then the
+# parameters: the parameter display that a run without arguments writes to
+# standard output, values given on the command line kept in the settings
+# file for the next run, and a failed start-up that writes nothing.
 # Usage: suite_screen_test.sh <path-to-tal> <source-dir>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -96,4 +99,53 @@ wait_row 16 '          ║      1 of 900 records have been used       (Rec #1)  
 keys q
 wait_exit 0
 same_file "$DIR/TAL.PAR" "$DIR/settings.after-first-run" "the monochrome run changed the settings"
+
+# --- Parameters, in a settings file in folders not made yet ---------------
+settings=$DIR/config/tal/TAL.PAR
+# No arguments: the parameter display as text in a pipe, exit 0, no file.
+[ "$(tal_pipe TAL_SETTINGS="$settings" --)" = 0 ] || fail "no arguments: exit status not 0"
+[ "$(tail -n 1 "$DIR/out")" = "TAL PARAMETER DISPLAY" ] ||
+  fail "no arguments: last line is not the closing text"
+[ "$(wc -l <"$DIR/out")" -eq 24 ] || fail "no arguments: not 24 lines"
+grep -qx '       /HN:40    /HY:53    /HP:5     /HA:45    /HD:5     /HM:5' "$DIR/out" ||
+  fail "no arguments: row 16 with the delivered values"
+grep -qx '    Current data entry parameters:  /KC:0   /TC:3   /M1' "$DIR/out" ||
+  fail "no arguments: row 10 with the delivered values"
+grep -q ' $' "$DIR/out" && fail "no arguments: a line ends in a blank"
+[ -s "$DIR/err" ] && fail "no arguments: standard error not empty"
+[ -e "$settings" ] && fail "no arguments: the settings file was written"
+
+# Changed values (an option in small letters too) are written back.
+tal_start -e TAL_SETTINGS="$settings" -- CHECKS.26 /HN:105 /vn:-3
+wait_for "MAIN MENU"
+keys q
+wait_exit 0
+[ -e "$settings" ] || fail "the changed value was not written back"
+[ "$(wc -c <"$settings")" -eq 85 ] || fail "the settings file is not 85 bytes"
+[ "$(head -c 5 "$settings")" = "{ZUN}" ] || fail "the settings file has no marker"
+# /HN at offset 5 + 49, /VN at 5 + 48.
+[ "$(od -An -tu1 -j53 -N2 "$settings" | tr -s ' ')" = " 253 105" ] ||
+  fail "the settings file does not hold /VN:-3 /HN:105"
+
+# The next run without parameters shows the stored values.
+tal_pipe TAL_SETTINGS="$settings" -- >/dev/null
+grep -q '^       /VN:-3    /VY:2 ' "$DIR/out" || fail "display: /VN:-3 not shown"
+grep -q '^       /HN:105   /HY:53 ' "$DIR/out" || fail "display: /HN:105 not shown"
+
+# A run that repeats the stored values leaves the file untouched.
+touch -d '2001-01-01 00:00:00' "$settings"
+before=$(stat -c '%i %Y %s' "$settings")
+cp "$settings" "$DIR/params.before"
+tal_start -e TAL_SETTINGS="$settings" -- CHECKS.26 /HN:105
+wait_for "MAIN MENU"
+keys q
+wait_exit 0
+[ "$(stat -c '%i %Y %s' "$settings")" = "$before" ] || fail "an unchanged run rewrote the settings"
+same_file "$settings" "$DIR/params.before" "an unchanged run changed the settings"
+
+# A failed start-up writes nothing.
+[ "$(tal_pipe TAL_SETTINGS="$settings" -- CHECKS.26 /HN:7 /ZZ)" = 2 ] ||
+  fail "invalid option: exit status not 2"
+[ "$(cat "$DIR/err")" = 'INVALID OPTION "/ZZ"' ] || fail "invalid option: message"
+same_file "$settings" "$DIR/params.before" "a failed start-up changed the settings"
 echo PASS

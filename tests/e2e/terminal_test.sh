@@ -1,14 +1,13 @@
 # The terminal machine in a real terminal (tmux at 80 x 25): the screen, the
 # keys, the cursor, resizing, idleness, and every way out. It drives the
-# small demonstration program of tests/pc/terminal_demo_test.cpp, which the
-# test binary next to tal runs when TAL_TERMINAL_DEMO is set.
+# small demonstration program of tools/terminal_demo.cpp, built next to tal.
 # Usage: bash terminal_test.sh PATH-TO-TAL SOURCE-DIR
 set -u
 . "$(dirname "$0")/lib.sh"
 
 tal="$1"
-demo="$(cd "$(dirname "$tal")" && pwd)/tal_tests"
-[ -x "$demo" ] || e2e_fail "no test binary at $demo"
+demo="$(cd "$(dirname "$tal")" && pwd)/terminal_demo"
+[ -x "$demo" ] || e2e_fail "no terminal demo at $demo"
 ulimit -c 0
 work="$E2E_TMP/work"
 mkdir -p "$work"
@@ -16,7 +15,7 @@ mkdir -p "$work"
 start_demo() {  # NAME [VAR=VALUE ...]
   local name="$1"
   shift
-  e2e_start "$name" "$work" TAL_TERMINAL_DEMO=1 TAL_SOUND=off "$@" -- "$demo"
+  e2e_start "$name" "$work" TAL_SOUND=off "$@" -- "$demo"
   e2e_wait "$name" "TERMINAL DEMO" || e2e_fail "the demo did not start" "$name"
 }
 

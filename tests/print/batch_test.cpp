@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "support/store_ready.h"
+#include "support/rig.h"
 
 namespace tal {
 namespace {
@@ -59,7 +59,6 @@ struct CheckCommands : ::testing::Test {
 };
 
 TEST_F(CheckCommands, BatchPrintsTheUnmarkedChecksInOrderAsOneJob) {
-  REQUIRE_RECORD_STATUS();
   rig.go_to(4);
   batch_print_checks(t);
   EXPECT_EQ(m.printed, "101\r\f102\r\f");
@@ -77,7 +76,6 @@ TEST_F(CheckCommands, BatchPrintsTheUnmarkedChecksInOrderAsOneJob) {
 }
 
 TEST_F(CheckCommands, EscapeAtTheFirstCheckLeavesEveryMark) {
-  REQUIRE_RECORD_STATUS();
   rig.go_to(2);
   escape_at_check(1);
   batch_print_checks(t);
@@ -89,7 +87,6 @@ TEST_F(CheckCommands, EscapeAtTheFirstCheckLeavesEveryMark) {
 }
 
 TEST_F(CheckCommands, EscapeAtTheSecondCheckKeepsTheFirstMarked) {
-  REQUIRE_RECORD_STATUS();
   rig.go_to(5);
   escape_at_check(2);
   batch_print_checks(t);
@@ -106,7 +103,6 @@ TEST_F(CheckCommands, EscapeAtTheSecondCheckKeepsTheFirstMarked) {
 }
 
 TEST_F(CheckCommands, BatchOnAnEmptyRegisterPrintsNothing) {
-  REQUIRE_RECORD_STATUS();
   rig.load({});
   batch_print_checks(t);
   EXPECT_EQ(m.printed, "");
@@ -114,7 +110,6 @@ TEST_F(CheckCommands, BatchOnAnEmptyRegisterPrintsNothing) {
 }
 
 TEST_F(CheckCommands, HandWrittenCheckIsMarkedWithoutPrintingAndSkippedByTheBatch) {
-  REQUIRE_RECORD_STATUS();
   rig.go_to(3);
   note_hand_written(t);
   EXPECT_EQ(m.printed, "");

@@ -5,7 +5,6 @@
 #include "pc/cp437.h"
 #include "pc/keymap.h"
 #include "support/rig.h"
-#include "support/store_ready.h"
 
 namespace tal {
 namespace {
@@ -241,7 +240,7 @@ TEST_F(Keys, DriverBufferKeepsTheColourKeys) {
 
 // With records in the register the entries follow the record status word.
 struct KeysWithRecords : Keys {
-  void SetUp() override { REQUIRE_RECORD_STATUS(); }
+  // The same fixture: its tests load records of their own.
 };
 
 TEST_F(KeysWithRecords, FirstRecordSkipsUpAndHome) {

@@ -1,22 +1,21 @@
-// A small full-screen program on the terminal machine, for the end-to-end
-// test of the terminal in tmux (tests/e2e/terminal_test.sh). It runs instead
-// of the tests when TAL_TERMINAL_DEMO is set, before the tests start: it
-// draws frames, the 256 glyphs and colours, then shows each key it reads.
+// terminal_demo: a small full-screen program on the terminal machine alone,
+// for the end-to-end test of the terminal in tmux (tests/e2e/terminal_test.sh)
+// and for trying a terminal by hand. It draws frames, the 256 glyphs and
+// colours, then shows each key it reads.
 //   q      ends (prints "DEMO ENDED" after the full screen)
 //   t      sounds a click (1175 Hz, 9 delay units)
 //   s      sleeps 2,000 delay units (about 2.2 s)
 //   c      steps the cursor shape: hidden, block, underline, start-up
 // SIGTERM or SIGHUP: prints "TERMINATED" after the full screen, exit 3.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "pc/machine.h"
 #include "pc/terminal/terminal.h"
 
-namespace {
-
 using namespace tal::pc;
+
+namespace {
 
 void put(ScreenBuffer& s, int row, int col, std::string_view text, uint8_t attr) {
   for (char c : text) {
@@ -51,7 +50,9 @@ void tone(Machine& m, uint16_t divisor, uint32_t units) {
   m.port_out(kPortSpeaker, m.port_in(kPortSpeaker) & ~0x01);
 }
 
-int run_demo() {
+}  // namespace
+
+int main() {
   auto machine = make_terminal_machine();
   Machine& m = *machine;
   bool mono = m.equipment_list() == kEquipmentMonochrome;
@@ -105,10 +106,3 @@ int run_demo() {
   m.console_out("DEMO ENDED\n");
   return 0;
 }
-
-const int demo_run = [] {
-  if (std::getenv("TAL_TERMINAL_DEMO") == nullptr) return 0;
-  std::exit(run_demo());
-}();
-
-}  // namespace

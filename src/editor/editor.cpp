@@ -188,7 +188,7 @@ bool searching(const Tal& t) {
 }
 
 std::string_view payee_label(const Tal& t) {
-  return is_digit(current_record(t)[kNumber.offset]) ? kPayeeLabel : kNoteLabel;
+  return is_digit(current_record(t.store)[kNumber.offset]) ? kPayeeLabel : kNoteLabel;
 }
 
 Outcome refuse(Tal& t) {
@@ -298,7 +298,7 @@ Outcome date_key(Tal& t, uint16_t key, bool month) {
       // The previous record's bytes exactly, empty positions included; the
       // first record has no previous one and the field stays empty.
       if (t.store.current != t.store.first) {
-        const uint8_t* previous = current_record(t) - kRecordSize + field.offset;
+        const uint8_t* previous = current_record(t.store) - kRecordSize + field.offset;
         for (int i = 0; i < field.width; ++i) field_put(t, previous[i]);
       }
       return Outcome::next;
@@ -329,9 +329,9 @@ Outcome text_key(Tal& t, uint16_t key, EditField which) {
       return Outcome::stay;
     case kScanTab:
       if (which != kCategoryField) break;
-      if (t.editor.last_listed_category[0] == '~') return refuse(t);
+      if (t.categories.last_listed[0] == '~') return refuse(t);
       erase_field(t);
-      for (uint8_t c : t.editor.last_listed_category) field_put(t, c);
+      for (uint8_t c : t.categories.last_listed) field_put(t, c);
       return Outcome::next;
   }
   if (ch < ' ' || ch > 'z') return refuse(t);
@@ -429,7 +429,7 @@ std::span<const HelpEntry> category_help(Tal& t) {
   EditorState& e = t.editor;
   const std::string_view delivered = kCategoryHelp[kCategoryTabEntry].text;
   std::copy(delivered.begin(), delivered.end(), e.category_tab_text.begin());
-  std::copy(e.last_listed_category.begin(), e.last_listed_category.end(),
+  std::copy(t.categories.last_listed.begin(), t.categories.last_listed.end(),
             e.category_tab_text.begin() + kCategoryQuote);
   std::copy(std::begin(kCategoryHelp), std::end(kCategoryHelp), e.category_help.begin());
   e.category_help[kCategoryTabEntry].text = {e.category_tab_text.data(), kHelpTextSize};
@@ -450,7 +450,8 @@ void enter_field(Tal& t, EditField f) {
 EditField field_after(const Tal& t, EditField f) {
   switch (f) {
     case kMemoField:
-      return !searching(t) && current_record(t)[kMark.offset] != kEmpty ? kMarkField : kNumberField;
+      return !searching(t) && current_record(t.store)[kMark.offset] != kEmpty ? kMarkField
+                                                                              : kNumberField;
     case kMarkField:
       return kNumberField;
     default:

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "support/store_ready.h"
 
@@ -12,7 +11,7 @@ namespace {
 
 using test::rec;
 
-std::vector<pc::Tone> tones_of(const std::function<void(Tal&)>& sound) {
+std::vector<pc::Tone> tones_of(void (*sound)(Tal&)) {
   test::Rig r;
   sound(*r.t);
   return r.m.tones;

@@ -188,8 +188,7 @@ std::string amount_text(const uint8_t* record) {
 
 }  // namespace
 
-std::string check_date_text(Tal& t) {
-  const uint8_t* record = current_record(t.store);
+std::string check_date_text(const uint8_t* record, bool four_digit) {
   std::string s;
   const uint8_t* month = record + kMonth.offset;
   int m = two_digit_value(month);
@@ -205,7 +204,7 @@ std::string check_date_text(Tal& t) {
     s += std::to_string(d);
     s += ordinal_suffix(d);
     s += ", ";
-    if (!four_digit_year(t)) s += ' ';
+    if (!four_digit) s += ' ';
   } else {
     append_positions(s, day);
     s += ' ';
@@ -258,7 +257,7 @@ CheckResult print_check_in_job(Tal& t) {
     }
 
     // The year begins in column /HY with the date text directly in front.
-    const std::string date = check_date_text(t);
+    const std::string date = check_date_text(record, four_digit_year(t));
     move_vertically(t, param_signed(t, kParamVY));
     if (const int hy = param(t, kParamHY); hy != 0) {
       const int k = hy - static_cast<int>(date.size());

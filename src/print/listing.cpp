@@ -69,9 +69,9 @@ void form_feed_and_heading(Tal& t) {
 }
 
 // "{UTL/RENT}": the Category and, with /IM, the Memo; empty when neither is there.
-std::string braces_part(Tal& t, const uint8_t* record) {
+std::string braces_part(const uint8_t* record, bool with_memo) {
   const bool category = record[kCategory.offset] != kEmpty;
-  const bool memo = param(t, kParamMemo) != 0 && record[kMemo.offset] != kEmpty;
+  const bool memo = with_memo && record[kMemo.offset] != kEmpty;
   if (!category && !memo) return {};
   std::string s = "{";
   auto c = field_text(record, kCategory);
@@ -108,7 +108,7 @@ void print_record_lines(Tal& t) {
 
   const auto payee = field_text(r, kPayee);
   const int after_payee = place_bytes(l, kPayeeColumn, payee);
-  const std::string braces = braces_part(t, r);
+  const std::string braces = braces_part(r, param(t, kParamMemo) != 0);
   const int k = trailing_empties(r, kAmount);
   const int sign_column = kSignColumn + k;
   int braces_column = payee.empty() ? kPayeeColumn : after_payee + 1;

@@ -60,7 +60,9 @@ struct CheckCommands : ::testing::Test {
 TEST_F(CheckCommands, BatchPrintsTheUnmarkedChecksInOrderAsOneJob) {
   REQUIRE_RECORD_STATUS();
   rig.go_to(4);
+  t.browser.saved_position = 3 * kRecordSize;
   batch_print_checks(t);
+  EXPECT_EQ(t.browser.saved_position, 3 * kRecordSize);  // the batch keeps its own
   EXPECT_EQ(m.printed, "101\r\f102\r\f");
   EXPECT_EQ(m.jobs, std::vector<std::string>{"101\r\f102\r\f"});
   EXPECT_EQ(shown, (std::vector<std::string>{"101\xFF\xFF", "102\xFF\xFF"}));

@@ -65,7 +65,7 @@ struct CategoryState {
 // TOTAL LISTED").
 struct CategoryTotal {
   bool listed = false;  // a total; false: the message
-  std::string text;     // a total's ends with "$": "FUD\xFF 15.00$"
+  std::string text;     // a total ends with "$": "FUD\xFF 15.00$"
 };
 
 // `continuing`: the step follows the one before it straight away (the key

@@ -60,9 +60,6 @@ inline void calibrate_delay(Tal& t) {
 inline void delay(Tal& t, uint16_t units) {
   delay(t.m, units);
 }
-inline void sound_tone(Tal& t, uint16_t frequency, uint16_t duration) {
-  sound_tone(t.m, frequency, duration);
-}
 inline void error_tone(Tal& t) {
   error_tone(t.m, param(t, kParamTone));
 }

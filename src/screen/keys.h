@@ -74,7 +74,7 @@ inline constexpr uint8_t scan_of(uint16_t key) {
 // The record status word that commands and help entries test: the
 // register's own bits (record_status) with STATUS_NO_SEARCH while no search
 // has been started and STATUS_NO_TAB_CATEGORY while no category has been
-// listed.
+// listed; an empty register gives STATUS_EMPTY alone.
 uint16_t status_word(const StoreState& s, bool search_flag, const CategoryState& c);
 
 uint16_t read_key(Tal& t);

@@ -142,7 +142,7 @@ bool colour_key(Tal& t, uint16_t key) {
       foreground(t) = foreground(t) >= 14 ? 1 : foreground(t) + 1;
     } while (invisible(t));
   }
-  derive_attributes(t);
+  derive_attributes(t.screen, foreground(t), background(t));
   recolour_screen(t, previous_normal, previous_highlight);
   return true;
 }

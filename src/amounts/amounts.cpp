@@ -1,7 +1,5 @@
 #include "amounts/amounts.h"
 
-#include "app/tal.h"
-
 namespace tal {
 
 namespace {
@@ -133,18 +131,18 @@ bool subtract_digits(const Accumulator& source, Accumulator& target) {
   return borrow != 0;
 }
 
-TotalTexts compute_total(Tal& t, Selection selection, const uint8_t* category, uint16_t last) {
-  AmountsState& s = t.amounts;
+TotalTexts compute_total(AmountsState& a, const StoreState& s, Selection selection,
+                         const uint8_t* category, uint16_t last) {
   Accumulator total;
   clear_accumulator(total);
-  for (int p = t.store.first; p <= last && p < t.store.end; p += kRecordSize) {
-    const uint8_t* record = t.store.area.data() + p;
+  for (int p = s.first; p <= last && p < s.end; p += kRecordSize) {
+    const uint8_t* record = s.area.data() + p;
     if (!takes_record(record, selection, category)) continue;
-    load_amount(record, s.amount);
-    if (selection == Selection::category) s.amount[0] = '+';
-    add_to_total(s, total);
+    load_amount(record, a.amount);
+    if (selection == Selection::category) a.amount[0] = '+';
+    add_to_total(a, total);
   }
-  return format_total(s, total);
+  return format_total(a, total);
 }
 
 uint8_t case_fold(uint8_t c) {

@@ -1,7 +1,7 @@
 #include <string>
+#include <utility>
 
 #include "amounts/amounts.h"
-#include "app/tal.h"
 
 namespace tal {
 
@@ -11,7 +11,7 @@ constexpr std::string_view kNoCategories = "NO CATEGORIES SPECIFIED";
 constexpr std::string_view kLastCategory = "LAST CATEGORY TOTAL LISTED";
 constexpr uint8_t kShown = 0;  // first byte of an entry that has been shown
 
-bool is_shown(const std::array<uint8_t, 3>& entry) {
+bool is_shown(const CategoryCode& entry) {
   return entry[0] == kShown;
 }
 
@@ -26,23 +26,22 @@ int smallest_unshown(const CategoryState& c) {
   return best;
 }
 
-void show_centred_status(Tal& t, std::string_view text) {
-  set_cursor(t, {kStatusRow, 40});
-  show_message(t, text, true, 2, true);
+// The listing has come to its end: the message, and the next step starts over.
+CategoryTotal ended(CategoryState& c, std::string_view message) {
+  c.shown_last = -1;
+  return {false, std::string(message)};
 }
 
 }  // namespace
 
-void build_category_list(Tal& t) {
-  CategoryState& c = t.categories;
+void build_category_list(CategoryState& c, const StoreState& s) {
   for (auto& e : c.entries) e = {0, 0, 0};
   c.count = 0;
-  const StoreState& s = t.store;
   for (int p = s.first; p < s.end && c.count < static_cast<int>(c.entries.size());
        p += kRecordSize) {
     const uint8_t* category = s.area.data() + p + kCategory.offset;
     if (category[0] == kEmpty) continue;
-    std::array<uint8_t, 3> key{};
+    CategoryCode key{};
     for (int i = 0; i < 3; ++i) key[i] = case_fold(category[i]);
     bool known = false;
     for (int i = 0; i < c.count && !known; ++i) known = c.entries[i] == key;
@@ -50,44 +49,28 @@ void build_category_list(Tal& t) {
   }
 }
 
-bool next_category_total(Tal& t) {
-  CategoryState& c = t.categories;
-  StoreState& s = t.store;
-  const uint16_t saved = s.current;
-  s.current = static_cast<uint16_t>(s.end - kRecordSize);
-
-  if (t.keys.previous_key != kScanT || c.shown_last < 0) {
-    build_category_list(t);
-    if (c.count == 0) {
-      show_centred_status(t, kNoCategories);
-      c.shown_last = -1;
-      s.current = saved;
-      return false;
-    }
+CategoryTotal next_category_total(CategoryState& c, AmountsState& a, const StoreState& s,
+                                  bool continuing) {
+  if (!continuing || c.shown_last < 0) {
+    build_category_list(c, s);
+    if (c.count == 0) return ended(c, kNoCategories);
   }
   const int i = smallest_unshown(c);
-  if (i < 0) {
-    show_centred_status(t, kLastCategory);
-    c.shown_last = -1;
-    s.current = saved;
-    return false;
-  }
-  std::array<uint8_t, 3>& entry = c.entries[i];
+  if (i < 0) return ended(c, kLastCategory);
+  CategoryCode& entry = c.entries[i];
   c.shown_last = i;
-  t.editor.last_listed_category = entry;
+  c.last_listed = entry;
 
-  const TotalTexts total = compute_total(t, Selection::category, entry.data(), s.current);
-  std::string message(entry.begin(), entry.end());
-  message += static_cast<char>(kEmpty);
-  message += ' ';
-  message += total.display.substr(0, total.display.find('$'));
-  message += '$';
-  set_cursor(t, {kStatusRow, 34});
-  show_message(t, message, false, 2, true);
-
+  // Over the whole register, through its last record.
+  const auto last = static_cast<uint16_t>(s.end - kRecordSize);
+  const TotalTexts total = compute_total(a, s, Selection::category, entry.data(), last);
+  std::string text(entry.begin(), entry.end());
+  text += static_cast<char>(kEmpty);
+  text += ' ';
+  text += total.display.substr(0, total.display.find('$'));
+  text += '$';
   entry[0] = kShown;
-  s.current = saved;
-  return true;
+  return {true, std::move(text)};
 }
 
 }  // namespace tal

@@ -43,5 +43,34 @@ inline uint8_t param(const Tal& t, Param p) {
 inline int8_t param_signed(const Tal& t, Param p) {
   return static_cast<int8_t>(t.params.working[p]);
 }
+// A 16-bit parameter, low byte first.
+inline uint16_t param_word(const Tal& t, Param p) {
+  return static_cast<uint16_t>(t.params.working[p] | t.params.working[p + 1] << 8);
+}
+
+// The program tier's short forms of model routines it calls all over: each
+// hands the room its own state, the machine and the parameter values it
+// needs.
+inline bool set_up_record_area(Tal& t) {
+  return set_up_record_area(t.store, param_word(t, kParamCapacity));
+}
+inline void calibrate_delay(Tal& t) {
+  calibrate_delay(t.sound);
+}
+inline void delay(Tal& t, uint16_t units) {
+  delay(t.m, units);
+}
+inline void error_tone(Tal& t) {
+  error_tone(t.m, param(t, kParamTone));
+}
+inline void acknowledge_tone(Tal& t) {
+  acknowledge_tone(t.m, param(t, kParamTone));
+}
+inline void not_found_tone(Tal& t) {
+  not_found_tone(t.m, param(t, kParamTone));
+}
+inline void click(Tal& t) {
+  click(t.m, param(t, kParamTone));
+}
 
 }  // namespace tal

@@ -1,4 +1,5 @@
-// The main menu loop and the balance, statement and capacity displays.
+// The main menu loop and the balance, statement, capacity and category
+// total displays.
 #pragma once
 
 #include <array>
@@ -15,10 +16,17 @@ struct BrowserState {
 };
 
 void main_menu(Tal& t);
+// Deletes the current record (the confirmed DELETE); the form is redrawn,
+// labels and blank fields, when the register is left empty.
+void delete_record(Tal& t);
 
 enum class Balance { checkbook, statement };
 void show_balance(Tal& t, Balance kind);
 void show_capacity(Tal& t);
+// One step of the category totals on the status row: the next total, or
+// the message that ends the listing (then false). The listing goes on when
+// the key before this one was also «T».
+bool show_next_category_total(Tal& t);
 
 // Up to five decimal digits followed by "$", filled from the right.
 struct Decimal {

@@ -17,7 +17,9 @@ constexpr std::string_view kRecordsUsed = " records have been used$";
 
 constexpr Pos kBalanceCursor{kStatusRow, 14};
 constexpr Pos kCapacityCursor{kStatusRow, 17};
-constexpr int kRecClosingCol = 62;  // where the ")" of the record number stands
+constexpr Pos kCategoryTotalCursor{kStatusRow, 34};
+constexpr Pos kCategoryEndCursor{kStatusRow, 40};  // the message is centred
+constexpr int kRecClosingCol = 62;                 // where the ")" of the record number stands
 
 // Appends the piece over the "$" that ends the message so far.
 int append(MessageBuffer& b, std::string_view piece, int end) {
@@ -61,12 +63,12 @@ void show_balance(Tal& t, Balance kind) {
   TotalTexts total;
   if (kind == Balance::statement) {
     piece = kStatement;
-    total = compute_total(t, Selection::cleared, nullptr,
+    total = compute_total(t.amounts, t.store, Selection::cleared, nullptr,
                           static_cast<uint16_t>(t.store.end - kRecordSize));
   } else {
     bool last = t.store.current == t.store.end - kRecordSize;
     piece = last ? kClosing : kAtThisRecord;
-    total = compute_total(t, Selection::all, nullptr, t.store.current);
+    total = compute_total(t.amounts, t.store, Selection::all, nullptr, t.store.current);
   }
   MessageBuffer message;
   int end = append_text(message, piece, 0);
@@ -98,6 +100,14 @@ void show_capacity(Tal& t) {
   end = append(message, kRecordsUsed, end);
   show_message(t, message_of(message, end), records == 0, 2, true);
   t.form.redraw_flag = true;
+}
+
+bool show_next_category_total(Tal& t) {
+  const bool continuing = t.keys.previous_key == kScanT;
+  const CategoryTotal step = next_category_total(t.categories, t.amounts, t.store, continuing);
+  set_cursor(t, step.listed ? kCategoryTotalCursor : kCategoryEndCursor);
+  show_message(t, step.text, !step.listed, 2, true);
+  return step.listed;
 }
 
 }  // namespace tal

@@ -134,7 +134,8 @@ Command command_of(uint8_t scan, bool shift) {
 
 bool refused(Tal& t, Command c) {
   if (c == Command::unknown) return true;
-  return (record_status(t) & kRules[static_cast<size_t>(c)].refused_when) != 0;
+  const uint16_t status = status_word(t.store, t.browser.search_flag, t.categories);
+  return (status & kRules[static_cast<size_t>(c)].refused_when) != 0;
 }
 
 bool has_records(const Tal& t) {
@@ -167,7 +168,7 @@ void confirm_deletion(Tal& t) {
       return;
     }
     if (answer == 'y') {
-      delete_current_record(t);
+      delete_record(t);
       click(t);
       delay(t, kPause);
       acknowledge_tone(t);
@@ -184,7 +185,7 @@ void new_search(Tal& t) {
   click(t);
   edit_record(t);
   t.browser.search_flag = true;
-  if (auto match = find_match(t, kFirstPosition)) {
+  if (auto match = find_match(t.store, kFirstPosition)) {
     t.browser.saved_position = *match;
   } else {
     not_found_tone(t);
@@ -195,7 +196,7 @@ void new_search(Tal& t) {
 }
 
 void continue_search(Tal& t) {
-  if (auto match = find_match(t, static_cast<uint16_t>(t.store.current + kRecordSize))) {
+  if (auto match = find_match(t.store, static_cast<uint16_t>(t.store.current + kRecordSize))) {
     t.store.current = *match;
   } else {
     not_found_tone(t);
@@ -208,7 +209,7 @@ void category_totals_step(Tal& t) {
   acknowledge_tone(t);
   draw_form_box(t);
   t.keys.shown_entry_key = kScanT;  // ENTER repeats «T»
-  if (!next_category_total(t)) show_title_bar(t, kMainMenuTitle, kMainMenuHelp);
+  if (!show_next_category_total(t)) show_title_bar(t, kMainMenuTitle, kMainMenuHelp);
   t.form.redraw_flag = true;
 }
 
@@ -231,7 +232,7 @@ void quit(Tal& t) {
 Next carry_out(Tal& t, Command c) {
   switch (c) {
     case Command::insert:
-      insert_blank_record(t);
+      insert_blank_record(t.store);
       click(t);
       edit_record(t);
       acknowledge_tone(t);
@@ -318,6 +319,11 @@ Next dispatch(Tal& t, uint16_t key) {
 }
 
 }  // namespace
+
+void delete_record(Tal& t) {
+  // The form has no record left to show once the only one is gone.
+  if (delete_current_record(t.store)) redraw_form(t);
+}
 
 void main_menu(Tal& t) {
   Next next = Next::title;

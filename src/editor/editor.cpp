@@ -183,12 +183,12 @@ constexpr uint8_t kKeyCaseCategory = 2;
 // How a key leaves a field: it stays, goes on as ENTER does, or ends the editing.
 enum class Outcome { stay, next, end };
 
-bool searching(const Tal& t) {
-  return t.store.current == kTemplatePosition;
+bool searching(const StoreState& s) {
+  return s.current == kTemplatePosition;
 }
 
-std::string_view payee_label(const Tal& t) {
-  return is_digit(current_record(t)[kNumber.offset]) ? kPayeeLabel : kNoteLabel;
+std::string_view payee_label(const StoreState& s) {
+  return is_digit(current_record(s)[kNumber.offset]) ? kPayeeLabel : kNoteLabel;
 }
 
 Outcome refuse(Tal& t) {
@@ -207,8 +207,7 @@ void put_all(Tal& t, std::string_view text) {
 
 // The next check number after the nearest earlier check: one more, with the
 // same length and leading zeros ("099" gives "100", five nines give zeros).
-std::string_view next_sequential_number(const Tal& t, std::array<char, 6>& buffer) {
-  const auto& s = t.store;
+std::string_view next_sequential_number(const StoreState& s, std::array<char, 6>& buffer) {
   int p = s.current - kRecordSize;
   while (p >= s.first && !is_digit(s.area[p])) p -= kRecordSize;
   buffer.back() = '\0';
@@ -263,9 +262,9 @@ Outcome number_key(Tal& t, uint16_t key) {
     case kScanPlus:
       return enter_kind(t, kCreditMemo);
     case kScanTab: {
-      if (searching(t)) return refuse(t);
+      if (searching(t.store)) return refuse(t);
       std::array<char, 6> buffer{};
-      std::string_view number = next_sequential_number(t, buffer);
+      std::string_view number = next_sequential_number(t.store, buffer);
       erase_field(t);
       put_all(t, number);
       return Outcome::next;
@@ -293,12 +292,12 @@ Outcome date_key(Tal& t, uint16_t key, bool month) {
       if (!field_erase(t)) return refuse(t);
       return Outcome::stay;
     case kScanTab:
-      if (searching(t)) return refuse(t);
+      if (searching(t.store)) return refuse(t);
       erase_field(t);
       // The previous record's bytes exactly, empty positions included; the
       // first record has no previous one and the field stays empty.
       if (t.store.current != t.store.first) {
-        const uint8_t* previous = current_record(t) - kRecordSize + field.offset;
+        const uint8_t* previous = current_record(t.store) - kRecordSize + field.offset;
         for (int i = 0; i < field.width; ++i) field_put(t, previous[i]);
       }
       return Outcome::next;
@@ -329,9 +328,9 @@ Outcome text_key(Tal& t, uint16_t key, EditField which) {
       return Outcome::stay;
     case kScanTab:
       if (which != kCategoryField) break;
-      if (t.editor.last_listed_category[0] == '~') return refuse(t);
+      if (t.categories.last_listed[0] == '~') return refuse(t);
       erase_field(t);
-      for (uint8_t c : t.editor.last_listed_category) field_put(t, c);
+      for (uint8_t c : t.categories.last_listed) field_put(t, c);
       return Outcome::next;
   }
   if (ch < ' ' || ch > 'z') return refuse(t);
@@ -429,7 +428,7 @@ std::span<const HelpEntry> category_help(Tal& t) {
   EditorState& e = t.editor;
   const std::string_view delivered = kCategoryHelp[kCategoryTabEntry].text;
   std::copy(delivered.begin(), delivered.end(), e.category_tab_text.begin());
-  std::copy(e.last_listed_category.begin(), e.last_listed_category.end(),
+  std::copy(t.categories.last_listed.begin(), t.categories.last_listed.end(),
             e.category_tab_text.begin() + kCategoryQuote);
   std::copy(std::begin(kCategoryHelp), std::end(kCategoryHelp), e.category_help.begin());
   e.category_help[kCategoryTabEntry].text = {e.category_tab_text.data(), kHelpTextSize};
@@ -439,18 +438,18 @@ std::span<const HelpEntry> category_help(Tal& t) {
 void enter_field(Tal& t, EditField f) {
   const FieldPlace& place = kFieldPlaces[f];
   std::span<const HelpEntry> help = f == kCategoryField ? category_help(t) : place.help;
-  show_title_bar(t, searching(t) ? kSearchingTitle : kEditingTitle, help);
+  show_title_bar(t, searching(t.store) ? kSearchingTitle : kEditingTitle, help);
   set_cursor(t, place.label_at);
-  show_message(t, f == kPayeeField ? payee_label(t) : place.label, false, 0, false);
+  show_message(t, f == kPayeeField ? payee_label(t.store) : place.label, false, 0, false);
   set_cursor(t, {place.label_at.row, place.label_at.col + static_cast<int>(place.label.size())});
   uint8_t decimals = show_field(t, place.field.offset, place.field.width);
   if (f == kAmountField) t.editor.amount_state = decimals;
 }
 
-EditField field_after(const Tal& t, EditField f) {
+EditField field_after(const StoreState& s, EditField f) {
   switch (f) {
     case kMemoField:
-      return !searching(t) && current_record(t)[kMark.offset] != kEmpty ? kMarkField : kNumberField;
+      return !searching(s) && current_record(s)[kMark.offset] != kEmpty ? kMarkField : kNumberField;
     case kMarkField:
       return kNumberField;
     default:
@@ -479,8 +478,8 @@ void edit_record(Tal& t) {
     }
     field_store(t);
     if (outcome == Outcome::end) break;
-    if (f == kNumberField) put_text(t, payee_label(t), kPayeeLabelAt);
-    f = field_after(t, f);
+    if (f == kNumberField) put_text(t, payee_label(t.store), kPayeeLabelAt);
+    f = field_after(t.store, f);
   }
   cursor_menu(t);
   redraw_form(t);

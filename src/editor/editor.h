@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "register/store.h"
 #include "screen/keys.h"
 
 namespace tal {
@@ -14,8 +15,6 @@ struct Tal;
 inline constexpr int kHelpTextSize = 56;
 
 struct EditorState {
-  // The last listed category: "~~~" until the category totals show one.
-  std::array<uint8_t, 3> last_listed_category{'~', '~', '~'};
   uint8_t amount_state = 0;
   // The Category help table, whose TAB entry shows the last listed category
   // inside its quotes; built afresh each time the Category field is entered.
@@ -25,8 +24,10 @@ struct EditorState {
 
 void edit_record(Tal& t);
 
-bool record_matches(const Tal& t, int position);
+// The search reads only the record store: the template at position 0 and
+// the register records.
+bool record_matches(const StoreState& s, int position);
 // First matching register record at or after `start`, or none.
-std::optional<uint16_t> find_match(const Tal& t, uint16_t start);
+std::optional<uint16_t> find_match(const StoreState& s, uint16_t start);
 
 }  // namespace tal

@@ -70,18 +70,19 @@ void redraw_form(Tal& t) {
 
 void show_record(Tal& t) {
   redraw_form(t);
-  const bool check = is_digit(current_record(t)[kNumber.offset]);
+  const bool check = is_digit(current_record(t.store)[kNumber.offset]);
   for (const DisplayLabel& label : kDisplayLabels) {
     bool note = label.field.offset == kPayee.offset && !check;
     show_labelled(t, label, note ? kNoteLabel : label.text);
   }
   // An empty Mark stays the blank cell of the redraw.
-  if (current_record(t)[kMark.offset] != kEmpty) show_labelled(t, kMarkLabel, kMarkLabel.text);
+  if (current_record(t.store)[kMark.offset] != kEmpty)
+    show_labelled(t, kMarkLabel, kMarkLabel.text);
   if (param(t, kParamLargePrint) != 0) set_cursor(t, kLargePrintRest);
 }
 
 void set_mark(Tal& t, uint8_t mark) {
-  current_record(t)[kMark.offset] = mark;
+  current_record(t.store)[kMark.offset] = mark;
   show_labelled(t, kMarkLabel, kMarkLabel.text);
 }
 
@@ -92,7 +93,7 @@ uint8_t show_field(Tal& t, int field_offset, int width) {
   f.insertion = f.start;
   f.field_offset = field_offset;
   f.decimals = 0;
-  const uint8_t* bytes = current_record(t) + field_offset;
+  const uint8_t* bytes = current_record(t.store) + field_offset;
   for (int i = 0; i < width; ++i) {
     set_cursor(t, right_of(f.start, i));
     uint8_t b = bytes[i];
@@ -136,7 +137,7 @@ bool field_erase(Tal& t) {
 
 void field_store(Tal& t) {
   const FieldEditState& f = t.form.field;
-  uint8_t* bytes = current_record(t) + f.field_offset;
+  uint8_t* bytes = current_record(t.store) + f.field_offset;
   for (int i = 0; f.start.col + i < f.end.col; ++i) {
     set_cursor(t, right_of(f.start, i));
     bytes[i] = read_cell(t).ch;

@@ -1,4 +1,5 @@
-#include "app/tal.h"
+#include <iterator>
+
 #include "editor/editor.h"
 
 namespace tal {
@@ -40,20 +41,20 @@ bool field_matches(const uint8_t* pattern, const uint8_t* record, const Field& f
 
 }  // namespace
 
-bool record_matches(const Tal& t, int position) {
-  const uint8_t* pattern = t.store.area.data() + kTemplatePosition;
-  const uint8_t* record = t.store.area.data() + position;
+bool record_matches(const StoreState& s, int position) {
+  const uint8_t* pattern = s.area.data() + kTemplatePosition;
+  const uint8_t* record = s.area.data() + position;
   if (template_is_empty(pattern)) return record[kMark.offset] != 'X';
   for (const Field& f : kComparedFields)
     if (!field_matches(pattern, record, f)) return false;
   return true;
 }
 
-std::optional<uint16_t> find_match(const Tal& t, uint16_t start) {
+std::optional<uint16_t> find_match(const StoreState& s, uint16_t start) {
   // Never the template itself, and no wrap-around past the end.
-  int p = start < t.store.first ? t.store.first : start;
-  for (; p < t.store.end; p += kRecordSize)
-    if (record_matches(t, p)) return static_cast<uint16_t>(p);
+  int p = start < s.first ? s.first : start;
+  for (; p < s.end; p += kRecordSize)
+    if (record_matches(s, p)) return static_cast<uint16_t>(p);
   return std::nullopt;
 }
 

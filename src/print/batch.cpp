@@ -21,25 +21,25 @@ void note_hand_written(Tal& t) {
 // interrupted check ends the batch.
 void batch_print_checks(Tal& t) {
   StoreState& s = t.store;
-  t.browser.saved_position = s.current;
+  const uint16_t saved_position = s.current;
   s.current = s.first;
   uint16_t count = 0;
   draw_form_box(t);
   {
     PrintJob job(t, "tal batch");
-    if (!(record_status(t) & STATUS_EMPTY)) {
+    if (!(record_status(s) & STATUS_EMPTY)) {
       for (;;) {
-        if (!(record_status(t) & (STATUS_NOT_CHECK | STATUS_MARKED))) {
+        if (!(record_status(s) & (STATUS_NOT_CHECK | STATUS_MARKED))) {
           show_record(t);
           if (print_check_in_job(t) == CheckResult::interrupted) break;
           ++count;
         }
-        if (record_status(t) & STATUS_LAST) break;
+        if (record_status(s) & STATUS_LAST) break;
         s.current = static_cast<uint16_t>(s.current + kRecordSize);
       }
     }
   }
-  s.current = t.browser.saved_position;
+  s.current = saved_position;
   if (count == 0) error_tone(t);
 }
 

@@ -188,8 +188,7 @@ std::string amount_text(const uint8_t* record) {
 
 }  // namespace
 
-std::string check_date_text(Tal& t) {
-  const uint8_t* record = current_record(t);
+std::string check_date_text(const uint8_t* record, bool four_digit) {
   std::string s;
   const uint8_t* month = record + kMonth.offset;
   int m = two_digit_value(month);
@@ -205,7 +204,7 @@ std::string check_date_text(Tal& t) {
     s += std::to_string(d);
     s += ordinal_suffix(d);
     s += ", ";
-    if (!four_digit_year(t)) s += ' ';
+    if (!four_digit) s += ' ';
   } else {
     append_positions(s, day);
     s += ' ';
@@ -249,7 +248,7 @@ CheckResult print_check_in_job(Tal& t) {
   try {
     set_cursor(t, {kMenuRow, kMenuCol});
     show_message(t, kPrintingCheck, false, 2, false);
-    const uint8_t* record = current_record(t);
+    const uint8_t* record = current_record(t.store);
 
     move_vertically(t, param_signed(t, kParamVN));
     if (move_to_column(t, param(t, kParamHN))) {
@@ -258,7 +257,7 @@ CheckResult print_check_in_job(Tal& t) {
     }
 
     // The year begins in column /HY with the date text directly in front.
-    const std::string date = check_date_text(t);
+    const std::string date = check_date_text(record, four_digit_year(t));
     move_vertically(t, param_signed(t, kParamVY));
     if (const int hy = param(t, kParamHY); hy != 0) {
       const int k = hy - static_cast<int>(date.size());
@@ -314,7 +313,7 @@ CheckResult print_check_in_job(Tal& t) {
     draw_form_box(t);
     return CheckResult::interrupted;
   }
-  current_record(t)[kMark.offset] = 'P';
+  current_record(t.store)[kMark.offset] = 'P';
   t.print.printed_in_job.push_back(t.store.current);
   draw_form_box(t);
   return CheckResult::printed;
@@ -322,7 +321,8 @@ CheckResult print_check_in_job(Tal& t) {
 
 CheckResult print_check(Tal& t) {
   std::string title = "tal check ";
-  for (uint8_t c : field_text(current_record(t), kNumber)) title.push_back(static_cast<char>(c));
+  for (uint8_t c : field_text(current_record(t.store), kNumber))
+    title.push_back(static_cast<char>(c));
   PrintJob job(t, title);
   return print_check_in_job(t);
 }

@@ -69,9 +69,9 @@ void form_feed_and_heading(Tal& t) {
 }
 
 // "{UTL/RENT}": the Category and, with /IM, the Memo; empty when neither is there.
-std::string braces_part(Tal& t, const uint8_t* record) {
+std::string braces_part(const uint8_t* record, bool with_memo) {
   const bool category = record[kCategory.offset] != kEmpty;
-  const bool memo = param(t, kParamMemo) != 0 && record[kMemo.offset] != kEmpty;
+  const bool memo = with_memo && record[kMemo.offset] != kEmpty;
   if (!category && !memo) return {};
   std::string s = "{";
   auto c = field_text(record, kCategory);
@@ -90,7 +90,7 @@ std::string braces_part(Tal& t, const uint8_t* record) {
 // braces part from column 20 and the rest.
 void print_record_lines(Tal& t) {
   ListingState& l = listing(t);
-  const uint8_t* r = current_record(t);
+  const uint8_t* r = current_record(t.store);
 
   place_bytes(l, kNumberColumn + trailing_empties(r, kNumber), field_text(r, kNumber));
 
@@ -108,7 +108,7 @@ void print_record_lines(Tal& t) {
 
   const auto payee = field_text(r, kPayee);
   const int after_payee = place_bytes(l, kPayeeColumn, payee);
-  const std::string braces = braces_part(t, r);
+  const std::string braces = braces_part(r, param(t, kParamMemo) != 0);
   const int k = trailing_empties(r, kAmount);
   const int sign_column = kSignColumn + k;
   int braces_column = payee.empty() ? kPayeeColumn : after_payee + 1;
@@ -130,7 +130,8 @@ void print_record_lines(Tal& t) {
   }
   place(l, kMarkColumn, shown_as(r[kMark.offset]));
   // The running balance counts every record from the first.
-  const TotalTexts balance = compute_total(t, Selection::all, nullptr, t.store.current);
+  const TotalTexts balance =
+      compute_total(t.amounts, t.store, Selection::all, nullptr, t.store.current);
   place_text(l, kBalanceColumn, balance.column);
   l.line_end = kLastColumn;
   print_line(t);
@@ -139,7 +140,8 @@ void print_record_lines(Tal& t) {
 void print_statement_line(Tal& t) {
   ListingState& l = listing(t);
   const uint16_t last = static_cast<uint16_t>(t.store.end - kRecordSize);
-  std::string_view amount = compute_total(t, Selection::cleared, nullptr, last).column;
+  std::string_view amount =
+      compute_total(t.amounts, t.store, Selection::cleared, nullptr, last).column;
   amount.remove_prefix(std::min(amount.find_first_not_of(' '), amount.size()));
   const int column = kLastColumn + 1 - static_cast<int>(kStatement.size() + amount.size());
   place_text(l, place_text(l, column, kStatement), amount);
@@ -152,7 +154,7 @@ void print_statement_line(Tal& t) {
 void print_category_section(Tal& t) {
   ListingState& l = listing(t);
   CategoryState& c = t.categories;
-  build_category_list(t);
+  build_category_list(c, t.store);
   if (c.count == 0) return;
   if (l.line_count + c.count + 4 >= param(t, kParamPageSize)) {
     form_feed_and_heading(t);
@@ -175,7 +177,8 @@ void print_category_section(Tal& t) {
     auto& entry = c.entries[next];
     for (int i = 0; i < kTotalsIndent; ++i) print_char(t, ' ');
     print_bytes(t, entry);
-    const TotalTexts total = compute_total(t, Selection::category, entry.data(), last);
+    const TotalTexts total =
+        compute_total(t.amounts, t.store, Selection::category, entry.data(), last);
     print_text(t, total.column);
     print_crlf(t);
     entry[0] = 0;

@@ -77,8 +77,9 @@ CheckResult print_check(Tal& t);
 CheckResult print_check_in_job(Tal& t);
 void move_vertically(Tal& t, int8_t v);
 bool move_to_column(Tal& t, uint8_t column);
-// The date text of the current record (without the year), at most 17 characters.
-std::string check_date_text(Tal& t);
+// The date text of a record (without the year), at most 17 characters; a
+// two-digit year gets one blank more in front of it.
+std::string check_date_text(const uint8_t* record, bool four_digit);
 
 void print_current_check(Tal& t);  // SHIFT-P
 void note_hand_written(Tal& t);    // SHIFT-W

@@ -142,7 +142,7 @@ bool colour_key(Tal& t, uint16_t key) {
       foreground(t) = foreground(t) >= 14 ? 1 : foreground(t) + 1;
     } while (invisible(t));
   }
-  derive_attributes(t);
+  derive_attributes(t.screen, foreground(t), background(t));
   recolour_screen(t, previous_normal, previous_highlight);
   return true;
 }
@@ -157,7 +157,7 @@ int next_entry(std::span<const HelpEntry> table, int i, bool down) {
 void page_help(Tal& t, bool down) {
   std::span<const HelpEntry> table = t.keys.table;
   if (table.empty()) return;
-  uint16_t status = record_status(t);
+  uint16_t status = status_word(t.store, t.browser.search_flag, t.categories);
   int i = t.keys.help_position;
   if (i < 0 || i >= static_cast<int>(table.size())) i = 0;
   // At most one round through the table, should no entry apply.
@@ -187,6 +187,14 @@ const std::span<const HelpEntry> kMainMenuHelp{kMainMenuEntries};
 const std::string_view kMainMenuTitle{kMainMenuText};
 const std::string_view kEditingTitle{kEditingText};
 const std::string_view kSearchingTitle{kSearchingText};
+
+uint16_t status_word(const StoreState& s, bool search_flag, const CategoryState& c) {
+  uint16_t status = record_status(s);
+  if (status == STATUS_EMPTY) return status;
+  if (!search_flag) status |= STATUS_NO_SEARCH;
+  if (c.last_listed[0] == '~') status |= STATUS_NO_TAB_CATEGORY;
+  return status;
+}
 
 uint16_t read_key(Tal& t) {
   for (;;) {

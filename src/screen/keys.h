@@ -6,6 +6,9 @@
 #include <span>
 #include <string_view>
 
+#include "amounts/amounts.h"
+#include "register/store.h"
+
 namespace tal {
 
 struct Tal;
@@ -67,6 +70,12 @@ inline constexpr uint8_t kHelpEntryChar = 0xFF;
 inline constexpr uint8_t scan_of(uint16_t key) {
   return static_cast<uint8_t>(key >> 8);
 }
+
+// The record status word that commands and help entries test: the
+// register's own bits (record_status) with STATUS_NO_SEARCH while no search
+// has been started and STATUS_NO_TAB_CATEGORY while no category has been
+// listed; an empty register gives STATUS_EMPTY alone.
+uint16_t status_word(const StoreState& s, bool search_flag, const CategoryState& c);
 
 uint16_t read_key(Tal& t);
 void show_title_bar(Tal& t, std::string_view title, std::span<const HelpEntry> table);

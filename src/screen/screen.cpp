@@ -85,17 +85,15 @@ void select_screen(Tal& t) {
     t.screen.editing_shape = kMonoEditingShape;
   } else {
     t.screen.monochrome = false;
-    derive_attributes(t);
+    derive_attributes(t.screen, param(t, kParamForeground), param(t, kParamBackground));
     t.screen.editing_shape = kColourEditingShape;
   }
   t.screen.startup_shape = t.m.cursor_shape();
 }
 
-void derive_attributes(Tal& t) {
-  uint8_t fg = param(t, kParamForeground);
-  uint8_t bg = param(t, kParamBackground);
-  t.screen.normal = static_cast<uint8_t>(bg * 16 + fg);
-  t.screen.highlight = static_cast<uint8_t>((fg % 8) * 16 + bg);
+void derive_attributes(ScreenState& s, uint8_t fg, uint8_t bg) {
+  s.normal = static_cast<uint8_t>(bg * 16 + fg);
+  s.highlight = static_cast<uint8_t>((fg % 8) * 16 + bg);
 }
 
 void recolour_screen(Tal& t, uint8_t previous_normal, uint8_t previous_highlight) {

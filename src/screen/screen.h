@@ -38,7 +38,9 @@ inline constexpr int kMenuCol = 12;
 inline constexpr int kStatusRow = 16;
 
 void select_screen(Tal& t);
-void derive_attributes(Tal& t);
+// The normal and highlight attributes from the foreground and background
+// colours of the parameter block.
+void derive_attributes(ScreenState& s, uint8_t foreground, uint8_t background);
 void recolour_screen(Tal& t, uint8_t previous_normal, uint8_t previous_highlight);
 // Writes text (ends at NUL, "$" or the end of the view); returns the position after it.
 Pos put_text(Tal& t, std::string_view text, Pos at);

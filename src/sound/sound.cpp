@@ -1,7 +1,5 @@
 #include "sound/sound.h"
 
-#include "app/tal.h"
-
 namespace tal {
 
 namespace {
@@ -18,58 +16,58 @@ constexpr uint8_t kSpeakerData = 0x02;
 // reads in two ticks. Nothing is measured and the clock is not read.
 constexpr uint16_t kNominalCalibration = 100;
 
-bool enabled(const Tal& t, uint8_t bits) {
-  return (param(t, kParamTone) & bits) != 0;
+bool enabled(uint8_t tone_setting, uint8_t bits) {
+  return (tone_setting & bits) != 0;
 }
 
 }  // namespace
 
-void calibrate_delay(Tal& t) {
-  t.sound.calibration = kNominalCalibration;
+void calibrate_delay(SoundState& s) {
+  s.calibration = kNominalCalibration;
 }
 
-void delay(Tal& t, uint16_t units) {
+void delay(pc::Machine& m, uint16_t units) {
   if (units == 0) return;
-  t.m.sleep_units(units);
+  m.sleep_units(units);
 }
 
-void sound_tone(Tal& t, uint16_t frequency, uint16_t duration) {
+void sound_tone(pc::Machine& m, uint16_t frequency, uint16_t duration) {
   if (frequency != 0) {
     auto divisor = static_cast<uint16_t>(kTimerClock / frequency);
-    t.m.port_out(pc::kPortTimerMode, kTimer2SquareWave);
-    t.m.port_out(pc::kPortTimer2, static_cast<uint8_t>(divisor & 0xFF));
-    t.m.port_out(pc::kPortTimer2, static_cast<uint8_t>(divisor >> 8));
-    uint8_t gate = t.m.port_in(pc::kPortSpeaker);
-    t.m.port_out(pc::kPortSpeaker, gate | kSpeakerGate | kSpeakerData);
+    m.port_out(pc::kPortTimerMode, kTimer2SquareWave);
+    m.port_out(pc::kPortTimer2, static_cast<uint8_t>(divisor & 0xFF));
+    m.port_out(pc::kPortTimer2, static_cast<uint8_t>(divisor >> 8));
+    uint8_t gate = m.port_in(pc::kPortSpeaker);
+    m.port_out(pc::kPortSpeaker, gate | kSpeakerGate | kSpeakerData);
   }
-  delay(t, duration);
+  delay(m, duration);
   // Only the timer gate is cleared; the speaker data bit stays set.
-  uint8_t gate = t.m.port_in(pc::kPortSpeaker);
-  t.m.port_out(pc::kPortSpeaker, gate & static_cast<uint8_t>(~kSpeakerGate));
+  uint8_t gate = m.port_in(pc::kPortSpeaker);
+  m.port_out(pc::kPortSpeaker, gate & static_cast<uint8_t>(~kSpeakerGate));
 }
 
-void error_tone(Tal& t) {
-  if (enabled(t, kToneError)) sound_tone(t, 494, 50);
+void error_tone(pc::Machine& m, uint8_t tone_setting) {
+  if (enabled(tone_setting, kToneError)) sound_tone(m, 494, 50);
 }
 
-void acknowledge_tone(Tal& t) {
-  if (!enabled(t, kToneAcknowledge)) return;
-  sound_tone(t, 784, 35);
-  delay(t, 25);
-  sound_tone(t, 784, 35);
+void acknowledge_tone(pc::Machine& m, uint8_t tone_setting) {
+  if (!enabled(tone_setting, kToneAcknowledge)) return;
+  sound_tone(m, 784, 35);
+  delay(m, 25);
+  sound_tone(m, 784, 35);
 }
 
-void not_found_tone(Tal& t) {
-  if (!enabled(t, kToneError)) return;
-  sound_tone(t, 784, 90);
-  delay(t, 30);
-  sound_tone(t, 784, 90);
-  delay(t, 30);
-  sound_tone(t, 784, 90);
+void not_found_tone(pc::Machine& m, uint8_t tone_setting) {
+  if (!enabled(tone_setting, kToneError)) return;
+  sound_tone(m, 784, 90);
+  delay(m, 30);
+  sound_tone(m, 784, 90);
+  delay(m, 30);
+  sound_tone(m, 784, 90);
 }
 
-void click(Tal& t) {
-  if (enabled(t, kToneAcknowledge | kToneError)) sound_tone(t, 1175, 9);
+void click(pc::Machine& m, uint8_t tone_setting) {
+  if (enabled(tone_setting, kToneAcknowledge | kToneError)) sound_tone(m, 1175, 9);
 }
 
 }  // namespace tal

@@ -1,12 +1,15 @@
 // Delays and the speaker: every pause is counted in delay units (a
-// hundredth of two clock ticks), and the four tone patterns.
+// hundredth of two clock ticks), and the four tone patterns. A model room
+// that talks to the machine layer: it reaches the speaker ports and the
+// clock through the pc::Machine it is given, and is told the tone setting
+// (/TC, the parameter block's tone byte) rather than reading it.
 #pragma once
 
 #include <cstdint>
 
-namespace tal {
+#include "pc/machine.h"
 
-struct Tal;
+namespace tal {
 
 struct SoundState {
   uint16_t calibration = 8000;  // tick reads in two ticks
@@ -14,12 +17,13 @@ struct SoundState {
 
 inline constexpr uint32_t kTimerClock = 1193280;
 
-void calibrate_delay(Tal& t);
-void delay(Tal& t, uint16_t units);
-void sound_tone(Tal& t, uint16_t frequency, uint16_t duration);
-void error_tone(Tal& t);
-void acknowledge_tone(Tal& t);
-void not_found_tone(Tal& t);
-void click(Tal& t);
+void calibrate_delay(SoundState& s);
+void delay(pc::Machine& m, uint16_t units);
+void sound_tone(pc::Machine& m, uint16_t frequency, uint16_t duration);
+// Each tone sounds only when its bit of `tone_setting` is set.
+void error_tone(pc::Machine& m, uint8_t tone_setting);
+void acknowledge_tone(pc::Machine& m, uint8_t tone_setting);
+void not_found_tone(pc::Machine& m, uint8_t tone_setting);
+void click(pc::Machine& m, uint8_t tone_setting);
 
 }  // namespace tal

@@ -25,7 +25,8 @@ Accumulator acc(std::string_view s) {
 
 TotalTexts total_of(Rig& rig, Selection selection = Selection::all,
                     const char* category = nullptr) {
-  return compute_total(*rig.t, selection, reinterpret_cast<const uint8_t*>(category),
+  return compute_total(rig.t->amounts, rig.t->store, selection,
+                       reinterpret_cast<const uint8_t*>(category),
                        static_cast<uint16_t>(rig.t->store.end - kRecordSize));
 }
 
@@ -163,9 +164,12 @@ TEST(ComputeTotal, RangeEndsAtTheGivenRecord) {
   Rig rig;
   rig.load({rec("DEP", "", "", "", "", "100.00"), rec("101", "", "", "", "", "30.25"),
             rec("102", "", "", "", "", "50.00")});
-  EXPECT_EQ(compute_total(*rig.t, Selection::all, nullptr, 69).display, "100.00");
-  EXPECT_EQ(compute_total(*rig.t, Selection::all, nullptr, 138).display, "69.75");
-  EXPECT_EQ(compute_total(*rig.t, Selection::all, nullptr, 207).display, "19.75");
+  EXPECT_EQ(compute_total(rig.t->amounts, rig.t->store, Selection::all, nullptr, 69).display,
+            "100.00");
+  EXPECT_EQ(compute_total(rig.t->amounts, rig.t->store, Selection::all, nullptr, 138).display,
+            "69.75");
+  EXPECT_EQ(compute_total(rig.t->amounts, rig.t->store, Selection::all, nullptr, 207).display,
+            "19.75");
 }
 
 TEST(ComputeTotal, ClearedTakesOnlyMarkX) {

@@ -254,7 +254,7 @@ TEST_F(Editor, CategoryTab) {
   EXPECT_EQ(field(rig, 1, kCategory), "xy~");
   EXPECT_EQ(error_tones(), 1);
 
-  t.editor.last_listed_category = {'A', 'B', ' '};
+  t.categories.last_listed = {'A', 'B', ' '};
   edit(1, "\r\r\r\r\t12\x1b");  // TAB, then the Amount
   EXPECT_EQ(field(rig, 1, kCategory), "AB ");
   EXPECT_EQ(field(rig, 1, kAmount), "12.00~~~~~");
@@ -378,7 +378,7 @@ TEST_F(Editor, HelpEntriesShownByRecordKindAndMode) {
 
 TEST_F(Editor, CategoryHelpShowsTheLastListedCategory) {
   rig.load({rec("101")});
-  t.editor.last_listed_category = {'U', 'T', 'L'};
+  t.categories.last_listed = {'U', 'T', 'L'};
   rig.go_to(1);
   rig.m.type("\r\r\r\r");
   rig.m.key(pc::kKeyPageDown);

@@ -15,7 +15,7 @@ using test::Rig;
 
 // Record k of the register below, or 0 for none.
 int found(const Rig& rig, uint16_t start) {
-  std::optional<uint16_t> p = find_match(*rig.t, start);
+  std::optional<uint16_t> p = find_match(rig.t->store, start);
   return p ? *p / kRecordSize : 0;
 }
 
@@ -42,7 +42,7 @@ class Search : public ::testing::Test {
   std::vector<int> matches() {
     std::vector<int> out;
     for (int k = 1; k <= record_count(rig.t->store); ++k)
-      if (record_matches(*rig.t, k * kRecordSize)) out.push_back(k);
+      if (record_matches(rig.t->store, k * kRecordSize)) out.push_back(k);
     return out;
   }
   Rig rig;

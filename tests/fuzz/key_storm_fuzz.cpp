@@ -24,7 +24,7 @@ void check_invariants(const tal::Tal& t) {
   // The current record is a register record, the template while a search
   // template is filled in, or the first position of an empty register.
   check(s.current == 0 || (empty ? s.current == s.first : s.current < s.end));
-  uint16_t w = tal::record_status(t);
+  uint16_t w = tal::record_status(t.store);
   if (empty) {
     check(w == tal::STATUS_EMPTY);
     return;

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 
 #include "support/rig.h"
 
@@ -12,7 +11,7 @@ namespace {
 
 using test::rec;
 
-std::vector<pc::Tone> tones_of(const std::function<void(Tal&)>& sound) {
+std::vector<pc::Tone> tones_of(void (*sound)(Tal&)) {
   test::Rig r;
   sound(*r.t);
   return r.m.tones;
@@ -60,7 +59,9 @@ struct CheckCommands : ::testing::Test {
 
 TEST_F(CheckCommands, BatchPrintsTheUnmarkedChecksInOrderAsOneJob) {
   rig.go_to(4);
+  t.browser.saved_position = 3 * kRecordSize;
   batch_print_checks(t);
+  EXPECT_EQ(t.browser.saved_position, 3 * kRecordSize);  // the batch keeps its own
   EXPECT_EQ(m.printed, "101\r\f102\r\f");
   EXPECT_EQ(m.jobs, std::vector<std::string>{"101\r\f102\r\f"});
   EXPECT_EQ(shown, (std::vector<std::string>{"101\xFF\xFF", "102\xFF\xFF"}));

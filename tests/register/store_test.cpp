@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/browser.h"
+#include "screen/keys.h"
 #include "support/rig.h"
 
 namespace tal {
@@ -9,6 +11,11 @@ namespace {
 
 using test::rec;
 using test::Rig;
+
+// The whole status word, as the menu and the help pages see it.
+uint16_t word(const Rig& rig) {
+  return status_word(rig.t->store, rig.t->browser.search_flag, rig.t->categories);
+}
 
 std::vector<std::string> records(int n) {
   std::vector<std::string> r;
@@ -26,7 +33,8 @@ TEST(RecordArea, SetUpLeavesABlankTemplateAndAnEmptyRegister) {
   EXPECT_EQ(rig.t->store.end, 69);
   EXPECT_EQ(rig.t->store.current, 69);
   EXPECT_EQ(rig.t->store.capacity, 900);
-  EXPECT_EQ(record_status(*rig.t), STATUS_EMPTY);
+  EXPECT_EQ(record_status(rig.t->store), STATUS_EMPTY);
+  EXPECT_EQ(word(rig), STATUS_EMPTY);
 }
 
 TEST(RecordArea, CapacityComesFromTheParameterBlockButNeverExceedsTheArea) {
@@ -75,7 +83,8 @@ TEST(RecordStatus, BitsForEachKindOfRecord) {
     Rig rig;
     rig.load(std::vector<std::string>(c.count, c.record));
     rig.go_to(c.current);
-    EXPECT_EQ(record_status(*rig.t), c.status | kSearchBits) << c.what;
+    EXPECT_EQ(record_status(rig.t->store), c.status) << c.what;
+    EXPECT_EQ(word(rig), c.status | kSearchBits) << c.what;
   }
 }
 
@@ -83,23 +92,25 @@ TEST(RecordStatus, SearchFlagAndLastListedCategory) {
   Rig rig;
   rig.load({rec("101")});
   uint16_t base = STATUS_FIRST | STATUS_LAST | STATUS_CHECK | STATUS_UNMARKED | STATUS_REGISTER;
-  EXPECT_EQ(record_status(*rig.t), base | STATUS_NO_SEARCH | STATUS_NO_TAB_CATEGORY);
+  EXPECT_EQ(word(rig), base | STATUS_NO_SEARCH | STATUS_NO_TAB_CATEGORY);
   rig.t->browser.search_flag = true;
-  EXPECT_EQ(record_status(*rig.t), base | STATUS_NO_TAB_CATEGORY);
-  rig.t->editor.last_listed_category = {'U', 'T', 'L'};
-  EXPECT_EQ(record_status(*rig.t), base);
+  EXPECT_EQ(word(rig), base | STATUS_NO_TAB_CATEGORY);
+  rig.t->categories.last_listed = {'U', 'T', 'L'};
+  EXPECT_EQ(word(rig), base);
   // Only the first character counts.
-  rig.t->editor.last_listed_category = {'~', 'T', 'L'};
-  EXPECT_EQ(record_status(*rig.t), base | STATUS_NO_TAB_CATEGORY);
+  rig.t->categories.last_listed = {'~', 'T', 'L'};
+  EXPECT_EQ(word(rig), base | STATUS_NO_TAB_CATEGORY);
+  // The register's own bits never carry them.
+  EXPECT_EQ(record_status(rig.t->store), base);
 }
 
 TEST(RecordStatus, FullFollowsASmallerCapacity) {
   Rig rig;
   rig.load(records(3));
   rig.t->store.capacity = 3;
-  EXPECT_TRUE(record_status(*rig.t) & STATUS_FULL);
+  EXPECT_TRUE(record_status(rig.t->store) & STATUS_FULL);
   rig.t->store.capacity = 4;
-  EXPECT_FALSE(record_status(*rig.t) & STATUS_FULL);
+  EXPECT_FALSE(record_status(rig.t->store) & STATUS_FULL);
 }
 
 const std::string kBlank = std::string(67, '~') + "\r\n";
@@ -107,12 +118,12 @@ const std::string kBlank = std::string(67, '~') + "\r\n";
 TEST(InsertBlankRecord, IntoAnEmptyRegister) {
   Rig rig;
   set_up_record_area(*rig.t);
-  insert_blank_record(*rig.t);
+  insert_blank_record(rig.t->store);
   EXPECT_EQ(rig.t->store.current, 69);
   EXPECT_EQ(rig.t->store.end, 138);
   EXPECT_EQ(rig.record(1), kBlank);
-  EXPECT_EQ(record_status(*rig.t), STATUS_FIRST | STATUS_LAST | STATUS_NOT_CHECK | STATUS_UNMARKED |
-                                       STATUS_REGISTER | STATUS_NO_SEARCH | STATUS_NO_TAB_CATEGORY);
+  EXPECT_EQ(word(rig), STATUS_FIRST | STATUS_LAST | STATUS_NOT_CHECK | STATUS_UNMARKED |
+                           STATUS_REGISTER | STATUS_NO_SEARCH | STATUS_NO_TAB_CATEGORY);
 }
 
 TEST(InsertBlankRecord, AfterTheCurrentRecord) {
@@ -126,7 +137,7 @@ TEST(InsertBlankRecord, AfterTheCurrentRecord) {
     Rig rig;
     rig.load(r);
     rig.go_to(c.current);
-    insert_blank_record(*rig.t);
+    insert_blank_record(rig.t->store);
     EXPECT_EQ(rig.t->store.current, (c.current + 1) * 69);
     EXPECT_EQ(rig.t->store.end, 5 * 69);
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(rig.record(k), c.after[k - 1]) << c.current << k;
@@ -138,7 +149,7 @@ TEST(InsertBlankRecord, NeverBeyondTheCapacity) {
   rig.load(records(900));
   rig.go_to(900);
   uint8_t behind = rig.t->store.area.back();
-  insert_blank_record(*rig.t);
+  insert_blank_record(rig.t->store);
   EXPECT_EQ(record_count(rig.t->store), 900);
   EXPECT_EQ(rig.t->store.current, 900 * 69);
   EXPECT_EQ(rig.t->store.area.back(), behind);
@@ -156,7 +167,7 @@ TEST(DeleteCurrentRecord, ClosesTheGapAndChoosesTheNextCurrent) {
     Rig rig;
     rig.load(r);
     rig.go_to(c.current);
-    delete_current_record(*rig.t);
+    EXPECT_FALSE(delete_current_record(rig.t->store)) << c.current;
     EXPECT_EQ(rig.t->store.current, c.now_current * 69) << c.current;
     EXPECT_EQ(rig.t->store.end, 3 * 69);
     for (int k = 1; k <= 2; ++k) EXPECT_EQ(rig.record(k), c.after[k - 1]) << c.current << k;
@@ -169,26 +180,34 @@ bool form_labelled(const Rig& rig) {
   return false;
 }
 
+// The store draws nothing: it reports the register left empty, and the
+// menu's deletion redraws the form then.
 TEST(DeleteCurrentRecord, TheOnlyRecordLeavesAnEmptyRegisterAndAnEmptyForm) {
   Rig rig;
   rig.load(records(1));
-  delete_current_record(*rig.t);
+  EXPECT_TRUE(delete_current_record(rig.t->store));
   EXPECT_EQ(rig.t->store.first, 69);
   EXPECT_EQ(rig.t->store.end, 69);
   EXPECT_EQ(rig.t->store.current, 69);
-  EXPECT_EQ(record_status(*rig.t), STATUS_EMPTY);
-  EXPECT_TRUE(form_labelled(rig));
+  EXPECT_EQ(record_status(rig.t->store), STATUS_EMPTY);
+  EXPECT_FALSE(form_labelled(rig));
+  Rig menu;
+  menu.load(records(1));
+  delete_record(*menu.t);
+  EXPECT_EQ(record_count(menu.t->store), 0);
+  EXPECT_TRUE(form_labelled(menu));
   // Any other deletion leaves the form to the caller.
   Rig other;
   other.load(records(2));
-  delete_current_record(*other.t);
+  delete_record(*other.t);
+  EXPECT_EQ(record_count(other.t->store), 1);
   EXPECT_FALSE(form_labelled(other));
 }
 
 TEST(DeleteCurrentRecord, AnEmptyRegisterStaysEmpty) {
   Rig rig;
   set_up_record_area(*rig.t);
-  delete_current_record(*rig.t);
+  EXPECT_FALSE(delete_current_record(rig.t->store));
   EXPECT_EQ(rig.t->store.end, 69);
   EXPECT_EQ(rig.t->store.current, 69);
 }

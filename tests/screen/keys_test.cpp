@@ -204,7 +204,7 @@ TEST_F(Keys, ColourStepsPassOverInvisibleColours) {
     select_screen(*r.t);
     r.t->params.working[kParamForeground] = c.fg;
     r.t->params.working[kParamBackground] = c.bg;
-    derive_attributes(*r.t);
+    derive_attributes(r.t->screen, c.fg, c.bg);
     r.m.key(pc::alt_key_for(c.key));
     r.m.key('x');
     EXPECT_EQ(read_key(*r.t), 'x');

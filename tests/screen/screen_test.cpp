@@ -171,7 +171,7 @@ TEST_F(Screen, RecolourLeavesOtherAttributesAlone) {
   cell_at(t, {0, 2}) = {'c', 0x0F};
   t.params.working[kParamForeground] = 13;
   t.params.working[kParamBackground] = 3;
-  derive_attributes(t);
+  derive_attributes(t.screen, param(t, kParamForeground), param(t, kParamBackground));
   recolour_screen(t, 0x17, 0x71);
   EXPECT_EQ(rig.cell(0, 0), (pc::Cell{'a', 0x3D}));
   EXPECT_EQ(rig.cell(0, 1), (pc::Cell{'b', 0x53}));

@@ -9,7 +9,7 @@ namespace {
 
 using test::Rig;
 
-using Pattern = void (*)(Tal&);
+using Pattern = void (*)(pc::Machine&, uint8_t);
 
 // What a pattern leaves behind: the tones, and every sleep request in order
 // (tones' durations and the pauses between them).
@@ -19,15 +19,14 @@ struct Heard {
 };
 
 Heard play(Pattern pattern, uint8_t tone_setting) {
-  Rig rig;
-  rig.t->params.working[kParamTone] = tone_setting;
-  pattern(*rig.t);
+  pc::HeadlessMachine m;
+  pattern(m, tone_setting);
   // Whatever sounded, the timer gate is clear at the end and no tone hangs.
-  if (!rig.m.tones.empty()) {
-    EXPECT_EQ(rig.m.port61 & 0x01, 0);
-    EXPECT_EQ(rig.m.port61 & 0x02, 0x02);
+  if (!m.tones.empty()) {
+    EXPECT_EQ(m.port61 & 0x01, 0);
+    EXPECT_EQ(m.port61 & 0x02, 0x02);
   }
-  return {rig.m.tones, rig.m.sleeps};
+  return {m.tones, m.sleeps};
 }
 
 pc::Tone tone(uint16_t divisor, uint32_t units) {
@@ -64,10 +63,34 @@ TEST(Sound, PatternsFollowTheToneSetting) {
   }
 }
 
+// The program tier's short forms hand the tones the parameter block's tone
+// setting.
+TEST(Sound, TheProgramsTonesFollowTheParameterBlock) {
+  using ProgramPattern = void (*)(Tal&);
+  struct Case {
+    ProgramPattern program;
+    Pattern model;
+  };
+  const Case cases[] = {{error_tone, error_tone},
+                        {acknowledge_tone, acknowledge_tone},
+                        {not_found_tone, not_found_tone},
+                        {click, click}};
+  for (const Case& c : cases) {
+    for (uint8_t setting = 0; setting < 4; ++setting) {
+      Rig rig;
+      rig.t->params.working[kParamTone] = setting;
+      c.program(*rig.t);
+      const Heard want = play(c.model, setting);
+      EXPECT_EQ(rig.m.tones, want.tones) << int(setting);
+      EXPECT_EQ(rig.m.sleeps, want.sleeps) << int(setting);
+    }
+  }
+}
+
 TEST(Sound, ToneWritesTheTimerAndGatesByReadModifyWrite) {
   Rig rig;
   rig.m.port61 = 0x40;  // a bit that belongs to someone else
-  sound_tone(*rig.t, 494, 50);
+  sound_tone(rig.m, 494, 50);
   ASSERT_EQ(rig.m.tones.size(), 1u);
   EXPECT_EQ(rig.m.tones[0].divisor, 2415);
   EXPECT_EQ(rig.m.tones[0].units, 50u);
@@ -77,7 +100,7 @@ TEST(Sound, ToneWritesTheTimerAndGatesByReadModifyWrite) {
 TEST(Sound, FrequencyZeroIsASilentPause) {
   Rig rig;
   rig.m.port61 = 0x03;
-  sound_tone(*rig.t, 0, 200);
+  sound_tone(rig.m, 0, 200);
   EXPECT_TRUE(rig.m.tones.empty());
   EXPECT_EQ(rig.m.sleeps, (std::vector<uint32_t>{200}));
   EXPECT_EQ(rig.m.port61, 0x02);
@@ -85,11 +108,11 @@ TEST(Sound, FrequencyZeroIsASilentPause) {
 
 TEST(Sound, DelaySleepsItsUnitsAndZeroDoesNothing) {
   Rig rig;
-  calibrate_delay(*rig.t);
+  calibrate_delay(rig.t->sound);
   EXPECT_EQ(rig.m.now_us, 0u);  // calibration does not wait for the clock
-  delay(*rig.t, 0);
+  delay(rig.m, 0);
   EXPECT_TRUE(rig.m.sleeps.empty());
-  delay(*rig.t, 1500);
+  delay(rig.m, 1500);
   EXPECT_EQ(rig.m.sleeps, (std::vector<uint32_t>{1500}));
   EXPECT_NEAR(static_cast<double>(rig.m.now_us), 1.6479e6, 1e3);
 }

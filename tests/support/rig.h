@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,21 +78,5 @@ struct Rig {
   std::string row(int r, int col = 0, int len = pc::kCols) const { return m.row_text(r, col, len); }
   pc::Cell cell(int r, int c) const { return m.shown()[r * pc::kCols + c]; }
 };
-
-// The root-object calls that store_ready.h makes, for as long as it is
-// there; the store, the totals and the search take their own state.
-inline uint16_t record_status(const Tal& t) {
-  return tal::record_status(t.store);
-}
-inline void insert_blank_record(Tal& t) {
-  tal::insert_blank_record(t.store);
-}
-inline std::optional<uint16_t> find_match(const Tal& t, uint16_t start) {
-  return tal::find_match(t.store, start);
-}
-inline TotalTexts compute_total(Tal& t, Selection selection, const uint8_t* category,
-                                uint16_t last) {
-  return tal::compute_total(t.amounts, t.store, selection, category, last);
-}
 
 }  // namespace tal::test

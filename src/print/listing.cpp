@@ -130,7 +130,8 @@ void print_record_lines(Tal& t) {
   }
   place(l, kMarkColumn, shown_as(r[kMark.offset]));
   // The running balance counts every record from the first.
-  const TotalTexts balance = compute_total(t, Selection::all, nullptr, t.store.current);
+  const TotalTexts balance =
+      balance_texts(t.balances, running_balance(t.balances, t.store, t.store.current));
   place_text(l, kBalanceColumn, balance.column);
   l.line_end = kLastColumn;
   print_line(t);
@@ -236,6 +237,7 @@ void print_listing(Tal& t) {
       print_page_heading(t);
 
       const uint8_t page_size = param(t, kParamPageSize);
+      update_balances(t.balances, t.store);
       for (;;) {
         print_record_lines(t);
         if (s.current == s.end - kRecordSize) break;

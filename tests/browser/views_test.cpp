@@ -113,8 +113,7 @@ struct Views : ::testing::Test {
 const std::vector<std::string> kSmall = {
     rec("DEP", "1", "2", "Salary", "SAL", "100.00"),
     rec("101", "1", "3", "Grocer", "FOD", "30.25", "", "P"),
-    rec("DM", "12", "31", "Bank fee", "", "1.5"),
-    rec("CM", "", "", "Refund~~back"),  // no Amount
+    rec("DM", "12", "31", "Bank fee", "", "1.5"), rec("CM", "", "", "Refund~~back"),  // no Amount
 };
 
 TEST_F(Views, ListRowsAtTheirColumns) {
@@ -180,11 +179,12 @@ TEST_F(Views, ListRowsAtTheirColumns) {
 
 TEST_F(Views, ListMovesScrollsAndReturns) {
   std::vector<std::string> many;
-  for (int i = 0; i < 30; ++i) many.push_back(rec(std::to_string(1001 + i), "2", "1", "P", "", "1.00"));
+  for (int i = 0; i < 30; ++i)
+    many.push_back(rec(std::to_string(1001 + i), "2", "1", "P", "", "1.00"));
   struct Case {
     const char* what;
     std::vector<uint16_t> keys;
-    int current_after;  // record number
+    int current_after;   // record number
     int top_row_record;  // record shown on row 2 at the last key wait in the list
   };
   const std::vector<Case> cases = {
@@ -262,7 +262,10 @@ TEST_F(Views, ReconcileShowsTheDifferenceUntilReconciled) {
   // The prompt with the typed text.
   EXPECT_EQ(text(screens[5], 1, 0, 45), " Closing balance of the bank statement: 19.7 ");
   const pc::ScreenBuffer& list = screens[6];
-  EXPECT_EQ(text(list, 0, 0, 14), " RECONCILE " "\xC4\xC4" " ");
+  EXPECT_EQ(text(list, 0, 0, 14),
+            " RECONCILE "
+            "\xC4\xC4"
+            " ");
   EXPECT_EQ(text(list, 1), padded(" Statement 19.70   Cleared (B) 100.00   Difference -80.30"));
   // Only the records not marked X, in register order.
   EXPECT_EQ(text(list, 4, 1, 3), "101");
@@ -270,7 +273,8 @@ TEST_F(Views, ReconcileShowsTheDifferenceUntilReconciled) {
   EXPECT_EQ(text(list, 6, 1, 3), "103");
   EXPECT_EQ(text(list, 7, 1, 3), "   ");
   EXPECT_EQ(text(list, 2, 0, 30), std::string(30, ' '));
-  EXPECT_EQ(text(screens[8], 1), padded(" Statement 19.70   Cleared (B) 50.00   Difference -30.30"));
+  EXPECT_EQ(text(screens[8], 1),
+            padded(" Statement 19.70   Cleared (B) 50.00   Difference -30.30"));
   const pc::ScreenBuffer& done = screens[10];
   EXPECT_EQ(text(done, 1), padded(" Statement 19.70   Cleared (B) 19.75   Difference -0.05"));
   EXPECT_EQ(text(done, 4, 57, 1), "X");
@@ -297,9 +301,12 @@ TEST_F(Views, ReconciledAtZeroAndSpaceBringsTheMarkBack) {
   watch();
   run_menu(rig);
   ASSERT_EQ(screens.size(), 16u);
-  EXPECT_EQ(text(screens[9], 1), padded(" Statement -60.50   Cleared (B) 90.25   Difference -150.75"));
-  EXPECT_EQ(text(screens[13], 1), padded(" Statement -60.50   Cleared (B) 10.00   Difference -70.50"));
-  EXPECT_EQ(text(screens[14], 1), padded(" Statement -60.50   Cleared (B) 60.00   Difference -120.50"));
+  EXPECT_EQ(text(screens[9], 1),
+            padded(" Statement -60.50   Cleared (B) 90.25   Difference -150.75"));
+  EXPECT_EQ(text(screens[13], 1),
+            padded(" Statement -60.50   Cleared (B) 10.00   Difference -70.50"));
+  EXPECT_EQ(text(screens[14], 1),
+            padded(" Statement -60.50   Cleared (B) 60.00   Difference -120.50"));
   EXPECT_EQ(text(screens[14], 2, 0, 28), std::string(28, ' '));
   EXPECT_EQ(rig.record(3)[66], 'W');
   // A statement of 60.00: reconciled.
@@ -346,12 +353,12 @@ TEST_F(Views, ClosingBalanceIsEnteredAsTheAmountIs) {
     int errors;
   };
   const std::vector<Case> cases = {
-      {"12", "12.00", 0},           {"12.", "12.00", 0},
-      {"12.3", "12.30", 0},         {".05", "0.05", 0},
-      {"-7.5", "-7.50", 0},         {"0", "", 2},  // no leading zero; ENTER on nothing refused
-      {"1.234", "1.23", 1},         {"12345678", "9999999.99", 0},
-      {"1-", "1.00", 1},            {"--3", "-3.00", 1},
-      {"1..2", "1.20", 1},          {"x5", "5.00", 1},
+      {"12", "12.00", 0},   {"12.", "12.00", 0},
+      {"12.3", "12.30", 0}, {".05", "0.05", 0},
+      {"-7.5", "-7.50", 0}, {"0", "", 2},  // no leading zero; ENTER on nothing refused
+      {"1.234", "1.23", 1}, {"12345678", "9999999.99", 0},
+      {"1-", "1.00", 1},    {"--3", "-3.00", 1},
+      {"1..2", "1.20", 1},  {"x5", "5.00", 1},
   };
   for (const Case& c : cases) {
     Rig r;
@@ -381,7 +388,8 @@ TEST_F(Views, ReconcileOpensWithProposalsAndABalance) {
   rig.load(kStatement);
   ReconcileOpening opening;
   opening.closing = "70.25";
-  opening.proposed = {static_cast<uint16_t>(2 * kRecordSize), static_cast<uint16_t>(1 * kRecordSize)};
+  opening.proposed = {static_cast<uint16_t>(2 * kRecordSize),
+                      static_cast<uint16_t>(1 * kRecordSize)};
   std::vector<pc::ScreenBuffer> seen;
   rig.m.on_key_wait = [&](pc::HeadlessMachine& m) { seen.push_back(m.shown()); };
   rig.m.key(pc::kKeyEnter);
@@ -419,12 +427,18 @@ TEST_F(Views, UndoTakesBackEachKindOfChange) {
     int current;  // record current before the keys
   };
   const std::vector<Case> cases = {
-      {"edit left with ESCAPE", {{pc::key_value_for('e'), 0}, {pc::key_value_for('9'), 0},
-                                 {pc::kKeyEscape, 0}}, 2},
+      {"edit left with ESCAPE",
+       {{pc::key_value_for('e'), 0}, {pc::key_value_for('9'), 0}, {pc::kKeyEscape, 0}},
+       2},
       {"edit left with ENTER through every field",
-       {{pc::key_value_for('e'), 0}, {pc::key_value_for('7'), 0}, {pc::kKeyEnter, 0},
-        {pc::kKeyEnter, 0}, {pc::kKeyEnter, 0}, {pc::key_value_for('x'), 0},
-        {pc::kKeyEscape, 0}}, 2},
+       {{pc::key_value_for('e'), 0},
+        {pc::key_value_for('7'), 0},
+        {pc::kKeyEnter, 0},
+        {pc::kKeyEnter, 0},
+        {pc::kKeyEnter, 0},
+        {pc::key_value_for('x'), 0},
+        {pc::kKeyEscape, 0}},
+       2},
       {"insert", {{pc::kKeyInsert, 0}, {pc::key_value_for('5'), 0}, {pc::kKeyEscape, 0}}, 2},
       {"insert on the last", {{pc::kKeyInsert, 0}, {pc::kKeyEscape, 0}}, 4},
       {"delete", {{pc::kKeyDelete, 0}, {pc::key_value_for('y'), 0}}, 3},
@@ -434,9 +448,15 @@ TEST_F(Views, UndoTakesBackEachKindOfChange) {
       {"shift-w", {{kShiftW, S}}, 4},
       {"shift-p printing", {{kShiftP, S}}, 4},
       {"shift-h batch", {{kShiftH, S}}, 1},
-      {"reconcile", {{pc::kKeyF3, 0}, {pc::key_value_for('5'), 0}, {pc::kKeyEnter, 0},
-                     {pc::kKeySpace, 0}, {pc::kKeyEnd, 0}, {pc::kKeySpace, 0},
-                     {pc::kKeyEnter, 0}}, 1},
+      {"reconcile",
+       {{pc::kKeyF3, 0},
+        {pc::key_value_for('5'), 0},
+        {pc::kKeyEnter, 0},
+        {pc::kKeySpace, 0},
+        {pc::kKeyEnd, 0},
+        {pc::kKeySpace, 0},
+        {pc::kKeyEnter, 0}},
+       1},
   };
   const std::vector<std::string> records = {
       rec("DEP", "1", "2", "Salary", "", "100.00", "", "X"),
@@ -472,7 +492,7 @@ TEST_F(Views, UndoStepsBackOneChangeAtATimeAndShowsTheRecord) {
   const std::string loaded = register_bytes(rig);
   rig.go_to(2);
   rig.m.key(pc::kKeyDelete);
-  rig.m.type("y");  // 102 is current now
+  rig.m.type("y");        // 102 is current now
   rig.m.key(kShiftM, S);  // 102 cleared
   rig.m.key(pc::kKeyF4);  // 102 back to W
   std::vector<pc::ScreenBuffer> seen;
@@ -542,8 +562,8 @@ TEST_F(Views, HelpPagingAndRefusalsAreUnchangedButTheFunctionKeys) {
   EXPECT_EQ(lines[1], "               UP─ARROW to previous record              "_cp);
 
   // The other function keys, and F1 to F4 with Shift, Ctrl or Alt, stay refused.
-  for (uint16_t k : {0x3F00, 0x4000, 0x4300, 0x4400, 0x8500, 0x8600, 0x5400, 0x5500, 0x5E00,
-                     0x6800, 0x6B00}) {
+  for (uint16_t k :
+       {0x3F00, 0x4000, 0x4300, 0x4400, 0x8500, 0x8600, 0x5400, 0x5500, 0x5E00, 0x6800, 0x6B00}) {
     Rig r;
     select_screen(*r.t);
     r.load({rec("101")});
@@ -611,9 +631,9 @@ struct ViewsFile : test::TempDirTest {
 
 TEST_F(ViewsFile, ReconcileAndUndoReachTheFile) {
   const std::string unchanged = file_after({});
-  const std::vector<pc::ScriptedKey> reconcile_two = {
-      {pc::kKeyF3, 0}, {0, 0}, {pc::kKeyEnter, 0}, {pc::kKeySpace, 0}, {pc::kKeyDown, 0},
-      {pc::kKeySpace, 0}};
+  const std::vector<pc::ScriptedKey> reconcile_two = {{pc::kKeyF3, 0},    {0, 0},
+                                                      {pc::kKeyEnter, 0}, {pc::kKeySpace, 0},
+                                                      {pc::kKeyDown, 0},  {pc::kKeySpace, 0}};
   auto with = [](std::vector<pc::ScriptedKey> keys, std::initializer_list<pc::ScriptedKey> more) {
     keys.insert(keys.end(), more);
     return keys;

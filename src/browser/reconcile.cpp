@@ -245,17 +245,20 @@ ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening) {
     restore_screen(t, saved);
     return ReconcileEnd::left;
   }
-  for (uint16_t p = t.store.first; p < t.store.end; p = static_cast<uint16_t>(p + kRecordSize)) {
+  // The proposals by record index; positions that are no register record count for nothing.
+  std::vector<bool> proposed(static_cast<size_t>(record_count(t.store)), false);
+  for (uint16_t p : opening.proposed)
+    if (p >= t.store.first && p < t.store.end && (p - t.store.first) % kRecordSize == 0)
+      proposed[static_cast<size_t>((p - t.store.first) / kRecordSize)] = true;
+  for (int i = 0; i < record_count(t.store); ++i) {
+    const auto p = static_cast<uint16_t>(t.store.first + i * kRecordSize);
     const uint8_t mark = t.store.area[p + kMark.offset];
-    const bool proposed =
-        std::find(opening.proposed.begin(), opening.proposed.end(), p) != opening.proposed.end();
-    if (mark != 'X' || proposed) r.listed.push_back({p, mark});
+    if (mark != 'X' || proposed[static_cast<size_t>(i)]) r.listed.push_back({p, mark});
   }
   undo_begin(t.undo, t.store);
-  for (const Listed& l : r.listed)
-    if (std::find(opening.proposed.begin(), opening.proposed.end(), l.position) !=
-        opening.proposed.end())
-      t.store.area[l.position + kMark.offset] = 'X';
+  for (int i = 0; i < record_count(t.store); ++i)
+    if (proposed[static_cast<size_t>(i)])
+      t.store.area[t.store.first + i * kRecordSize + kMark.offset] = 'X';
   r.cursor.count = static_cast<int>(r.listed.size());
   r.cursor.shown = kRows;
   view::put_row(t, kHeadingRow, record_heading(false), t.screen.normal);

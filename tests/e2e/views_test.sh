@@ -30,7 +30,8 @@ wait_row 23 '           ENTER next field. ESCAPE ends the editing.'
 expect_row 24 '           PAGE UP and PAGE DOWN show help.'
 e2e_escape tal
 wait_row 23 '           Q saves and quits. PAGE UP and PAGE DOWN show help.'
-expect_row 24 '           F1 keys  F2 list  F3 reconcile  F4 undo'
+wait_row 24 '           F1 keys  F2 list  F3 reconcile  F4 undo'
+wait_row 14 '          ║   Number DEP                          Month 1  Day 1     ║'
 
 # F1: the key list; any key returns to the screen as it was.
 before=$(pane_text)
@@ -40,7 +41,8 @@ screen_has "F1 keys  F2 list  F3 reconcile" || fail "the key list lacks the func
 screen_has "COMMAND LINE  tal FILE.YY" || fail "the key list lacks the command line"
 keys x
 wait_gone "KEYS (any key returns)"
-poll test "$(pane_text)" = "$before" || fail "F1 did not leave the screen as it was"
+screen_is() { [ "$(pane_text)" = "$1" ]; }
+poll screen_is "$before" || fail "F1 did not leave the screen as it was"
 
 # F2: the list with the running balance; ENTER makes the highlighted record current.
 keys F2

@@ -418,6 +418,46 @@ TEST_F(Views, ReconcileOpensWithProposalsAndABalance) {
   EXPECT_EQ(rig.record(1)[66], '~');
 }
 
+// As an import uses it: records added, then the reconcile opened on them
+// and on the matches, the whole as one undo step; ESCAPE leaves nothing.
+TEST_F(Views, AnImportAndItsReconcileAreOneStep) {
+  rig.load(kStatement);
+  const std::string loaded = register_bytes(rig);
+  auto import = [&](uint16_t last_key) {
+    undo_begin(t.undo, t.store);
+    StoreState& s = t.store;
+    for (const std::string& r :
+         {rec("DM", "1", "31", "Fee", "", "2.00"), rec("DEP", "1", "31", "Interest", "", "0.50")}) {
+      for (int i = 0; i < kRecordSize; ++i)
+        s.area[s.end + i] = r[i] == '~' ? kEmpty : static_cast<uint8_t>(r[i]);
+      s.end = static_cast<uint16_t>(s.end + kRecordSize);
+    }
+    ReconcileOpening opening;
+    opening.closing = "66.75";
+    opening.proposed = {static_cast<uint16_t>(5 * kRecordSize),
+                        static_cast<uint16_t>(6 * kRecordSize),
+                        static_cast<uint16_t>(2 * kRecordSize)};
+    rig.m.key(last_key);
+    if (reconcile(t, opening) == ReconcileEnd::kept) {
+      EXPECT_TRUE(undo_commit(t.undo, t.store));
+    } else {
+      undo_cancel(t.undo, t.store);
+    }
+  };
+  import(pc::kKeyEscape);
+  EXPECT_EQ(register_bytes(rig), loaded);
+  EXPECT_FALSE(can_undo(t.undo));
+
+  import(pc::kKeyEnter);
+  EXPECT_EQ(record_count(t.store), 6);
+  EXPECT_EQ(rig.record(2)[66], 'X');
+  EXPECT_EQ(rig.record(6)[66], 'X');
+  EXPECT_EQ(t.undo.entries.size(), 1u);
+  EXPECT_TRUE(undo_change(t));
+  EXPECT_EQ(register_bytes(rig), loaded);
+  EXPECT_FALSE(undo_change(t));
+}
+
 // --- F4, undo ----------------------------------------------------------------
 
 TEST_F(Views, UndoTakesBackEachKindOfChange) {

@@ -40,9 +40,11 @@ wait_for_text() {
   return 1
 }
 
-# Figures for one program: $1 label, $2 command, $3 text of the first screen.
+# Figures for one program: $1 label, $2 command, $3 text of the first screen;
+# optionally $4 a key sent first and $5 the text it brings (the DOWN key is
+# then measured on that screen).
 measure() {
-  local label=$1 cmd=$2 marker=$3
+  local label=$1 cmd=$2 marker=$3 prelude=${4:-} prelude_text=${5:-}
   tm kill-server 2>/dev/null
   local start
   start=$(now_ns)
@@ -56,6 +58,11 @@ measure() {
   child=$(pgrep -P "$pid" | head -n 1)
   [ -n "$child" ] && pid=$child
   sleep 0.5
+  if [ -n "$prelude" ]; then
+    tm send-keys -t bench "$prelude"
+    wait_for_text "$prelude_text" "$(now_ns)" >/dev/null
+    sleep 0.5
+  fi
   local before after key
   before=$(tm capture-pane -p -t bench | md5sum)
   start=$(now_ns)
@@ -92,13 +99,19 @@ cp "$work/BENCH.26" "$work/RUN.26"
 read -r _ _ _ ac as _ < <(measure tal-audio \
   "env TAL_SOUND=audio SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} $build/tal RUN.26 /TC:3" \
   "records have been used")
+# DOWN in the register list (F2) of the same register.
+cp "$work/BENCH.26" "$work/RUN.26"
+read -r _ _ lk lc ls _ < <(measure tal-list "$build/tal RUN.26 /TC:0" "records have been used" \
+  F2 "REGISTER LIST")
 read -r _ ff fk fc fs fm_kb < <(measure floor "$build/floor" "records have been used")
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
 printf '%-34s %10s %10s %8s\n' "figure" "tal" "floor" "ratio"
 printf '%-34s %10s %10s %8s\n' "first full screen (ms)" "$tf" "$ff" "$(ratio "$tf" "$ff")"
 printf '%-34s %10s %10s %8s\n' "DOWN until the screen changed (us)" "$tk" "$fk" "$(ratio "$tk" "$fk")"
+printf '%-34s %10s %10s %8s\n' "DOWN in the register list (us)" "$lk" "$fk" "$(ratio "$lk" "$fk")"
 printf '%-34s %10s %10s\n' "CPU ticks over 10 idle s" "$tc" "$fc"
 printf '%-34s %10s %10s\n' "context switches over 10 idle s" "$ts" "$fs"
 printf '%-34s %10s\n' "  the same after tones (audio)" "$ac / $as"
+printf '%-34s %10s\n' "  the same in the register list" "$lc / $ls"
 printf '%-34s %10s %10s %8s\n' "peak resident memory (KiB)" "$tm_kb" "$fm_kb" "$(ratio "$tm_kb" "$fm_kb")"

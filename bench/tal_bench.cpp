@@ -88,6 +88,51 @@ void BM_ExportBoth(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportBoth)->Unit(benchmark::kMillisecond);
 
+// The register list (F2) of the full register: a DOWN key redraws the rows
+// with their running balances, which are worked out once, not per key.
+void BM_ListViewDownKeys(benchmark::State& state) {
+  auto records = full_register();
+  constexpr int kKeys = 899;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tal::test::Rig rig;
+    rig.t->params.working[tal::kParamTone] = 0;
+    tal::select_screen(*rig.t);
+    rig.load(records);
+    for (int i = 0; i < kKeys; ++i) rig.m.key(tal::pc::kKeyDown);
+    rig.m.key(tal::pc::kKeyEnter);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(tal::show_register_list(*rig.t));
+  }
+  state.SetItemsProcessed(state.iterations() * kKeys);
+}
+BENCHMARK(BM_ListViewDownKeys)->Unit(benchmark::kMillisecond);
+
+// Reconcile on the full register: each SPACE changes a mark, so the
+// cleared balance is worked out again.
+void BM_ReconcileToggles(benchmark::State& state) {
+  auto records = full_register();
+  constexpr int kToggles = 400;
+  for (auto _ : state) {
+    state.PauseTiming();
+    tal::test::Rig rig;
+    rig.t->params.working[tal::kParamTone] = 0;
+    tal::select_screen(*rig.t);
+    rig.load(records);
+    for (int i = 0; i < kToggles; ++i) {
+      rig.m.key(tal::pc::kKeySpace);
+      rig.m.key(tal::pc::kKeyDown);
+    }
+    rig.m.key(tal::pc::kKeyEscape);
+    tal::ReconcileOpening opening;
+    opening.closing = "1000.00";
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(tal::reconcile(*rig.t, opening));
+  }
+  state.SetItemsProcessed(state.iterations() * kToggles);
+}
+BENCHMARK(BM_ReconcileToggles)->Unit(benchmark::kMillisecond);
+
 void BM_TenThousandDownKeys(benchmark::State& state) {
   auto records = full_register();
   for (auto _ : state) {

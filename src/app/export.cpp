@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "amounts/amounts.h"
+#include "amounts/balances.h"
 #include "app/tal.h"
 #include "register/file.h"
 #include "register/store.h"
@@ -69,7 +70,8 @@ struct Money {
   std::string balance;
 };
 
-Money money(Tal& t, const uint8_t* record, Accumulator& running) {
+// The running balance is the one the register's balances keep.
+Money money(Tal& t, const uint8_t* record) {
   AmountsState& s = t.amounts;
   load_amount(record, s.amount);
   // Added to zero, so that an Amount holding other characters than digits
@@ -80,8 +82,8 @@ Money money(Tal& t, const uint8_t* record, Accumulator& running) {
   add_digits(s.amount, amount);
   Money m;
   m.amount = format_total(s, amount).display;
-  add_to_total(s, running);
-  m.balance = format_total(s, running).display;
+  const auto position = static_cast<uint16_t>(record - t.store.area.data());
+  m.balance = balance_texts(t.balances, running_balance(t.balances, t.store, position)).display;
   return m;
 }
 
@@ -104,11 +106,9 @@ std::string csv_cell(const std::string& s) {
 
 std::string csv(Tal& t) {
   std::string out = "number,date,payee,category,amount,memo,mark,balance\r\n";
-  Accumulator running;
-  clear_accumulator(running);
   const std::string& year = t.app.year_text;
   for_each_record(t, [&](const uint8_t* r) {
-    Money m = money(t, r, running);
+    Money m = money(t, r);
     // An Amount never entered stays empty; it counts as zero in the balance.
     if (text_of(r, kAmount).empty()) m.amount.clear();
     const std::string cells[] = {text_of(r, kNumber),   iso_date(r, year), text_of(r, kPayee),
@@ -167,8 +167,6 @@ std::string negated(const std::string& amount) {
 
 std::string journal(Tal& t) {
   std::string out;
-  Accumulator running;
-  clear_accumulator(running);
   const std::string& year = t.app.year_text;
   std::string last_date = year + "-01-01";
   for_each_record(t, [&](const uint8_t* r) {
@@ -196,7 +194,7 @@ std::string journal(Tal& t) {
       out += "    ; " + memo + "\n";
     if (mark == "P" || mark == "W") out += "    ; mark: " + mark + "\n";
     // The category carries the amount; the checking account balances it.
-    Money m = money(t, r, running);
+    Money m = money(t, r);
     out += std::string("    ") + (adds_to_balance(r) ? "income:" : "expenses:") +
            category_account(r) + "  " + negated(m.amount) + "\n    assets:checking\n\n";
   });
@@ -212,6 +210,7 @@ std::optional<ExportFormat> export_format(std::string_view name) {
 }
 
 std::string export_register(Tal& t, ExportFormat format) {
+  update_balances(t.balances, t.store);
   return format == ExportFormat::csv ? csv(t) : journal(t);
 }
 

@@ -3,14 +3,17 @@
 #pragma once
 
 #include "amounts/amounts.h"
+#include "amounts/balances.h"
 #include "app/params.h"
 #include "app/startup.h"
 #include "browser/browser.h"
+#include "browser/views.h"
 #include "editor/editor.h"
 #include "editor/form.h"
 #include "pc/machine.h"
 #include "print/printer.h"
 #include "register/store.h"
+#include "register/undo.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
 #include "sound/sound.h"
@@ -35,6 +38,8 @@ struct Tal {
   CategoryState categories;
   PrintState print;
   SoundState sound;
+  UndoState undo;
+  BalancesState balances;
 };
 
 inline uint8_t param(const Tal& t, Param p) {

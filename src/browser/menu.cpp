@@ -40,6 +40,10 @@ enum class Command {
   listing,
   batch_print,
   quit,
+  key_list,
+  register_list,
+  reconcile,
+  undo,
   unknown,
 };
 
@@ -71,6 +75,10 @@ constexpr CommandRule kRules[] = {
     {Command::listing, STATUS_EMPTY},
     {Command::batch_print, kNever},
     {Command::quit, kNever},
+    {Command::key_list, kNever},
+    {Command::register_list, STATUS_EMPTY},
+    {Command::reconcile, STATUS_EMPTY},
+    {Command::undo, kNever},  // refused when nothing is left to take back
 };
 static_assert(std::size(kRules) == static_cast<size_t>(Command::unknown));
 
@@ -127,6 +135,14 @@ Command command_of(uint8_t scan, bool shift) {
       return shift ? Command::batch_print : Command::unknown;
     case kScanQ:
       return Command::quit;
+    case scan_of(pc::kKeyF1):
+      return Command::key_list;
+    case scan_of(pc::kKeyF2):
+      return Command::register_list;
+    case scan_of(pc::kKeyF3):
+      return Command::reconcile;
+    case scan_of(pc::kKeyF4):
+      return Command::undo;
     default:
       return Command::unknown;
   }
@@ -134,6 +150,7 @@ Command command_of(uint8_t scan, bool shift) {
 
 bool refused(Tal& t, Command c) {
   if (c == Command::unknown) return true;
+  if (c == Command::undo && !can_undo(t.undo)) return true;
   const uint16_t status = status_word(t.store, t.browser.search_flag, t.categories);
   return (status & kRules[static_cast<size_t>(c)].refused_when) != 0;
 }
@@ -153,6 +170,13 @@ void redisplay(Tal& t) {
   } else {
     show_record(t);
   }
+}
+
+// The editor on the current record, with the editor's keys on rows 23 and 24.
+void edit_with_notice(Tal& t) {
+  show_notice(t, Notice::editing);
+  edit_record(t);
+  show_notice(t, Notice::main_menu);
 }
 
 void confirm_deletion(Tal& t) {
@@ -183,7 +207,9 @@ void new_search(Tal& t) {
   t.browser.saved_position = t.store.current;
   t.store.current = kTemplatePosition;
   click(t);
+  show_notice(t, Notice::searching);
   edit_record(t);
+  show_notice(t, Notice::main_menu);
   t.browser.search_flag = true;
   if (auto match = find_match(t.store, kFirstPosition)) {
     t.browser.saved_position = *match;
@@ -234,7 +260,7 @@ Next carry_out(Tal& t, Command c) {
     case Command::insert:
       insert_blank_record(t.store);
       click(t);
-      edit_record(t);
+      edit_with_notice(t);
       acknowledge_tone(t);
       return Next::redisplay;
     case Command::remove:
@@ -242,7 +268,7 @@ Next carry_out(Tal& t, Command c) {
       return Next::redisplay;
     case Command::edit:
       click(t);
-      edit_record(t);
+      edit_with_notice(t);
       acknowledge_tone(t);
       return Next::redisplay;
     case Command::up:
@@ -302,11 +328,52 @@ Next carry_out(Tal& t, Command c) {
     case Command::quit:
       quit(t);
       return Next::quit;
+    case Command::key_list:
+      show_key_list(t);
+      return Next::key;
+    case Command::register_list:
+      if (!show_register_list(t)) return Next::title;
+      show_record(t);
+      return Next::title;
+    case Command::reconcile:
+      reconcile(t);
+      return Next::redisplay;
+    case Command::undo:
+      undo_change(t);
+      return Next::redisplay;
     case Command::unknown:
       break;
   }
   return Next::title;
 }
+
+// The commands that change the register records; each is one undo step.
+bool changes_register(Command c) {
+  switch (c) {
+    case Command::insert:
+    case Command::remove:
+    case Command::edit:
+    case Command::print_check:
+    case Command::mark_cleared:
+    case Command::hand_written:
+    case Command::batch_print:
+      return true;
+    default:
+      return false;  // a reconcile makes its own step
+  }
+}
+
+// Closes the undo step also when the command ends by an exception.
+struct UndoStep {
+  Tal& t;
+  bool open;
+  UndoStep(Tal& tal, bool changes) : t(tal), open(changes) {
+    if (open) undo_begin(t.undo, t.store);
+  }
+  ~UndoStep() {
+    if (open) undo_commit(t.undo, t.store);
+  }
+};
 
 Next dispatch(Tal& t, uint16_t key) {
   bool shift = (t.m.shift_state() & (pc::kShiftLeft | pc::kShiftRight)) != 0;
@@ -315,6 +382,7 @@ Next dispatch(Tal& t, uint16_t key) {
     error_tone(t);
     return Next::title;
   }
+  UndoStep step(t, changes_register(c));
   return carry_out(t, c);
 }
 
@@ -327,6 +395,7 @@ void delete_record(Tal& t) {
 
 void main_menu(Tal& t) {
   Next next = Next::title;
+  show_notice(t, Notice::main_menu);
   // Without large print the capacity status greets the user, as if F had
   // been pressed.
   if (param(t, kParamLargePrint) == 0) next = carry_out(t, Command::capacity);

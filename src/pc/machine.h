@@ -51,6 +51,10 @@ inline constexpr uint16_t kKeyPageUp = 0x4900;
 inline constexpr uint16_t kKeyPageDown = 0x5100;
 inline constexpr uint16_t kKeyInsert = 0x5200;
 inline constexpr uint16_t kKeyDelete = 0x5300;
+inline constexpr uint16_t kKeyF1 = 0x3B00;
+inline constexpr uint16_t kKeyF2 = 0x3C00;
+inline constexpr uint16_t kKeyF3 = 0x3D00;
+inline constexpr uint16_t kKeyF4 = 0x3E00;
 
 // Shift state bits (keyboard BIOS function 02h).
 inline constexpr uint8_t kShiftRight = 0x01;

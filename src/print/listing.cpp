@@ -131,7 +131,7 @@ void print_record_lines(Tal& t) {
   place(l, kMarkColumn, shown_as(r[kMark.offset]));
   // The running balance counts every record from the first.
   const TotalTexts balance =
-      compute_total(t.amounts, t.store, Selection::all, nullptr, t.store.current);
+      balance_texts(t.balances, running_balance(t.balances, t.store, t.store.current));
   place_text(l, kBalanceColumn, balance.column);
   l.line_end = kLastColumn;
   print_line(t);
@@ -239,6 +239,7 @@ void print_listing(Tal& t) {
       print_page_heading(t);
 
       const uint8_t page_size = param(t, kParamPageSize);
+      update_balances(t.balances, t.store);
       for (;;) {
         print_record_lines(t);
         if (s.current == s.end - kRecordSize) break;

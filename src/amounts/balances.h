@@ -1,0 +1,53 @@
+// Running balances: the checkbook balance through every record and the
+// cleared total, worked out once for each change of the register and shared
+// by the register list, the reconcile screen, the listing and the export.
+// A model room: it reads the record area and keeps its own state; it never
+// sees the program object. The figures come from the decimal accumulators of
+// amounts.h, added in register order, so they are the totals that C, B and
+// the listing have always given, byte for byte.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "amounts/amounts.h"
+#include "register/record.h"
+#include "register/store.h"
+
+namespace tal {
+
+// The bytes of a record that a balance depends on: the two Number bytes that
+// give its sign, the Amount and the Mark.
+inline constexpr int kBalanceKeySize = 2 + kAmount.width + kMark.width;
+using BalanceKey = std::array<uint8_t, kBalanceKeySize>;
+
+struct BalancesState {
+  // Per record, in register order: the key it was worked out from and the
+  // balance through it.
+  std::vector<BalanceKey> keys;
+  std::vector<Accumulator> running;
+  Accumulator cleared{};  // total of the records marked "X"
+  bool cleared_valid = false;
+  AmountsState scratch;  // the accumulators and text buffer of the sums
+  int recomputed = 0;    // records summed again so far (for tests and benchmarks)
+};
+
+// Brings the balances up to date with the register: records whose key is
+// unchanged since the last call keep their figures up to the first one
+// that changed; from there on they are summed again.
+void update_balances(BalancesState& b, const StoreState& s);
+
+// The checkbook balance through the register record at `position` (what C
+// shows there), as of the last update_balances.
+const Accumulator& running_balance(const BalancesState& b, const StoreState& s, uint16_t position);
+// The total of the records marked "X" (what B shows), as of the last update.
+inline const Accumulator& cleared_balance(const BalancesState& b) {
+  return b.cleared;
+}
+
+// An accumulator's texts, as compute_total formats them; valid until the
+// next call on the same state.
+TotalTexts balance_texts(BalancesState& b, const Accumulator& total);
+
+}  // namespace tal

@@ -1,0 +1,60 @@
+// F1: every key of the main menu, the editor, the list and reconcile
+// screens, undo, the colour keys and the command line on one screen. The
+// README's key section shows the same rows.
+#include "browser/view_screen.h"
+#include "browser/views.h"
+
+namespace tal {
+
+namespace {
+
+constexpr std::string_view kKeyRows[] = {
+    " KEYS (any key returns)",
+    " MAIN MENU                              EDITOR (EDITING and SEARCHING)",
+    "   UP DOWN HOME END move to a record      ENTER       next field",
+    "   INSERT    insert a blank record        ESCAPE      record done, or search",
+    "   E         edit the record              BACKSPACE   erase the last character",
+    "   DELETE    delete it (Y confirms)       TAB         next number; copy month,",
+    "   D         display the record                       day; last listed category",
+    "   S         search from the beginning    D - +       Number \"DEP\", \"DM\", \"CM\"",
+    "   SHIFT-S   continue the search          C           Month or Day from today",
+    "   SHIFT-M   mark cleared (X)             E           erase the Mark",
+    "   SHIFT-P   print the check              PAGE UP, PAGE DOWN  help entries",
+    "   SHIFT-W   note it hand written       REGISTER LIST (F2)",
+    "   SHIFT-H   print unprinted checks       UP DOWN PAGE UP PAGE DOWN HOME END",
+    "   C         checkbook balance here       ENTER or F2  make that record current",
+    "   B         bank statement balance       ESCAPE       back, as it was",
+    "   T         next category total        RECONCILE (F3)",
+    "   F         file capacity                type the closing balance, ENTER",
+    "   L         print a listing from here    SPACE   mark X, or the mark before",
+    "   Q         save and quit                ENTER keeps marks, ESCAPE puts back",
+    "   PAGE UP, PAGE DOWN  help; ENTER      UNDO (F4)  last change, one at a time",
+    "             carries out the entry      COLOURS",
+    "   F1 keys  F2 list  F3 reconcile         Alt+1 to Alt+0  colour presets",
+    "                     F4 undo              Alt+B background, Alt+F foreground",
+    " COMMAND LINE  tal FILE.YY [/XX:N ...]   tal (parameter display)   tal --help",
+    "   tal --export csv|journal FILE.YY   tal --version",
+};
+static_assert(std::size(kKeyRows) == pc::kRows);
+
+constexpr bool rows_fit(const auto& rows) {
+  for (std::string_view r : rows)
+    if (r.size() >= pc::kCols) return false;
+  return true;
+}
+static_assert(rows_fit(kKeyRows));
+
+}  // namespace
+
+const std::span<const std::string_view> kKeyListRows{kKeyRows};
+
+void show_key_list(Tal& t) {
+  const SavedScreen saved = save_screen(t);
+  view::clear_view(t);
+  for (int row = 0; row < pc::kRows; ++row)
+    view::put_row(t, row, kKeyRows[row], row == 0 ? t.screen.highlight : t.screen.normal);
+  t.m.read_key();
+  restore_screen(t, saved);
+}
+
+}  // namespace tal

@@ -1,0 +1,34 @@
+// Drawing helpers shared by the full-screen views (list, reconcile, keys).
+#pragma once
+
+#include <array>
+#include <string_view>
+
+#include "app/tal.h"
+
+namespace tal::view {
+
+inline void fill_row(Tal& t, int row, uint8_t attr) {
+  for (int c = 0; c < pc::kCols; ++c) cell_at(t, {row, c}) = pc::Cell{' ', attr};
+}
+
+// Writes the whole row: the text from column 0, blanks after it.
+inline void put_row(Tal& t, int row, std::string_view text, uint8_t attr) {
+  for (int c = 0; c < pc::kCols; ++c) {
+    uint8_t ch = c < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[c]) : ' ';
+    cell_at(t, {row, c}) = pc::Cell{ch, attr};
+  }
+}
+
+inline void put_row(Tal& t, int row, const std::array<uint8_t, pc::kCols>& cells, uint8_t attr) {
+  put_row(t, row, std::string_view(reinterpret_cast<const char*>(cells.data()), cells.size()),
+          attr);
+}
+
+// A blank screen in the normal attribute, the cursor hidden.
+inline void clear_view(Tal& t) {
+  clear_screen(t, ' ', t.screen.normal);
+  cursor_menu(t);
+}
+
+}  // namespace tal::view

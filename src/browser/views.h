@@ -1,0 +1,86 @@
+// The screens behind the main menu's function keys: F1 the key list, F2 the
+// register list, F3 reconcile, F4 undo; and the notice on rows 23 and 24
+// that names the keys of the mode the user is in. The list, reconcile and
+// key screens use the whole 80 x 25 screen and put back the main screen as
+// they found it when they end. Program tier: they take the program object.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/machine.h"
+#include "screen/screen.h"
+
+namespace tal {
+
+struct Tal;
+
+// The whole screen and the cursor, put back as they were.
+struct SavedScreen {
+  pc::ScreenBuffer cells{};
+  Pos cursor{};
+  uint16_t shape = 0;
+};
+SavedScreen save_screen(Tal& t);
+void restore_screen(Tal& t, const SavedScreen& saved);
+
+// A scrolled list of rows with one highlighted: the register list and the
+// reconcile screen move it with the same keys.
+struct ListCursor {
+  int count = 0;     // rows of the list
+  int shown = 1;     // rows on the screen
+  int selected = 0;  // the highlighted row
+  int top = 0;       // the row shown first
+};
+// Moves for UP, DOWN, PAGE UP, PAGE DOWN, HOME and END; false for any
+// other key, and for a move that cannot be made (refused).
+enum class Move { moved, refused, not_a_move };
+Move move_list(ListCursor& c, uint16_t key);
+
+// One row of a register record as the list and reconcile screens show it:
+// Number, month/day, Payee/Note, Category, the Amount signed as the
+// balances sign it, the Mark and, with `balance`, the checkbook balance
+// through the record. Empty positions and "~" are blanks.
+std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balance);
+// The heading over those rows.
+std::array<uint8_t, pc::kCols> record_heading(bool balance);
+
+// F1: the keys of every mode on one screen; any key returns.
+void show_key_list(Tal& t);
+// Its 25 rows, as the README shows them too.
+extern const std::span<const std::string_view> kKeyListRows;
+
+// F2: the register list. ENTER or F2 makes the highlighted record current
+// and returns true; ESCAPE keeps the record that was current and returns false.
+bool show_register_list(Tal& t);
+
+// F3: reconcile against a bank statement. An importer opens it with the
+// statement's closing balance and the records it proposes as cleared.
+struct ReconcileOpening {
+  // The closing balance as the Amount field holds it, with an optional
+  // leading "-" ("1234.50", "-17.25"); asked for when absent.
+  std::optional<std::string> closing;
+  // Records (positions) marked "X" as the screen opens; ESCAPE puts back
+  // their marks as well. They are listed even when marked "X" before.
+  std::vector<uint16_t> proposed;
+};
+enum class ReconcileEnd {
+  kept,      // ENTER: the marks stay, one undo step takes them back
+  put_back,  // ESCAPE in the list: every mark is as it was
+  left,      // ESCAPE while the closing balance was asked: nothing changed
+};
+ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening = {});
+
+// F4: takes back the newest change of this run; false when there is none.
+bool undo_change(Tal& t);
+
+// The notice on rows 23 and 24 for the main menu and the editor.
+enum class Notice { main_menu, editing, searching };
+void show_notice(Tal& t, Notice notice);
+
+}  // namespace tal

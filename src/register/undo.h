@@ -1,0 +1,56 @@
+// The undo journal: the changes of this run to the register, newest last,
+// each taken back as one step. A change is bracketed by undo_begin and
+// undo_commit; whatever happened to the register records in between (one
+// record edited, a record inserted or deleted, a mark set, the marks of a
+// reconcile, the records an import added and marked) becomes one entry.
+// Brackets nest: only the outermost one makes the entry, so a caller can
+// gather several steps, each bracketed by itself, into one.
+// A model room: it works on the record store alone.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "register/store.h"
+
+namespace tal {
+
+// One step: the records that differ between the register before and after
+// it. Before and after share `prefix` records at the start and all records
+// behind the changed run at the end; `before` holds the changed run as it
+// was, `after_count` how many records the run has after the step.
+struct UndoEntry {
+  int prefix = 0;
+  int after_count = 0;
+  int records_after = 0;  // records of the whole register after the step
+  std::vector<uint8_t> before;
+  uint16_t current = 0;  // the current position before the step
+};
+
+struct UndoState {
+  std::vector<UndoEntry> entries;
+  int depth = 0;                  // open brackets
+  std::vector<uint8_t> snapshot;  // the register records at the outermost begin
+  uint16_t snapshot_current = 0;
+};
+
+// Opens a bracket; the outermost one remembers the register as it is.
+void undo_begin(UndoState& u, const StoreState& s);
+// Closes a bracket; the outermost one records what changed since its
+// begin, if anything did. Returns whether an entry was made.
+bool undo_commit(UndoState& u, const StoreState& s);
+// Closes the outermost bracket by putting the register back as it was at
+// its begin (an import left with ESCAPE); no entry is made.
+void undo_cancel(UndoState& u, StoreState& s);
+
+inline bool can_undo(const UndoState& u) {
+  return !u.entries.empty() && u.depth == 0;
+}
+// Takes back the newest entry: the register and the current position are
+// as they were before that step. Returns the current position, or nothing
+// when there is nothing to take back (or the register no longer matches
+// the entry, which a change outside the journal would cause).
+std::optional<uint16_t> undo_last(UndoState& u, StoreState& s);
+
+}  // namespace tal

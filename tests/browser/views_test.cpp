@@ -1,0 +1,690 @@
+// The screens behind the function keys, driven through the main menu on the
+// headless machine: the register list, reconcile, undo and the key list.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "app/tal.h"
+#include "pc/cp437.h"
+#include "pc/keymap.h"
+#include "support/rig.h"
+#include "support/temp_dir.h"
+
+namespace tal {
+namespace {
+
+using pc::operator""_cp;
+using test::rec;
+using test::Rig;
+
+constexpr uint8_t S = pc::kShiftLeft;
+constexpr uint16_t kShiftM = 0x324D;
+constexpr uint16_t kShiftP = 0x1950;
+constexpr uint16_t kShiftW = 0x1157;
+constexpr uint16_t kShiftH = 0x2348;
+
+// Runs the main menu; a Q is typed once the script has run out.
+void run_menu(Rig& r) {
+  auto hook = r.m.on_key_wait;
+  bool typed = false;
+  r.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    if (hook) hook(m);
+    if (m.keys.empty() && !typed) {
+      m.type("q");
+      typed = true;
+    }
+  };
+  main_menu(*r.t);
+  r.m.on_key_wait = hook;
+}
+
+// Runs the main menu on the queued keys; then types each of `later` at a
+// key wait of its own once the script has run out (a print job takes the
+// keys typed while it prints), then Q.
+void run_menu_then(Rig& r, std::vector<uint16_t> later) {
+  auto hook = r.m.on_key_wait;
+  size_t next = 0;
+  r.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    if (hook) hook(m);
+    if (!m.keys.empty()) return;
+    if (next < later.size()) {
+      m.key(later[next++]);
+    } else if (next == later.size()) {
+      m.type("q");
+      ++next;
+    }
+  };
+  main_menu(*r.t);
+  r.m.on_key_wait = hook;
+}
+
+// The register records as bytes, empty positions as "~".
+std::string register_bytes(const Rig& r) {
+  std::string s;
+  for (int k = 1; k <= record_count(r.t->store); ++k) s += r.record(k);
+  return s;
+}
+
+// Error tones (50 delay units) among the sleeps.
+int error_tones(const Rig& r) {
+  return static_cast<int>(std::count(r.m.sleeps.begin(), r.m.sleeps.end(), 50u));
+}
+
+std::string padded(std::string_view text) {
+  std::string s(text);
+  s.resize(80, ' ');
+  return s;
+}
+
+// An 80-column row with texts at columns.
+struct RowText {
+  std::string s = std::string(80, ' ');
+  RowText& at(int col, std::string_view text) {
+    s.replace(static_cast<size_t>(col), text.size(), text);
+    return *this;
+  }
+  RowText& right(int end, std::string_view text) { return at(end + 1 - int(text.size()), text); }
+};
+
+struct Views : ::testing::Test {
+  Rig rig;
+  Tal& t = *rig.t;
+  void SetUp() override {
+    select_screen(t);
+    draw_form_box(t);
+  }
+  // The screen at each key wait.
+  std::vector<pc::ScreenBuffer> screens;
+  void watch() {
+    rig.m.on_key_wait = [this](pc::HeadlessMachine& m) { screens.push_back(m.shown()); };
+  }
+  static std::string text(const pc::ScreenBuffer& b, int row, int col = 0, int len = 80) {
+    std::string s;
+    for (int i = 0; i < len; ++i) s.push_back(static_cast<char>(b[row * 80 + col + i].ch));
+    return s;
+  }
+};
+
+// --- F2, the register list -----------------------------------------------
+
+const std::vector<std::string> kSmall = {
+    rec("DEP", "1", "2", "Salary", "SAL", "100.00"),
+    rec("101", "1", "3", "Grocer", "FOD", "30.25", "", "P"),
+    rec("DM", "12", "31", "Bank fee", "", "1.5"), rec("CM", "", "", "Refund~~back"),  // no Amount
+};
+
+TEST_F(Views, ListRowsAtTheirColumns) {
+  rig.load(kSmall);
+  rig.go_to(2);
+  rig.m.key(pc::kKeyF2);
+  rig.m.key(pc::kKeyEscape);
+  std::vector<std::string> c_shows;  // what C shows at each record
+  for (int k = 1; k <= 4; ++k)
+    c_shows.emplace_back(
+        compute_total(t.amounts, t.store, Selection::all, nullptr, static_cast<uint16_t>(k * kRecordSize)).display);
+  watch();
+  run_menu(rig);
+  ASSERT_GE(screens.size(), 2u);
+  const pc::ScreenBuffer& s = screens[1];  // the list's first key wait
+  EXPECT_EQ(text(s, 1), RowText()
+                            .at(1, "Num")
+                            .at(7, "Date")
+                            .at(13, "Payee/Note")
+                            .at(41, "Cat")
+                            .right(55, "Amount")
+                            .at(57, "M")
+                            .right(78, "Balance")
+                            .s);
+  EXPECT_EQ(text(s, 2), RowText()
+                            .at(1, "DEP")
+                            .at(7, " 1/2")
+                            .at(13, "Salary")
+                            .at(41, "SAL")
+                            .right(55, "100.00")
+                            .right(78, "100.00")
+                            .s);
+  EXPECT_EQ(text(s, 3), RowText()
+                            .at(1, "101")
+                            .at(7, " 1/3")
+                            .at(13, "Grocer")
+                            .at(41, "FOD")
+                            .right(55, "-30.25")
+                            .at(57, "P")
+                            .right(78, "69.75")
+                            .s);
+  // A debit memo subtracts; "1.5" counts as the balances take it (15 cents).
+  EXPECT_EQ(text(s, 4), RowText()
+                            .at(1, "DM")
+                            .at(7, "12/31")
+                            .at(13, "Bank fee")
+                            .right(55, "-0.15")
+                            .right(78, "69.60")
+                            .s);
+  // Empty positions and "~" inside a field are blanks; no Amount, no figure.
+  EXPECT_EQ(text(s, 5, 0, 57), RowText().at(1, "CM").at(13, "Refund  back").s.substr(0, 57));
+  // Each balance is what C shows at that record.
+  for (int k = 1; k <= 4; ++k) {
+    const std::string& c = c_shows[k - 1];
+    EXPECT_EQ(text(s, 1 + k, 79 - int(c.size()), int(c.size()) + 1), c + " ") << k;
+    EXPECT_EQ(text(s, 1 + k, 78 - int(c.size()), 1), " ") << k;
+  }
+  // The current record is highlighted, the others not.
+  EXPECT_EQ(s[3 * 80 + 20].attr, t.screen.highlight);
+  EXPECT_EQ(s[2 * 80 + 20].attr, t.screen.normal);
+  EXPECT_EQ(text(s, 23, 0, 41), " UP DOWN PAGE UP PAGE DOWN HOME END move ");
+}
+
+TEST_F(Views, ListMovesScrollsAndReturns) {
+  std::vector<std::string> many;
+  for (int i = 0; i < 30; ++i)
+    many.push_back(rec(std::to_string(1001 + i), "2", "1", "P", "", "1.00"));
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;
+    int current_after;   // record number
+    int top_row_record;  // record shown on row 2 at the last key wait in the list
+  };
+  const std::vector<Case> cases = {
+      {"down and enter", {pc::kKeyDown, pc::kKeyDown, pc::kKeyEnter}, 3, 1},
+      {"down and f2", {pc::kKeyDown, pc::kKeyF2}, 2, 1},
+      {"down and escape", {pc::kKeyDown, pc::kKeyEscape}, 1, 1},
+      {"page down", {pc::kKeyPageDown, pc::kKeyEnter}, 22, 10},
+      {"end", {pc::kKeyEnd, pc::kKeyEnter}, 30, 10},
+      {"end then home", {pc::kKeyEnd, pc::kKeyHome, pc::kKeyEnter}, 1, 1},
+      {"end then page up", {pc::kKeyEnd, pc::kKeyPageUp, pc::kKeyEnter}, 9, 1},
+      {"up on the first is refused", {pc::kKeyUp, pc::kKeyEnter}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    select_screen(*r.t);
+    draw_form_box(*r.t);
+    r.load(many);
+    r.m.key(pc::kKeyF2);
+    for (uint16_t k : c.keys) r.m.key(k);
+    std::vector<pc::ScreenBuffer> seen;
+    r.m.on_key_wait = [&](pc::HeadlessMachine& m) { seen.push_back(m.shown()); };
+    run_menu(r);
+    EXPECT_EQ(r.t->store.current, c.current_after * kRecordSize) << c.what;
+    ASSERT_GE(seen.size(), c.keys.size() + 1) << c.what;
+    const pc::ScreenBuffer& last_in_list = seen[c.keys.size()];
+    EXPECT_EQ(text(last_in_list, 2, 1, 4), std::to_string(1000 + c.top_row_record)) << c.what;
+    const bool refused = std::string(c.what).find("refused") != std::string::npos;
+    EXPECT_EQ(error_tones(r), refused ? 1 : 0) << c.what;
+    // Back in the main menu: the record made current shows in the form;
+    // after ESCAPE the form is as it was (the capacity status).
+    const pc::ScreenBuffer& menu = seen.back();
+    if (c.keys.back() == pc::kKeyEscape) {
+      EXPECT_EQ(text(menu, 16, 17, 32), "30 of 900 records have been used") << c.what;
+    } else {
+      EXPECT_EQ(text(menu, 14, 21, 4), std::to_string(1000 + c.current_after)) << c.what;
+    }
+    EXPECT_EQ(text(menu, 9, 12, 56), std::string(kMainMenuTitle)) << c.what;
+  }
+}
+
+TEST_F(Views, ListEscapeLeavesTheScreenAsItWas) {
+  rig.load(kSmall);
+  rig.m.key(pc::kKeyF2);
+  rig.m.key(pc::kKeyDown);
+  rig.m.key(pc::kKeyEscape);
+  watch();
+  run_menu(rig);
+  ASSERT_EQ(screens.size(), 4u);
+  EXPECT_EQ(screens[3], screens[0]);
+  EXPECT_EQ(t.store.current, kFirstPosition);
+}
+
+// --- F3, reconcile -----------------------------------------------------------
+
+const std::vector<std::string> kStatement = {
+    rec("DEP", "1", "2", "Salary", "", "100.00", "", "X"),
+    rec("101", "1", "3", "Grocer", "", "30.25", "", "P"),
+    rec("102", "1", "4", "Rent", "", "50.00", "", "W"),
+    rec("103", "1", "5", "Gas", "", "9.75"),
+};
+
+TEST_F(Views, ReconcileShowsTheDifferenceUntilReconciled) {
+  rig.load(kStatement);
+  rig.m.key(pc::kKeyF3);
+  rig.m.type("19.7");  // completed to 19.70 by ENTER
+  rig.m.key(pc::kKeyEnter);
+  rig.m.key(pc::kKeyDown);
+  rig.m.key(pc::kKeySpace);  // Rent: W to X
+  rig.m.key(pc::kKeyUp);
+  rig.m.key(pc::kKeySpace);  // Grocer: P to X
+  rig.m.key(pc::kKeyEnter);
+  watch();
+  run_menu(rig);
+  ASSERT_GE(screens.size(), 8u);
+  // The prompt with the typed text.
+  EXPECT_EQ(text(screens[5], 1, 0, 45), " Closing balance of the bank statement: 19.7 ");
+  const pc::ScreenBuffer& list = screens[6];
+  EXPECT_EQ(text(list, 0, 0, 14),
+            " RECONCILE "
+            "\xC4\xC4"
+            " ");
+  EXPECT_EQ(text(list, 1), padded(" Statement 19.70   Cleared (B) 100.00   Difference -80.30"));
+  // Only the records not marked X, in register order.
+  EXPECT_EQ(text(list, 4, 1, 3), "101");
+  EXPECT_EQ(text(list, 5, 1, 3), "102");
+  EXPECT_EQ(text(list, 6, 1, 3), "103");
+  EXPECT_EQ(text(list, 7, 1, 3), "   ");
+  EXPECT_EQ(text(list, 2, 0, 30), std::string(30, ' '));
+  EXPECT_EQ(text(screens[8], 1),
+            padded(" Statement 19.70   Cleared (B) 50.00   Difference -30.30"));
+  const pc::ScreenBuffer& done = screens[10];
+  EXPECT_EQ(text(done, 1), padded(" Statement 19.70   Cleared (B) 19.75   Difference -0.05"));
+  EXPECT_EQ(text(done, 4, 57, 1), "X");
+  EXPECT_EQ(text(done, 5, 57, 1), "X");
+  EXPECT_EQ(rig.record(2)[66], 'X');
+  EXPECT_EQ(rig.record(3)[66], 'X');
+  EXPECT_EQ(rig.record(4)[66], '~');
+}
+
+TEST_F(Views, ReconciledAtZeroAndSpaceBringsTheMarkBack) {
+  rig.load(kStatement);
+  rig.m.key(pc::kKeyF3);
+  rig.m.type("-");
+  rig.m.type("60.5");
+  rig.m.key(pc::kKeyEnter);  // -60.50
+  rig.m.key(pc::kKeyEnd);
+  rig.m.key(pc::kKeySpace);  // Gas 9.75 cleared: 100 - 9.75 = 90.25
+  rig.m.key(pc::kKeyHome);
+  rig.m.key(pc::kKeySpace);  // Grocer: 60.00
+  rig.m.key(pc::kKeyDown);
+  rig.m.key(pc::kKeySpace);  // Rent: 10.00
+  rig.m.key(pc::kKeySpace);  // Rent back to W: 60.00
+  rig.m.key(pc::kKeyEnter);
+  watch();
+  run_menu(rig);
+  ASSERT_EQ(screens.size(), 16u);
+  EXPECT_EQ(text(screens[9], 1),
+            padded(" Statement -60.50   Cleared (B) 90.25   Difference -150.75"));
+  EXPECT_EQ(text(screens[13], 1),
+            padded(" Statement -60.50   Cleared (B) 10.00   Difference -70.50"));
+  EXPECT_EQ(text(screens[14], 1),
+            padded(" Statement -60.50   Cleared (B) 60.00   Difference -120.50"));
+  EXPECT_EQ(text(screens[14], 2, 0, 28), std::string(28, ' '));
+  EXPECT_EQ(rig.record(3)[66], 'W');
+  // A statement of 60.00: reconciled.
+  Rig r;
+  select_screen(*r.t);
+  r.load(kStatement);
+  r.m.key(pc::kKeyF3);
+  r.m.type("60");
+  r.m.key(pc::kKeyEnter);
+  r.m.key(pc::kKeyEnd);
+  r.m.key(pc::kKeySpace);
+  r.m.key(pc::kKeyHome);
+  r.m.key(pc::kKeySpace);
+  std::vector<pc::ScreenBuffer> seen;
+  r.m.on_key_wait = [&](pc::HeadlessMachine& m) { seen.push_back(m.shown()); };
+  r.m.key(pc::kKeyEnter);
+  run_menu(r);
+  const pc::ScreenBuffer& at_zero = seen[seen.size() - 2];
+  EXPECT_EQ(text(at_zero, 1), padded(" Statement 60.00   Cleared (B) 60.00   Difference 0.00"));
+  EXPECT_EQ(text(at_zero, 2, 0, 28), " THE REGISTER IS RECONCILED ");
+}
+
+TEST_F(Views, ReconcileEscapePutsBackEveryMark) {
+  rig.load(kStatement);
+  const std::string before = register_bytes(rig);
+  rig.m.key(pc::kKeyF3);
+  rig.m.type("1.");
+  rig.m.key(pc::kKeyEnter);
+  rig.m.key(pc::kKeySpace);
+  rig.m.key(pc::kKeyDown);
+  rig.m.key(pc::kKeySpace);
+  rig.m.key(pc::kKeyEscape);
+  rig.m.key(pc::kKeyF4);  // nothing to take back
+  run_menu(rig);
+  EXPECT_EQ(register_bytes(rig), before);
+  EXPECT_EQ(error_tones(rig), 1);
+  EXPECT_FALSE(can_undo(t.undo));
+}
+
+TEST_F(Views, ClosingBalanceIsEnteredAsTheAmountIs) {
+  struct Case {
+    const char* typed;
+    const char* shown;  // the statement figure on the list
+    int errors;
+  };
+  const std::vector<Case> cases = {
+      {"12", "12.00", 0},   {"12.", "12.00", 0},
+      {"12.3", "12.30", 0}, {".05", "0.05", 0},
+      {"-7.5", "-7.50", 0}, {"0", "", 2},  // no leading zero; ENTER on nothing refused
+      {"1.234", "1.23", 1}, {"12345678", "9999999.99", 0},
+      {"1-", "1.00", 1},    {"--3", "-3.00", 1},
+      {"1..2", "1.20", 1},  {"x5", "5.00", 1},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    select_screen(*r.t);
+    r.load(kStatement);
+    r.m.key(pc::kKeyF3);
+    r.m.type(c.typed);
+    r.m.key(pc::kKeyEnter);
+    std::vector<pc::ScreenBuffer> seen;
+    r.m.on_key_wait = [&](pc::HeadlessMachine& m) { seen.push_back(m.shown()); };
+    r.m.key(pc::kKeyEscape);
+    run_menu(r);
+    ASSERT_GE(seen.size(), 2u) << c.typed;
+    const pc::ScreenBuffer& s = seen[seen.size() - 2];
+    if (std::string(c.shown).empty()) {
+      EXPECT_EQ(text(seen.back(), 9, 12, 56), std::string(kMainMenuTitle)) << c.typed;
+    } else {
+      EXPECT_EQ(text(s, 1, 0, 11 + int(strlen(c.shown)) + 1),
+                " Statement " + std::string(c.shown) + " ")
+          << c.typed;
+    }
+    EXPECT_EQ(error_tones(r), c.errors) << c.typed;
+  }
+}
+
+TEST_F(Views, ReconcileOpensWithProposalsAndABalance) {
+  rig.load(kStatement);
+  ReconcileOpening opening;
+  opening.closing = "70.25";
+  opening.proposed = {static_cast<uint16_t>(2 * kRecordSize),
+                      static_cast<uint16_t>(1 * kRecordSize)};
+  std::vector<pc::ScreenBuffer> seen;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) { seen.push_back(m.shown()); };
+  rig.m.key(pc::kKeyEnter);
+  EXPECT_EQ(reconcile(t, opening), ReconcileEnd::kept);
+  ASSERT_EQ(seen.size(), 1u);
+  // The proposed X record is listed too; the proposals are marked.
+  EXPECT_EQ(text(seen[0], 4, 1, 3), "DEP");
+  EXPECT_EQ(text(seen[0], 5, 1, 3), "101");
+  EXPECT_EQ(text(seen[0], 5, 57, 1), "X");
+  EXPECT_EQ(text(seen[0], 1), padded(" Statement 70.25   Cleared (B) 69.75   Difference 0.50"));
+  EXPECT_EQ(rig.record(2)[66], 'X');
+  // One undo step takes the proposals back.
+  ASSERT_TRUE(undo_last(t.undo, t.store));
+  EXPECT_EQ(rig.record(2)[66], 'P');
+  EXPECT_EQ(rig.record(1)[66], 'X');
+
+  // ESCAPE puts back the proposals; a proposal marked X before toggles to empty.
+  rig.m.key(pc::kKeySpace);
+  rig.m.key(pc::kKeyEscape);
+  EXPECT_EQ(reconcile(t, opening), ReconcileEnd::put_back);
+  EXPECT_EQ(rig.record(1)[66], 'X');
+  EXPECT_EQ(rig.record(2)[66], 'P');
+  rig.m.key(pc::kKeySpace);
+  rig.m.key(pc::kKeyEnter);
+  EXPECT_EQ(reconcile(t, opening), ReconcileEnd::kept);
+  EXPECT_EQ(rig.record(1)[66], '~');
+}
+
+// As an import uses it: records added, then the reconcile opened on them
+// and on the matches, the whole as one undo step; ESCAPE leaves nothing.
+TEST_F(Views, AnImportAndItsReconcileAreOneStep) {
+  rig.load(kStatement);
+  const std::string loaded = register_bytes(rig);
+  auto import = [&](uint16_t last_key) {
+    undo_begin(t.undo, t.store);
+    StoreState& s = t.store;
+    for (const std::string& r :
+         {rec("DM", "1", "31", "Fee", "", "2.00"), rec("DEP", "1", "31", "Interest", "", "0.50")}) {
+      for (int i = 0; i < kRecordSize; ++i)
+        s.area[s.end + i] = r[i] == '~' ? kEmpty : static_cast<uint8_t>(r[i]);
+      s.end = static_cast<uint16_t>(s.end + kRecordSize);
+    }
+    ReconcileOpening opening;
+    opening.closing = "66.75";
+    opening.proposed = {static_cast<uint16_t>(5 * kRecordSize),
+                        static_cast<uint16_t>(6 * kRecordSize),
+                        static_cast<uint16_t>(2 * kRecordSize)};
+    rig.m.key(last_key);
+    if (reconcile(t, opening) == ReconcileEnd::kept) {
+      EXPECT_TRUE(undo_commit(t.undo, t.store));
+    } else {
+      undo_cancel(t.undo, t.store);
+    }
+  };
+  import(pc::kKeyEscape);
+  EXPECT_EQ(register_bytes(rig), loaded);
+  EXPECT_FALSE(can_undo(t.undo));
+
+  import(pc::kKeyEnter);
+  EXPECT_EQ(record_count(t.store), 6);
+  EXPECT_EQ(rig.record(2)[66], 'X');
+  EXPECT_EQ(rig.record(6)[66], 'X');
+  EXPECT_EQ(t.undo.entries.size(), 1u);
+  EXPECT_TRUE(undo_change(t));
+  EXPECT_EQ(register_bytes(rig), loaded);
+  EXPECT_FALSE(undo_change(t));
+}
+
+// --- F4, undo ----------------------------------------------------------------
+
+TEST_F(Views, UndoTakesBackEachKindOfChange) {
+  struct Case {
+    const char* what;
+    std::vector<pc::ScriptedKey> keys;
+    int current;  // record current before the keys
+  };
+  const std::vector<Case> cases = {
+      {"edit left with ESCAPE",
+       {{pc::key_value_for('e'), 0}, {pc::key_value_for('9'), 0}, {pc::kKeyEscape, 0}},
+       2},
+      {"edit left with ENTER through every field",
+       {{pc::key_value_for('e'), 0},
+        {pc::key_value_for('7'), 0},
+        {pc::kKeyEnter, 0},
+        {pc::kKeyEnter, 0},
+        {pc::kKeyEnter, 0},
+        {pc::key_value_for('x'), 0},
+        {pc::kKeyEscape, 0}},
+       2},
+      {"insert", {{pc::kKeyInsert, 0}, {pc::key_value_for('5'), 0}, {pc::kKeyEscape, 0}}, 2},
+      {"insert on the last", {{pc::kKeyInsert, 0}, {pc::kKeyEscape, 0}}, 4},
+      {"delete", {{pc::kKeyDelete, 0}, {pc::key_value_for('y'), 0}}, 3},
+      {"delete the last", {{pc::kKeyDelete, 0}, {pc::key_value_for('y'), 0}}, 4},
+      {"shift-m", {{kShiftM, S}}, 4},
+      {"shift-m help entry", {{0xF2FF, 0}}, 3},
+      {"shift-w", {{kShiftW, S}}, 4},
+      {"shift-p printing", {{kShiftP, S}}, 4},
+      {"shift-h batch", {{kShiftH, S}}, 1},
+      {"reconcile",
+       {{pc::kKeyF3, 0},
+        {pc::key_value_for('5'), 0},
+        {pc::kKeyEnter, 0},
+        {pc::kKeySpace, 0},
+        {pc::kKeyEnd, 0},
+        {pc::kKeySpace, 0},
+        {pc::kKeyEnter, 0}},
+       1},
+  };
+  const std::vector<std::string> records = {
+      rec("DEP", "1", "2", "Salary", "", "100.00", "", "X"),
+      rec("101", "1", "3", "Grocer", "", "30.25", "", "P"),
+      rec("102", "1", "4", "Rent", "", "50.00"),
+      rec("103", "1", "5", "Gas", "", "9.75"),
+  };
+  for (const Case& c : cases) {
+    for (bool undo : {false, true}) {
+      Rig r;
+      select_screen(*r.t);
+      draw_form_box(*r.t);
+      r.load(records);
+      r.go_to(c.current);
+      const std::string before = register_bytes(r);
+      for (auto k : c.keys) r.m.key(k.value, k.shift);
+      run_menu_then(r, undo ? std::vector<uint16_t>{pc::kKeyF4} : std::vector<uint16_t>{});
+      if (!undo) {
+        EXPECT_NE(register_bytes(r), before) << c.what << ": nothing changed";
+        EXPECT_TRUE(can_undo(r.t->undo)) << c.what;
+        continue;
+      }
+      EXPECT_EQ(register_bytes(r), before) << c.what;
+      EXPECT_EQ(r.t->store.current, c.current * kRecordSize) << c.what;
+      EXPECT_FALSE(can_undo(r.t->undo)) << c.what;
+      EXPECT_EQ(error_tones(r), 0) << c.what;
+    }
+  }
+}
+
+TEST_F(Views, UndoStepsBackOneChangeAtATimeAndShowsTheRecord) {
+  rig.load(kStatement);
+  const std::string loaded = register_bytes(rig);
+  rig.go_to(2);
+  rig.m.key(pc::kKeyDelete);
+  rig.m.type("y");        // 102 is current now
+  rig.m.key(kShiftM, S);  // 102 cleared
+  rig.m.key(pc::kKeyF4);  // 102 back to W
+  std::vector<pc::ScreenBuffer> seen;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) { seen.push_back(m.shown()); };
+  rig.m.key(pc::kKeyF4);  // 101 back, current again
+  rig.m.key(pc::kKeyF4);  // nothing left: refused
+  run_menu(rig);
+  EXPECT_EQ(register_bytes(rig), loaded);
+  EXPECT_EQ(t.store.current, 2 * kRecordSize);
+  ASSERT_GE(seen.size(), 3u);
+  // After the first F4 the form shows 102 with its W; after the second, 101.
+  ASSERT_EQ(seen.size(), 7u);  // the deletion prompt reads a key too
+  EXPECT_EQ(text(seen[4], 14, 21, 3), "102");
+  EXPECT_EQ(text(seen[4], 18, 64, 1), "W");
+  EXPECT_EQ(text(seen[5], 14, 21, 3), "101");
+  EXPECT_EQ(error_tones(rig), 1);
+}
+
+// --- F1, the key list ----------------------------------------------------
+
+TEST_F(Views, KeyListShowsEveryRowAndAnyKeyReturns) {
+  rig.load(kStatement);
+  rig.m.key(pc::kKeyPageDown);  // a help entry on the menu line
+  rig.m.key(pc::kKeyF1);
+  rig.m.key(pc::key_value_for('z'));  // any key, not carried out
+  watch();
+  run_menu(rig);
+  ASSERT_EQ(screens.size(), 4u);
+  for (int row = 0; row < pc::kRows; ++row) {
+    std::string want(kKeyListRows[row]);
+    want.resize(80, ' ');
+    EXPECT_EQ(text(screens[2], row), want) << row;
+  }
+  EXPECT_EQ(screens[2][0].attr, t.screen.highlight);
+  EXPECT_EQ(screens[3], screens[1]);  // the help entry still shown
+  EXPECT_EQ(error_tones(rig), 0);
+}
+
+TEST(KeyList, TheReadmeShowsTheSameRows) {
+  std::ifstream in(std::string(TAL_SOURCE_DIR) + "/README.md");
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string readme = s.str();
+  for (std::string_view row : kKeyListRows) {
+    std::string line = "    " + std::string(row);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    EXPECT_NE(readme.find(line + "\n"), std::string::npos) << row;
+  }
+}
+
+// --- The main menu around them ---------------------------------------------
+
+TEST_F(Views, HelpPagingAndRefusalsAreUnchangedButTheFunctionKeys) {
+  // Every help entry shows, in its order, and no other.
+  rig.load({rec("101"), rec("102"), rec("103")});
+  rig.go_to(2);
+  t.browser.search_flag = true;
+  for (int i = 0; i < 21; ++i) rig.m.key(pc::kKeyPageDown);
+  std::vector<std::string> lines;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) { lines.push_back(m.row_text(9, 12, 56)); };
+  run_menu(rig);
+  ASSERT_EQ(kMainMenuHelp.size(), 20u);
+  ASSERT_GE(lines.size(), 22u);
+  for (size_t i = 0; i < 20; ++i)
+    EXPECT_EQ(lines[i + 1], std::string(kMainMenuHelp[(i + 1) % 20].text)) << i;
+  EXPECT_EQ(lines[21], std::string(kMainMenuHelp[1].text));
+  EXPECT_EQ(lines[1], "               UP─ARROW to previous record              "_cp);
+
+  // The other function keys, and F1 to F4 with Shift, Ctrl or Alt, stay refused.
+  for (uint16_t k :
+       {0x3F00, 0x4000, 0x4300, 0x4400, 0x8500, 0x8600, 0x5400, 0x5500, 0x5E00, 0x6800, 0x6B00}) {
+    Rig r;
+    select_screen(*r.t);
+    r.load({rec("101")});
+    const std::string before = register_bytes(r);
+    r.m.key(k);
+    run_menu(r);
+    EXPECT_EQ(error_tones(r), 1) << std::hex << k;
+    EXPECT_EQ(register_bytes(r), before);
+  }
+  // On an empty register F2, F3 and F4 are refused, F1 is not.
+  for (uint16_t k : {pc::kKeyF1, pc::kKeyF2, pc::kKeyF3, pc::kKeyF4}) {
+    Rig r;
+    select_screen(*r.t);
+    r.m.key(k);
+    if (k == pc::kKeyF1) r.m.key(pc::kKeyEnter);
+    run_menu(r);
+    EXPECT_EQ(error_tones(r), k == pc::kKeyF1 ? 0 : 1) << std::hex << k;
+  }
+}
+
+TEST_F(Views, RowsTwentyThreeAndFourNameTheKeysOfTheMode) {
+  rig.load(kStatement);
+  rig.m.key(pc::key_value_for('e'));
+  rig.m.key(pc::kKeyEscape);
+  rig.m.type("s");
+  rig.m.key(pc::kKeyEscape);
+  std::vector<std::pair<std::string, std::string>> rows;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    rows.emplace_back(m.row_text(23, 11, 58), m.row_text(24, 11, 58));
+  };
+  run_menu(rig);
+  auto padded = [](std::string_view s) {
+    std::string p(s);
+    p.resize(58, ' ');
+    return p;
+  };
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].first, padded(kStartupNotice));
+  EXPECT_EQ(rows[0].second, padded("F1 keys  F2 list  F3 reconcile  F4 undo"));
+  EXPECT_EQ(rows[1].first, padded("ENTER next field. ESCAPE ends the editing."));
+  EXPECT_EQ(rows[1].second, padded("PAGE UP and PAGE DOWN show help."));
+  EXPECT_EQ(rows[2], rows[0]);
+  EXPECT_EQ(rows[3].first, padded("ENTER next field. ESCAPE searches."));
+  EXPECT_EQ(rows[4], rows[0]);
+}
+
+// --- Marks and file bytes through the whole program --------------------------
+
+struct ViewsFile : test::TempDirTest {
+  std::string file_after(const std::vector<pc::ScriptedKey>& keys, const std::string& typed = "") {
+    write("CHECKS.26", kStatement[0] + kStatement[1] + kStatement[2] + kStatement[3]);
+    Rig rig;
+    for (auto k : keys) {
+      if (k.value == 0) {
+        rig.m.type(typed);
+      } else {
+        rig.m.key(k.value, k.shift);
+      }
+    }
+    rig.m.type("Q");
+    EXPECT_EQ(program_entry(*rig.t, {"CHECKS.26"}), 0);
+    return read("CHECKS.26").value_or("");
+  }
+};
+
+TEST_F(ViewsFile, ReconcileAndUndoReachTheFile) {
+  const std::string unchanged = file_after({});
+  const std::vector<pc::ScriptedKey> reconcile_two = {{pc::kKeyF3, 0},    {0, 0},
+                                                      {pc::kKeyEnter, 0}, {pc::kKeySpace, 0},
+                                                      {pc::kKeyDown, 0},  {pc::kKeySpace, 0}};
+  auto with = [](std::vector<pc::ScriptedKey> keys, std::initializer_list<pc::ScriptedKey> more) {
+    keys.insert(keys.end(), more);
+    return keys;
+  };
+  std::string kept = file_after(with(reconcile_two, {{pc::kKeyEnter, 0}}), "19.75");
+  std::string want = unchanged;
+  want[1 * kRecordSize + 66] = 'X';
+  want[2 * kRecordSize + 66] = 'X';
+  EXPECT_EQ(kept, want);
+  EXPECT_EQ(file_after(with(reconcile_two, {{pc::kKeyEscape, 0}}), "19.75"), unchanged);
+  EXPECT_EQ(file_after(with(reconcile_two, {{pc::kKeyEnter, 0}, {pc::kKeyF4, 0}}), "19.75"),
+            unchanged);
+}
+
+}  // namespace
+}  // namespace tal

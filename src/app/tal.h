@@ -10,6 +10,7 @@
 #include "editor/form.h"
 #include "pc/machine.h"
 #include "print/printer.h"
+#include "register/file.h"
 #include "register/store.h"
 #include "screen/keys.h"
 #include "screen/screen.h"
@@ -26,6 +27,7 @@ struct Tal {
   ParamsState params;
   AppState app;
   StoreState store;
+  RegisterFileState file;
   ScreenState screen;
   KeysState keys;
   BrowserState browser;

@@ -22,6 +22,7 @@
 #include <deque>
 
 #include "pc/audio.h"
+#include "pc/files/posix.h"
 #include "pc/printer_device.h"
 #include "pc/terminal_cells.h"
 #include "pc/terminal_keys.h"
@@ -44,18 +45,6 @@ int64_t now_ns() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-// 0, or the error number of the write that failed.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
 }
 
 bool env_set(const char* name) {

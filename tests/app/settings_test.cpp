@@ -186,6 +186,42 @@ TEST_F(Settings, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
             "tal: settings not saved to " + path + ": " + std::strerror(EIO));
 }
 
+// Every step of the replace that fails keeps the old file whole; a folder
+// that cannot be flushed after the rename still holds the new one.
+TEST_F(Settings, EachStepOfTheReplaceThatFails) {
+  struct Case {
+    pc::FileCall call;
+    int error;
+    bool written;
+  };
+  const Case cases[] = {
+      {pc::FileCall::create_temp, ENOSPC, false}, {pc::FileCall::set_mode, EPERM, false},
+      {pc::FileCall::sync, EIO, false},           {pc::FileCall::close, EIO, false},
+      {pc::FileCall::rename, EACCES, false},      {pc::FileCall::sync_folder, EIO, true}};
+  // The calls on the temporary file ("TAL.PAR.123456"), or on the folder.
+  ASSERT_TRUE(run("/HN:105")->written);
+  const std::string bytes = slurp(path);
+  for (const Case& c : cases) {
+    disk->faults.clear();
+    disk->fail(c.call, c.error, 1, c.call == pc::FileCall::sync_folder ? "" : "TAL.PAR.");
+    auto r = run("/HN:7");
+    int k = static_cast<int>(c.call);
+    EXPECT_EQ(r->written, c.written) << k;
+    EXPECT_EQ(files_in(dir + "/config/tal"), std::vector<std::string>{"TAL.PAR"}) << k;
+    const auto& errors = r->rig.t->app.deferred_errors;
+    if (c.written) {
+      EXPECT_EQ(static_cast<uint8_t>(slurp(path)[5 + kParamHN]), 7) << k;
+      EXPECT_TRUE(errors.empty()) << k;
+      disk->faults.clear();
+      ASSERT_TRUE(run("/HN:105")->written);
+    } else {
+      EXPECT_EQ(slurp(path), bytes) << k;
+      ASSERT_EQ(errors.size(), 1u) << k;
+      EXPECT_EQ(errors[0], "tal: settings not saved to " + path + ": " + std::strerror(c.error));
+    }
+  }
+}
+
 TEST_F(Settings, UnreadablePlaceIsNotWritten) {
   disk->put_folder(path);  // a folder where the file should be
   auto r = run("/HN:105");

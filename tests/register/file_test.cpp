@@ -358,6 +358,57 @@ TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
   }
 }
 
+// A full disk leaves no room for a rescue file either: the register and
+// the backup stay, no file is left behind, and the loss is told.
+TEST_F(RegisterFile, AFullDiskKeepsTheFilesAndTellsTheLoss) {
+  write("CHECKS.26", r1 + r2);
+  write("CHECKS.26B", "older backup");
+  Rig rig{disk_};
+  ASSERT_TRUE(load(rig));
+  rig.t->store.area[69 + 66] = 'P';
+  disk_->capacity = (r1 + r2).size() + std::string("older backup").size();
+  EXPECT_FALSE(save_register_file(*rig.t));
+  release_register_file(rig.t->m.files(), rig.t->file);
+  EXPECT_EQ(read("CHECKS.26"), r1 + r2);
+  EXPECT_EQ(read("CHECKS.26B"), "older backup");
+  EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26", "CHECKS.26B"}));
+  const auto& errors = rig.t->app.deferred_errors;
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(
+      errors[0].starts_with("tal: check register file not saved: cannot write ./.CHECKS.26."))
+      << errors[0];
+  EXPECT_TRUE(errors[0].ends_with(": No space left on device")) << errors[0];
+  EXPECT_EQ(errors[1], "tal: no rescue file could be written; the changes of this run are lost");
+  EXPECT_EQ(disk_->open_count(), 0u);
+}
+
+// The folder flushed after the rename: when it cannot be flushed or opened,
+// the new contents are in place but not known to be safe, and that is told.
+TEST_F(RegisterFile, AFolderThatCannotBeFlushedIsTold) {
+  for (int error : {EIO, EACCES}) {
+    for (const auto& n : names()) remove(n);
+    disk_->faults.clear();
+    write("CHECKS.26", r1 + r2);
+    Rig rig{disk_};
+    ASSERT_TRUE(load(rig));
+    rig.t->store.area[69 + 66] = 'P';
+    disk_->fail(FileCall::sync_folder, error);
+    EXPECT_FALSE(save_register_file(*rig.t));
+    release_register_file(rig.t->m.files(), rig.t->file);
+    std::string changed = r1;
+    changed[66] = 'P';
+    EXPECT_EQ(read("CHECKS.26"), changed + r2) << error;
+    EXPECT_EQ(read("CHECKS.26B"), r1 + r2) << error;
+    EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26", "CHECKS.26B"})) << error;
+    const auto& errors = rig.t->app.deferred_errors;
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0],
+              "tal: check register file not saved: cannot flush the directory . to disk: " +
+                  std::string(std::strerror(error)));
+    EXPECT_EQ(errors[1], "tal: the new contents are in CHECKS.26 but may not be safe on disk");
+  }
+}
+
 TEST_F(RegisterFile, FailedSaveEndsWithStatusOneAndTellsAfterTheFullScreen) {
   write("CHECKS.26", r1);
   Rig rig{disk_};

@@ -1,8 +1,6 @@
 // In-process benchmarks on a full register of 900 records.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 

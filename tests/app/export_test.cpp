@@ -1,10 +1,8 @@
 #include "app/export.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include <cerrno>
 
 #include "support/memory_disk.h"
 #include "support/rig.h"

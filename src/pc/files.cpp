@@ -1,4 +1,5 @@
-// The one atomic replace, over any file service.
+// The parts of the file service common to both machines: the one atomic
+// replace, over whichever service the machine gives.
 #include "pc/files.h"
 
 namespace tal::pc {

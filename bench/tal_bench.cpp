@@ -1,8 +1,6 @@
 // In-process benchmarks on a full register of 900 records.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,34 +30,27 @@ std::vector<std::string> full_register() {
 
 // Loading the register file into the area and saving it back (temporary
 // file, flush to disk, renames), in a folder of its own.
+// The register file's code on the headless machine's files in memory; the
+// real disk is measured with the binary (process_bench.sh).
 void BM_LoadAndSave(benchmark::State& state) {
-  char folder[] = "/tmp/tal-bench-XXXXXX";
-  if (mkdtemp(folder) == nullptr) {
-    state.SkipWithError("no temporary folder");
-    return;
-  }
-  const std::string path = std::string(folder) + "/BENCH.26";
-  {
-    std::ofstream out(path, std::ios::binary);
-    for (const std::string& r : full_register()) out << r;
-  }
+  std::string bytes;
+  for (const std::string& r : full_register()) bytes += r;
   for (auto _ : state) {
     tal::test::Rig rig;
     tal::Tal& t = *rig.t;
+    const std::string path = rig.m.disk->cwd + "/BENCH.26";
+    rig.m.disk->put(path, bytes);
     tal::select_screen(t);
     t.params.working[tal::kParamTone] = 0;
-    t.app.file_name = path;
-    t.app.gathered_name = path;
+    t.file.file_name = path;
+    t.file.gathered_name = path;
     tal::check_file_name(t);
     tal::set_up_record_area(t);
     if (!tal::load_register_file(t)) state.SkipWithError("not loaded");
-    tal::encode_empty_positions(t);
+    tal::encode_empty_positions(t.store);
     if (!tal::save_register_file(t)) state.SkipWithError("not saved");
-    tal::release_register_file(t);
+    tal::release_register_file(rig.m.files(), t.file);
   }
-  unlink(path.c_str());
-  unlink((path + "B").c_str());
-  rmdir(folder);
 }
 BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMillisecond);
 
@@ -80,7 +71,7 @@ BENCHMARK(BM_FullListing)->Unit(benchmark::kMillisecond);
 void BM_ExportBoth(benchmark::State& state) {
   tal::test::Rig rig;
   rig.load(full_register());
-  rig.t->app.year_text = "2026";
+  rig.t->file.year_text = "2026";
   for (auto _ : state) {
     benchmark::DoNotOptimize(tal::export_register(*rig.t, tal::ExportFormat::csv).size());
     benchmark::DoNotOptimize(tal::export_register(*rig.t, tal::ExportFormat::journal).size());

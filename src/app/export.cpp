@@ -106,7 +106,7 @@ std::string csv_cell(const std::string& s) {
 
 std::string csv(Tal& t) {
   std::string out = "number,date,payee,category,amount,memo,mark,balance\r\n";
-  const std::string& year = t.app.year_text;
+  const std::string& year = t.file.year_text;
   for_each_record(t, [&](const uint8_t* r) {
     Money m = money(t, r);
     // An Amount never entered stays empty; it counts as zero in the balance.
@@ -167,7 +167,7 @@ std::string negated(const std::string& amount) {
 
 std::string journal(Tal& t) {
   std::string out;
-  const std::string& year = t.app.year_text;
+  const std::string& year = t.file.year_text;
   std::string last_date = year + "-01-01";
   for_each_record(t, [&](const uint8_t* r) {
     std::string date = iso_date(r, year);
@@ -220,7 +220,7 @@ int run_export(Tal& t, const std::vector<std::string>& words) {
     show_startup_message(t, kUsage);
     return kExitCommandLine;
   }
-  gather_file_name(t, words[1]);
+  gather_file_name(t.file, words[1]);
   if (!check_file_name(t)) return kExitCommandLine;
   if (!set_up_record_area(t)) {
     show_startup_message(t, kNoMemory);
@@ -228,7 +228,7 @@ int run_export(Tal& t, const std::vector<std::string>& words) {
   }
   if (!read_register_file(t)) return kExitStopped;
   std::string text = export_register(t, *format);
-  release_register_file(t);
+  release_register_file(t.m.files(), t.file);
   if (int err = t.m.console_export(text); err != 0) {
     // A reader that has stopped reading (`| head`) needs no message.
     if (err != EPIPE)

@@ -1,13 +1,11 @@
 // The settings file: the marker "{ZUN}" and the 80-byte parameter block.
 // It is read once at start-up and replaced atomically at the end of a run
 // that changed the block; bytes behind the block are kept as they are.
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +13,8 @@
 #include "app/tal.h"
 
 namespace tal {
+
+using pc::folder_of;
 
 namespace {
 
@@ -29,28 +29,17 @@ std::string env(const char* name) {
 }
 
 // Reads at most `limit` bytes (all when 0) from the start of the file.
-bool read_file(int fd, std::string& out, size_t limit = 0) {
+int read_file(pc::Files& files, pc::FileHandle fd, std::string& out, size_t limit = 0) {
   out.clear();
-  char buf[4096];
+  uint8_t buf[4096];
   while (limit == 0 || out.size() < limit) {
     size_t want = limit == 0 ? sizeof buf : std::min(sizeof buf, limit - out.size());
-    ssize_t n = ::read(fd, buf, want);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+    size_t got = 0;
+    if (int err = files.read(fd, buf, want, got)) return err;
+    out.append(reinterpret_cast<const char*>(buf), got);
+    if (got < want) break;
   }
-  return true;
-}
-
-bool write_file(int fd, std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
+  return 0;
 }
 
 // Why the contents cannot hold the block; empty when they can.
@@ -60,32 +49,24 @@ std::string_view unusable(std::string_view contents) {
   return {};
 }
 
-std::string folder_of(const std::string& path) {
-  size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  if (slash == 0) return "/";
-  return path.substr(0, slash);
-}
-
-// Creates the folder and the folders above it that are missing.
-bool make_folders(const std::string& folder) {
-  struct stat st;
-  if (::stat(folder.c_str(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return true;
-    errno = ENOTDIR;
-    return false;
-  }
-  if (errno != ENOENT) return false;
+// Creates the folder and the folders above it that are missing; 0 or the
+// error number.
+int make_folders(pc::Files& files, const std::string& folder) {
+  pc::FileInfo info;
+  int err = files.info(folder, info);
+  if (err == 0) return info.kind == pc::FileKind::folder ? 0 : ENOTDIR;
+  if (err != ENOENT) return err;
   std::string above = folder_of(folder);
-  if (above != folder && !make_folders(above)) return false;
-  return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+  if (above != folder)
+    if (int e = make_folders(files, above)) return e;
+  err = files.make_folder(folder, 0700);
+  return err == EEXIST ? 0 : err;
 }
 
 // The settings file a symbolic link leads to, so that the link stays.
-std::string resolved(const std::string& path) {
-  char buf[PATH_MAX];
-  if (::realpath(path.c_str(), buf) != nullptr) return buf;
-  return path;
+std::string resolved(pc::Files& files, const std::string& path) {
+  std::string real;
+  return files.real_path(path, real) == 0 ? real : path;
 }
 
 bool deferred_failure(Tal& t, std::string_view why) {
@@ -97,42 +78,22 @@ bool deferred_failure(Tal& t, std::string_view why) {
   return false;
 }
 
-bool system_failure(Tal& t) {
-  return deferred_failure(t, std::strerror(errno));
+bool system_failure(Tal& t, int err) {
+  return deferred_failure(t, std::strerror(err));
 }
 
 // Writes the contents into a new file beside `target` and puts it in its
 // place; the old file stays whole until the rename.
-bool replace_file(Tal& t, const std::string& target, std::string_view contents, mode_t mode) {
-  std::string temp = target + ".XXXXXX";
-  int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) return system_failure(t);
-  bool ok = ::fchmod(fd, mode) == 0;
-  if (ok && t.m.file_fault(pc::FileStep::write_settings)) {
-    errno = EIO;
-    ok = false;
-  }
-  ok = ok && write_file(fd, contents) && ::fsync(fd) == 0;
-  int saved = errno;
-  if (::close(fd) != 0 && ok) {
-    saved = errno;
-    ok = false;
-  }
-  if (ok && ::rename(temp.c_str(), target.c_str()) != 0) {
-    saved = errno;
-    ok = false;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    errno = saved;
-    return system_failure(t);
-  }
-  // The rename is only lasting once the folder is on disk too.
-  int dir = ::open(folder_of(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+bool replace_file(Tal& t, const std::string& target, std::string_view contents, uint32_t mode) {
+  pc::Files& files = t.m.files();
+  pc::Replacement r;
+  r.path = target;
+  r.temp = target + ".XXXXXX";
+  r.prepare = [&files, mode](pc::FileHandle fd) { return files.set_mode(fd, mode); };
+  pc::replace_file(files, r, contents);
+  // A folder that could not be flushed still holds the new file.
+  if (r.failed != pc::ReplaceStep::none && r.failed != pc::ReplaceStep::sync_folder)
+    return system_failure(t, r.error);
   return true;
 }
 
@@ -162,25 +123,26 @@ void load_parameter_block(Tal& t) {
   p.settings_problem.clear();
   if (p.settings_path.empty()) return;
   // Without blocking, so that a named pipe cannot hold the start-up.
-  int fd = ::open(p.settings_path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return;
+  pc::Files& files = t.m.files();
+  pc::FileHandle fd = -1;
+  if (int err = files.open(p.settings_path, pc::FileAccess::read, fd)) {
+    if (err == ENOENT) return;
     p.settings_exists = true;
-    p.settings_problem = std::strerror(errno);
+    p.settings_problem = std::strerror(err);
     return;
   }
   p.settings_exists = true;
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  pc::FileInfo info;
+  if (files.info(fd, info) != 0 || info.kind != pc::FileKind::regular) {
     p.settings_problem = kNotRegular;
-    ::close(fd);
+    files.close(fd);
     return;
   }
   std::string contents;
-  bool ok = read_file(fd, contents, kSettingsSize);
-  if (!ok) p.settings_problem = std::strerror(errno);
-  ::close(fd);
-  if (!ok) return;
+  int err = read_file(files, fd, contents, kSettingsSize);
+  if (err != 0) p.settings_problem = std::strerror(err);
+  files.close(fd);
+  if (err != 0) return;
   p.settings_problem = unusable(contents);
   if (!p.settings_problem.empty()) return;
   p.settings_has_marker = true;
@@ -196,28 +158,27 @@ bool write_parameter_block(Tal& t) {
   if (p.settings_exists && !p.settings_has_marker) return deferred_failure(t, p.settings_problem);
 
   // The file as it is now: everything but the block is written back as is.
-  std::string target = resolved(p.settings_path);
+  pc::Files& files = t.m.files();
+  std::string target = resolved(files, p.settings_path);
   std::string contents;
-  mode_t mode = 0600;
-  int fd = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd >= 0) {
-    struct stat st;
-    bool ok = ::fstat(fd, &st) == 0 && read_file(fd, contents);
-    int saved = errno;
-    ::close(fd);
-    if (!ok) {
-      errno = saved;
-      return system_failure(t);
-    }
-    mode = st.st_mode & 07777;
+  uint32_t mode = 0600;
+  pc::FileHandle fd = -1;
+  int err = files.open(target, pc::FileAccess::read, fd);
+  if (err == 0) {
+    pc::FileInfo info;
+    err = files.info(fd, info);
+    if (err == 0) err = read_file(files, fd, contents);
+    files.close(fd);
+    if (err != 0) return system_failure(t, err);
+    mode = info.mode;
     std::string_view why = unusable(contents);
     if (!why.empty()) return deferred_failure(t, why);
-  } else if (errno == ENOENT) {
-    if (!make_folders(folder_of(target))) return system_failure(t);
+  } else if (err == ENOENT) {
+    if (int e = make_folders(files, folder_of(target))) return system_failure(t, e);
     contents.assign(kSettingsMarker);
     contents.resize(kSettingsSize, '\0');
   } else {
-    return system_failure(t);
+    return system_failure(t, err);
   }
   std::memcpy(contents.data() + kSettingsMarker.size(), p.working.data(), kBlockSize);
   return replace_file(t, target, contents, mode);

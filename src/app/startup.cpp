@@ -14,6 +14,8 @@ namespace {
 constexpr std::string_view kTitle = "The KESTREL CHECKBOOK Program";
 constexpr std::string_view kLargePrintBanner = "LARGE PRINT OPTION";
 constexpr uint16_t kBannerPause = 1500;  // delay units, about 1.65 seconds
+constexpr std::string_view kCreateQuestion = "CREATE NEW CHECK REGISTER FILE (Y/N): ";
+constexpr std::string_view kRestart = "\r\nRESTART WITH CORRECT FILE SPECIFICATION";
 
 // Exit statuses.
 constexpr int kExitOk = 0;
@@ -94,7 +96,7 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
   CommandLine line = split_command_line(words);
   t.app.command_tail = line.tail;
   t.app.parameter_display = line.tail.empty();
-  gather_file_name(t, line.file_part);
+  gather_file_name(t.file, line.file_part);
   if (!line.parameters.empty() && !parse_parameters(t, line.parameters)) return kExitCommandLine;
   if (t.app.parameter_display) {
     show_parameter_display(t);
@@ -133,24 +135,64 @@ int shut_down(Tal& t) {
 // Closes the register file on every way out of a run.
 struct RegisterFileGuard {
   Tal& t;
-  ~RegisterFileGuard() { release_register_file(t); }
+  ~RegisterFileGuard() { release_register_file(t.m.files(), t.file); }
 };
 
-}  // namespace
-
-void gather_file_name(Tal& t, std::string_view file_part) {
-  t.app.file_name.clear();
-  t.app.gathered_name.clear();
-  for (char c : file_part) {
-    if (c == ' ') continue;
-    t.app.file_name += c;
-    t.app.gathered_name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+// The create question: one key, echoed; end of input counts as no.
+bool confirm_create(Tal& t) {
+  t.m.console_error(kCreateQuestion);
+  int key = t.m.console_read_key_echo();
+  if (key == 'y' || key == 'Y') {
+    t.m.console_error("\n");
+    return true;
   }
+  show_startup_message(t, kRestart);
+  return false;
 }
+
+}  // namespace
 
 void show_startup_message(Tal& t, std::string_view text) {
   t.m.console_error(text);
   t.m.console_error("\n");
+}
+
+bool check_file_name(Tal& t) {
+  std::string message = tal::check_file_name(t.file);
+  if (!message.empty()) show_startup_message(t, message);
+  return message.empty();
+}
+
+bool load_register_file(Tal& t) {
+  pc::Files& files = t.m.files();
+  std::string message;
+  RegisterProbe found = probe_register_file(files, t.file, message);
+  if (found == RegisterProbe::missing) {
+    if (!confirm_create(t)) return false;
+    message = create_register_file(files, t.file);
+  }
+  if (message.empty()) message = read_register_records(files, t.file, t.store);
+  if (!message.empty()) show_startup_message(t, message);
+  return message.empty();
+}
+
+bool read_register_file(Tal& t) {
+  std::string message = tal::read_register_file(t.m.files(), t.file, t.store);
+  if (!message.empty()) show_startup_message(t, message);
+  return message.empty();
+}
+
+bool save_register_file(Tal& t) {
+  clear_screen(t, 0x00, 0x07);
+  set_cursor(t, {23, 0});
+  t.m.set_cursor_shape(t.screen.startup_shape);
+  bool ok = tal::save_register_file(t.m.files(), t.file, t.store, t.app.deferred_errors);
+  try {
+    click(t);
+  } catch (const pc::Terminated&) {
+    // A signal during the click changes nothing: the program is ending.
+  }
+  return ok;
 }
 
 CommandLine split_command_line(const std::vector<std::string>& args) {
@@ -178,7 +220,7 @@ void draw_startup_screen(Tal& t) {
   draw_frame(t, {8, 10}, 60, 3);   // the menu line
   draw_frame(t, {12, 10}, 60, 9);  // the record form
   display_on(t);
-  put_text(t, t.app.gathered_name, {5, centred(t.app.gathered_name.size())});
+  put_text(t, t.file.gathered_name, {5, centred(t.file.gathered_name.size())});
   put_text(t, kStartupNotice, {23, 11});
   if (large_print_option(t)) {
     put_text(t, kLargePrintBanner, {16, 31});
@@ -211,7 +253,7 @@ int program_entry(Tal& t, const std::vector<std::string>& args) {
     main_menu(t);
   } catch (const pc::Terminated&) {
     // SIGHUP or SIGTERM: the register is saved as the quit command saves it.
-    encode_empty_positions(t);
+    encode_empty_positions(t.store);
   } catch (...) {
     t.m.set_cursor_shape(t.screen.startup_shape);
     t.m.end_full_screen();

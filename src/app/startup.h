@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "register/file.h"
-
 namespace tal {
 
 struct Tal;
@@ -15,14 +13,10 @@ struct Tal;
 struct AppState {
   std::string command_tail;  // the arguments joined by single blanks
   bool parameter_display = false;
-  std::string gathered_name;  // upper case, blanks removed: shown and printed
-  std::string file_name;      // as typed, blanks removed: opened and saved
-  std::string year_text = "1989";
   uint8_t driver_function = 0;  // D1h while the large print driver is used
   bool quit = false;            // the main menu ended by Q
   int exit_status = 0;
   std::vector<std::string> deferred_errors;  // told on stderr after the full screen
-  RegisterFileState file;
 };
 
 inline constexpr uint8_t kDriverFunction = 0xD1;
@@ -48,10 +42,19 @@ void draw_startup_screen(Tal& t);
 
 inline constexpr std::string_view kNoMemory = "INSUFFICIENT MEMORY (RAM)";
 
-// Sets the file name as typed without its blanks, and its upper-case form.
-void gather_file_name(Tal& t, std::string_view file_part);
-
 // A start-up message on standard error, followed by a newline.
 void show_startup_message(Tal& t, std::string_view text);
+
+// Opens, locks and reads the register into the record area, asking the
+// create question for a file that is not there; false after a message.
+bool load_register_file(Tal& t);
+// Opens the register read-only and reads it; false after a message.
+bool read_register_file(Tal& t);
+// Writes the register back at the end of the run, on the cleared screen;
+// false when it could not be put in place (the reasons wait in the
+// deferred errors).
+bool save_register_file(Tal& t);
+// The register file's name checked; false after a message.
+bool check_file_name(Tal& t);
 
 }  // namespace tal

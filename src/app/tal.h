@@ -12,6 +12,7 @@
 #include "editor/form.h"
 #include "pc/machine.h"
 #include "print/printer.h"
+#include "register/file.h"
 #include "register/store.h"
 #include "register/undo.h"
 #include "screen/keys.h"
@@ -29,6 +30,7 @@ struct Tal {
   ParamsState params;
   AppState app;
   StoreState store;
+  RegisterFileState file;
   ScreenState screen;
   KeysState keys;
   BrowserState browser;

@@ -26,7 +26,7 @@ uint16_t position_of(const Tal& t, int index) {
 void draw_title(Tal& t, const ListCursor& c) {
   std::string title(kTitle);
   title += "\xC4\xC4 ";  // "── "
-  title += t.app.gathered_name;
+  title += t.file.gathered_name;
   std::string where =
       "record " + std::to_string(c.selected + 1) + " of " + std::to_string(c.count) + " ";
   title.resize(pc::kCols - where.size(), ' ');

@@ -145,7 +145,7 @@ struct Reconcile {
 
   void draw_title() {
     std::string title(kTitle);
-    title += t.app.gathered_name;
+    title += t.file.gathered_name;
     view::put_row(t, kTitleRow, title, t.screen.highlight);
   }
 

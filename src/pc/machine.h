@@ -1,18 +1,22 @@
 // The machine layer: everything the program takes from the PC and DOS, in the
 // PC's own terms. Two implementations: the terminal machine (ncursesw, SDL2
 // audio, real clock, printer and console) and the headless machine used by
-// the tests. No other code touches the terminal, sound, clock, printer or
-// console. This folder holds the interface, code page 437, the key map and
-// the headless machine; the real devices live in folders of their own
-// (terminal/, printer/, speaker/), each a library of its own and the only
-// code that includes its device library's headers.
+// the tests. No other code touches the terminal, sound, clock, printer,
+// console or files. This folder holds the interface, code page 437, the key
+// map, the file service's contract and the headless machine; the real devices
+// live in folders of their own (terminal/, printer/, speaker/, files/), each a
+// library of its own and the only code that includes its device library's
+// headers.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "pc/files.h"
 
 namespace tal::pc {
 
@@ -98,18 +102,6 @@ struct TerminalUnusable {
   std::string why;
 };
 
-// The steps of the file work that a test can make fail.
-enum class FileStep {
-  open_register,    // opening the register file at start-up
-  read_register,    // reading it
-  create_temp,      // creating the temporary file of a save
-  write_temp,       // writing the register into it
-  sync_temp,        // flushing it to disk
-  rename_backup,    // register file to backup name
-  rename_register,  // temporary file to register name
-  write_settings,   // writing the settings file
-};
-
 class Machine {
  public:
   virtual ~Machine() = default;
@@ -187,10 +179,17 @@ class Machine {
   // End call, made once at shutdown.
   virtual void large_print_end() = 0;
 
-  // --- Faults ------------------------------------------------------------
-  // True when the given file step is to fail (only the headless machine
-  // ever says so); the file code then acts as if the system call failed.
-  virtual bool file_fault(FileStep) { return false; }
+  // --- Files -------------------------------------------------------------
+  // The file service (pc/files.h): the headless machine's own; the terminal
+  // machine's is given to it with use_files when the program starts.
+  virtual Files& files() {
+    if (files_ == nullptr) throw std::logic_error("the machine has no file service");
+    return *files_;
+  }
+  void use_files(Files& files) { files_ = &files; }
+
+ private:
+  Files* files_ = nullptr;
 };
 
 }  // namespace tal::pc

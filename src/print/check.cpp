@@ -263,7 +263,7 @@ CheckResult print_check_in_job(Tal& t) {
       const int k = hy - static_cast<int>(date.size());
       for (int i = 1; i < k; ++i) print_char(t, ' ');
       for (char c : date) print_char(t, static_cast<uint8_t>(c));  // "$" included
-      std::string_view year = t.app.year_text;
+      std::string_view year = t.file.year_text;
       if (!four_digit_year(t) && year.size() > 2) year = year.substr(year.size() - 2);
       for (char c : year) print_char(t, static_cast<uint8_t>(c));
       print_char(t, kCR);

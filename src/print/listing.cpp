@@ -211,7 +211,7 @@ void print_page_heading(Tal& t) {
   print_crlf(t);
   print_text(t, "     ");
   if (l.partial) print_text(t, "PARTIAL LISTING of ");
-  for (char c : t.app.gathered_name) print_char(t, static_cast<uint8_t>(c));
+  for (char c : t.file.gathered_name) print_char(t, static_cast<uint8_t>(c));
   print_text(t, l.date_text);
   print_crlf(t);
   print_crlf(t);

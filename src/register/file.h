@@ -2,38 +2,65 @@
 // area, and saving through a temporary file with the previous version kept
 // as the backup (the name with "B" appended). The file is held open and
 // locked for the whole run, so that a second program on it is refused.
+//
+// Model tier: it takes its own state, the record area and the machine's file
+// service, and returns its failures as the message to show (empty when
+// none); the start-up shows them, asks the create question and clicks.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "pc/files.h"
 
 namespace tal {
 
-struct Tal;
+struct StoreState;
 
 struct RegisterFileState {
-  int fd = -1;           // the register file, open and locked for the run
-  std::string path;      // the file saved: the name as typed, symbolic links resolved
-  bool created = false;  // created empty at start-up after the create question
-  bool saved = false;    // the save at exit has put the new contents in place
+  std::string gathered_name;  // upper case, blanks removed: shown and printed
+  std::string file_name;      // as typed, blanks removed: opened and saved
+  std::string year_text = "1989";
+  pc::FileHandle fd = -1;  // the register file, open and locked for the run
+  std::string path;        // the file saved: the name as typed, symbolic links resolved
+  bool created = false;    // created empty at start-up after the create question
+  bool saved = false;      // the save at exit has put the new contents in place
 };
 
-// Checks the gathered name (its last path component) and sets the year text.
-bool check_file_name(Tal& t);
-// Opens, locks and reads the register into the record area; false after a
-// message (the create question declined, a file that cannot be used).
-bool load_register_file(Tal& t);
+// Sets the file name as typed without its blanks, and its upper-case form.
+void gather_file_name(RegisterFileState& f, std::string_view file_part);
+// Checks the gathered name (its last path component) and sets the year
+// text; the message when the name cannot be a register's.
+std::string check_file_name(RegisterFileState& f);
+
+// What start-up finds under the file name.
+enum class RegisterProbe {
+  opened,   // open and locked
+  missing,  // no file, in a folder that is there: the create question
+  refused,  // a message tells why
+};
+// Opens and locks the register file for reading and writing.
+RegisterProbe probe_register_file(pc::Files& files, RegisterFileState& f, std::string& message);
+// Creates the register file empty (or opens the one another program made
+// meanwhile) and locks it; the message when that fails.
+std::string create_register_file(pc::Files& files, RegisterFileState& f);
+// Reads the open register file into the record area; the message when it
+// cannot (the file is then released).
+std::string read_register_records(pc::Files& files, RegisterFileState& f, StoreState& s);
 // Opens the register read-only, without the lock and without the create
-// question, and reads it into the record area; false after a message.
-bool read_register_file(Tal& t);
+// question, and reads it into the record area; the message when it cannot.
+std::string read_register_file(pc::Files& files, RegisterFileState& f, StoreState& s);
 // Turns every empty position of the register records into "~".
-void encode_empty_positions(Tal& t);
+void encode_empty_positions(StoreState& s);
 // Writes the register back; false when it could not be put in place, after
-// writing it to a rescue file. The messages wait in the deferred errors.
-bool save_register_file(Tal& t);
+// writing it to a rescue file. The lines to tell after the full screen are
+// added to `errors`.
+bool save_register_file(pc::Files& files, RegisterFileState& f, StoreState& s,
+                        std::vector<std::string>& errors);
 // Closes the register file and gives up the lock; an empty file created at
 // start-up that was never saved is removed again.
-void release_register_file(Tal& t);
+void release_register_file(pc::Files& files, RegisterFileState& f);
 
 std::string backup_name(std::string_view name);
 

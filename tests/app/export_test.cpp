@@ -1,13 +1,11 @@
 #include "app/export.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cerrno>
+
+#include "support/memory_disk.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
 
 namespace tal {
 namespace {
@@ -19,7 +17,7 @@ std::string exported(const std::vector<std::string>& records, ExportFormat forma
                      std::string year = "2026") {
   Rig rig;
   rig.load(records);
-  rig.t->app.year_text = year;
+  rig.t->file.year_text = year;
   return export_register(*rig.t, format);
 }
 
@@ -187,10 +185,10 @@ TEST(Export, AnEmptyRegisterIsJustTheHeader) {
   EXPECT_EQ(exported({}, ExportFormat::journal), "");
 }
 
-class ExportRun : public test::TempDirTest {
+class ExportRun : public test::MemoryDiskTest {
  protected:
   int run(const std::vector<std::string>& words) {
-    rig = std::make_unique<Rig>();
+    rig = std::make_unique<Rig>(disk_);
     return run_export(*rig->t, words);
   }
   std::unique_ptr<Rig> rig;
@@ -199,19 +197,20 @@ class ExportRun : public test::TempDirTest {
 TEST_F(ExportRun, WritesTheFileAndChangesNothing) {
   const std::string bytes = kRegister[0] + kRegister[1];
   write("CHECKS.26", bytes);
-  ::chmod(path("CHECKS.26").c_str(), 0444);  // a year put away read-only
+  disk_->change_mode(path("CHECKS.26"), 0444);  // a year put away read-only
   // Another program holding the register does not stop an export.
-  int held = ::open(path("CHECKS.26").c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  pc::FileHandle held = -1;
+  ASSERT_EQ(disk_->open(path("CHECKS.26"), pc::FileAccess::read, held), 0);
+  ASSERT_EQ(disk_->lock(held), 0);
   EXPECT_EQ(run({"csv", "checks.26"}), 1);  // the name is as typed: case counts
   EXPECT_EQ(rig->m.stderr_text, "CHECK REGISTER FILE NOT FOUND: checks.26\n");
   EXPECT_EQ(run({"csv", "CHECKS.26"}), 0);
   EXPECT_EQ(rig->m.stderr_text, "");
   EXPECT_EQ(rig->m.stdout_text, exported({kRegister[0], kRegister[1]}, ExportFormat::csv));
-  EXPECT_EQ(rig->t->app.file.fd, -1);
+  EXPECT_EQ(rig->t->file.fd, -1);
   EXPECT_EQ(run({"journal", "CHECKS.26"}), 0);
   EXPECT_TRUE(rig->m.stdout_text.starts_with("2026-01-02 * Salary"));
-  ::close(held);
+  disk_->close(held);
   EXPECT_EQ(read("CHECKS.26"), bytes);
   EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
 }
@@ -219,7 +218,7 @@ TEST_F(ExportRun, WritesTheFileAndChangesNothing) {
 TEST_F(ExportRun, RefusalsHaveTheStartUpMessagesAndStatus) {
   write("FULL.26", std::string(901 * kRecordSize, 'x'));
   write("BIG.26", std::string(900 * kRecordSize, 'x') + "\x1a" + "more");
-  ::mkdir(path("DIR.26").c_str(), 0755);
+  disk_->put_folder(path("DIR.26"));
   struct Case {
     std::vector<std::string> words;
     int status;
@@ -249,17 +248,19 @@ TEST_F(ExportRun, RefusalsHaveTheStartUpMessagesAndStatus) {
 TEST_F(ExportRun, FailedReadsAreToldAndWriteNothing) {
   write("CHECKS.26", kRegister[0]);
   struct Case {
-    pc::FileStep step;
+    pc::FileCall call;
+    int error;
     std::string message;
   };
   const Case cases[] = {
-      {pc::FileStep::open_register,
+      {pc::FileCall::open, EACCES,
        "CANNOT OPEN CHECK REGISTER FILE CHECKS.26 FOR READING: Permission denied\n"},
-      {pc::FileStep::read_register, "DISK I/O ERROR\n"},
+      {pc::FileCall::read, EIO, "DISK I/O ERROR\n"},
   };
   for (const Case& c : cases) {
-    rig = std::make_unique<Rig>();
-    rig->m.failing_steps = {c.step};
+    rig = std::make_unique<Rig>(disk_);
+    disk_->faults.clear();
+    disk_->fail(c.call, c.error);
     EXPECT_EQ(run_export(*rig->t, {"journal", "CHECKS.26"}), 1);
     EXPECT_EQ(rig->m.stderr_text, c.message);
     EXPECT_EQ(rig->m.stdout_text, "");
@@ -277,11 +278,11 @@ TEST_F(ExportRun, AFailedWriteIsNoSuccess) {
       {EPIPE, ""},  // the reader stopped reading: nothing to tell
   };
   for (const Case& c : cases) {
-    rig = std::make_unique<Rig>();
+    rig = std::make_unique<Rig>(disk_);
     rig->m.export_error = c.error;
     EXPECT_EQ(run_export(*rig->t, {"csv", "CHECKS.26"}), 1);
     EXPECT_EQ(rig->m.stderr_text, c.message);
-    EXPECT_EQ(rig->t->app.file.fd, -1);
+    EXPECT_EQ(rig->t->file.fd, -1);
   }
 }
 

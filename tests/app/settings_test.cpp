@@ -1,12 +1,8 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -16,17 +12,11 @@
 namespace tal {
 namespace {
 
-namespace fs = std::filesystem;
 using test::Rig;
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void spit(const std::string& path, std::string_view data) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(data.data(), static_cast<std::streamsize>(data.size()));
+// The files of the rig's machine, held in memory.
+pc::MemoryFiles& disk_of(Tal& t) {
+  return *static_cast<pc::HeadlessMachine&>(t.m).disk;
 }
 
 std::string block_text(const ParameterBlock& b) {
@@ -34,24 +24,24 @@ std::string block_text(const ParameterBlock& b) {
 }
 
 struct Settings : ::testing::Test {
-  std::string dir;
-  std::string path;
+  std::shared_ptr<pc::MemoryFiles> disk = std::make_shared<pc::MemoryFiles>();
+  std::string dir = disk->cwd + "/home";
+  std::string path = dir + "/config/tal/TAL.PAR";
 
-  Settings() {
-    std::string templ = (fs::temp_directory_path() / "tal-settings-XXXXXX").string();
-    dir = mkdtemp(templ.data());
-    path = dir + "/config/tal/TAL.PAR";
-  }
-  ~Settings() override { fs::remove_all(dir); }
+  Settings() { disk->put_folder(dir); }
+
+  std::string slurp(const std::string& name) const { return disk->get(name).value_or(""); }
+  void spit(const std::string& name, std::string_view data) const { disk->put(name, data); }
 
   // One run: load, copy, parameters, then the write-back after Q.
   struct Run {
+    explicit Run(std::shared_ptr<pc::MemoryFiles> disk) : rig(std::move(disk)) {}
     Rig rig;
     bool parsed = false;
     bool written = false;
   };
   std::unique_ptr<Run> run(std::string_view tail, void (*during)(Tal&) = nullptr) {
-    auto r = std::make_unique<Run>();
+    auto r = std::make_unique<Run>(disk);
     Tal& t = *r->rig.t;
     t.params.settings_path = path;
     load_parameter_block(t);
@@ -63,17 +53,16 @@ struct Settings : ::testing::Test {
   }
 
   std::vector<std::string> files_in(const std::string& folder) const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename());
-    return names;
+    std::set<std::string> names = disk->names(folder);
+    return {names.begin(), names.end()};
   }
 };
 
 TEST_F(Settings, MissingFileGivesTheDeliveredValuesAndIsCreatedOnAChange) {
   auto first = run("");
   EXPECT_TRUE(first->written);
-  EXPECT_FALSE(fs::exists(path)) << "nothing changed, nothing written";
-  EXPECT_FALSE(fs::exists(dir + "/config"));
+  EXPECT_FALSE(disk->exists(path)) << "nothing changed, nothing written";
+  EXPECT_FALSE(disk->exists(dir + "/config"));
   EXPECT_EQ(first->rig.t->params.stored, delivered_parameter_block());
 
   auto second = run("/HN:105/VN:-3");
@@ -86,7 +75,7 @@ TEST_F(Settings, MissingFileGivesTheDeliveredValuesAndIsCreatedOnAChange) {
   EXPECT_TRUE(second->rig.t->app.deferred_errors.empty());
 
   // The next run without parameters finds the values, and the display shows them.
-  Rig next;
+  Rig next{disk};
   Tal& t = *next.t;
   t.params.settings_path = path;
   load_parameter_block(t);
@@ -99,20 +88,19 @@ TEST_F(Settings, MissingFileGivesTheDeliveredValuesAndIsCreatedOnAChange) {
 
 TEST_F(Settings, RepeatingTheStoredValuesLeavesTheFileUntouched) {
   ASSERT_TRUE(run("/HN:105")->written);
-  // An old time stamp, so that any rewrite would show.
-  timespec old[2] = {{1000000, 0}, {1000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), old, 0), 0);
-  struct stat before {};
-  ASSERT_EQ(stat(path.c_str(), &before), 0);
+  // The file and its count of writes, so that any rewrite would show.
+  pc::FileInfo before;
+  ASSERT_EQ(disk->info(path, before), 0);
+  uint64_t writes = disk->writes_to(path);
   std::string bytes = slurp(path);
 
   auto again = run("/HN:105/hn:105");
   EXPECT_TRUE(again->parsed);
   EXPECT_TRUE(again->written);
-  struct stat after {};
-  ASSERT_EQ(stat(path.c_str(), &after), 0);
-  EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+  pc::FileInfo after;
+  ASSERT_EQ(disk->info(path, after), 0);
+  EXPECT_EQ(after.inode, before.inode);
+  EXPECT_EQ(disk->writes_to(path), writes);
   EXPECT_EQ(slurp(path), bytes);
 }
 
@@ -129,7 +117,7 @@ TEST_F(Settings, ColourChangeAloneIsWrittenBack) {
 }
 
 TEST_F(Settings, BytesOutsideTheBlockAndReservedBytesStayAsRead) {
-  fs::create_directories(dir + "/config/tal");
+  disk->put_folder(dir + "/config/tal");
   ParameterBlock block = delivered_parameter_block();
   for (int i = 0; i < 33; ++i) block[i] = static_cast<uint8_t>(0xA0 + i);
   block[kParamCapacity] = 0x34;
@@ -140,7 +128,7 @@ TEST_F(Settings, BytesOutsideTheBlockAndReservedBytesStayAsRead) {
   std::string trailer = std::string("behind the block\0\xFF", 18) + std::string(600, 'x');
   std::string original = "{ZUN}" + block_text(block) + trailer;
   spit(path, original);
-  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+  disk->change_mode(path, 0640);
 
   auto r = run("/PS:100");
   EXPECT_EQ(r->rig.t->params.stored, block);
@@ -148,9 +136,9 @@ TEST_F(Settings, BytesOutsideTheBlockAndReservedBytesStayAsRead) {
   std::string expected = original;
   expected[5 + kParamPageSize] = 100;
   EXPECT_EQ(slurp(path), expected);
-  struct stat st {};
-  ASSERT_EQ(stat(path.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  pc::FileInfo info;
+  ASSERT_EQ(disk->info(path, info), 0);
+  EXPECT_EQ(info.mode, 0640u);
   EXPECT_EQ(files_in(dir + "/config/tal"), std::vector<std::string>{"TAL.PAR"});
 }
 
@@ -162,7 +150,7 @@ TEST_F(Settings, FileWithoutAWholeMarkedBlockIsUsedForNothing) {
       "{ZUN}" + std::string(79, '\0'),                    // cut in the block
   };
   for (const std::string& c : contents) {
-    fs::create_directories(dir + "/config/tal");
+    disk->put_folder(dir + "/config/tal");
     spit(path, c);
     auto r = run("/HN:105");
     Tal& t = *r->rig.t;
@@ -180,10 +168,7 @@ TEST_F(Settings, FileWithoutAWholeMarkedBlockIsUsedForNothing) {
 }
 
 TEST_F(Settings, FileReplacedWithoutTheMarkerDuringTheRunIsRefused) {
-  auto r = run("/HN:105", [](Tal& t) {
-    fs::create_directories(fs::path(t.params.settings_path).parent_path());
-    spit(t.params.settings_path, "not settings");
-  });
+  auto r = run("/HN:105", [](Tal& t) { disk_of(t).put(t.params.settings_path, "not settings"); });
   EXPECT_FALSE(r->written);
   EXPECT_EQ(slurp(path), "not settings");
   EXPECT_EQ(r->rig.t->app.deferred_errors.size(), 1u);
@@ -192,9 +177,7 @@ TEST_F(Settings, FileReplacedWithoutTheMarkerDuringTheRunIsRefused) {
 TEST_F(Settings, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
   ASSERT_TRUE(run("/HN:105")->written);
   std::string bytes = slurp(path);
-  auto r = run("/HN:7", [](Tal& t) {
-    static_cast<pc::HeadlessMachine&>(t.m).failing_steps.insert(pc::FileStep::write_settings);
-  });
+  auto r = run("/HN:7", [](Tal& t) { disk_of(t).fail(pc::FileCall::write, EIO, 1, "TAL.PAR"); });
   EXPECT_FALSE(r->written);
   EXPECT_EQ(slurp(path), bytes);
   EXPECT_EQ(files_in(dir + "/config/tal"), std::vector<std::string>{"TAL.PAR"});
@@ -203,22 +186,62 @@ TEST_F(Settings, FailedWriteKeepsTheOldFileAndLeavesNoTemporaryFile) {
             "tal: settings not saved to " + path + ": " + std::strerror(EIO));
 }
 
+// Every step of the replace that fails keeps the old file whole; a folder
+// that cannot be flushed after the rename still holds the new one.
+TEST_F(Settings, EachStepOfTheReplaceThatFails) {
+  struct Case {
+    pc::FileCall call;
+    int error;
+    bool written;
+  };
+  const Case cases[] = {
+      {pc::FileCall::create_temp, ENOSPC, false}, {pc::FileCall::set_mode, EPERM, false},
+      {pc::FileCall::sync, EIO, false},           {pc::FileCall::close, EIO, false},
+      {pc::FileCall::rename, EACCES, false},      {pc::FileCall::sync_folder, EIO, true}};
+  // The calls on the temporary file ("TAL.PAR.123456"), or on the folder.
+  ASSERT_TRUE(run("/HN:105")->written);
+  const std::string bytes = slurp(path);
+  for (const Case& c : cases) {
+    disk->faults.clear();
+    disk->fail(c.call, c.error, 1, c.call == pc::FileCall::sync_folder ? "" : "TAL.PAR.");
+    auto r = run("/HN:7");
+    int k = static_cast<int>(c.call);
+    EXPECT_EQ(r->written, c.written) << k;
+    EXPECT_EQ(files_in(dir + "/config/tal"), std::vector<std::string>{"TAL.PAR"}) << k;
+    const auto& errors = r->rig.t->app.deferred_errors;
+    if (c.written) {
+      EXPECT_EQ(static_cast<uint8_t>(slurp(path)[5 + kParamHN]), 7) << k;
+      EXPECT_TRUE(errors.empty()) << k;
+      disk->faults.clear();
+      ASSERT_TRUE(run("/HN:105")->written);
+    } else {
+      EXPECT_EQ(slurp(path), bytes) << k;
+      ASSERT_EQ(errors.size(), 1u) << k;
+      EXPECT_EQ(errors[0], "tal: settings not saved to " + path + ": " + std::strerror(c.error));
+    }
+  }
+}
+
 TEST_F(Settings, UnreadablePlaceIsNotWritten) {
-  fs::create_directories(path);  // a folder where the file should be
+  disk->put_folder(path);  // a folder where the file should be
   auto r = run("/HN:105");
   EXPECT_TRUE(r->rig.t->params.settings_exists);
   EXPECT_FALSE(r->written);
-  EXPECT_TRUE(fs::is_directory(path));
+  pc::FileInfo info;
+  ASSERT_EQ(disk->info(path, info), 0);
+  EXPECT_EQ(info.kind, pc::FileKind::folder);
   EXPECT_EQ(r->rig.t->app.deferred_errors.size(), 1u);
 }
 
 TEST_F(Settings, SymbolicLinkStaysAndItsTargetGetsTheBlock) {
   ASSERT_TRUE(run("/HN:105")->written);
   std::string real = dir + "/real.par";
-  fs::rename(path, real);
-  fs::create_symlink(real, path);
+  ASSERT_EQ(disk->rename(path, real), 0);
+  disk->put_link(path, real);
   ASSERT_TRUE(run("/HN:106")->written);
-  EXPECT_TRUE(fs::is_symlink(path));
+  pc::FileInfo info;
+  ASSERT_EQ(disk->info(path, info, false), 0);
+  EXPECT_EQ(info.kind, pc::FileKind::link);
   EXPECT_EQ(static_cast<uint8_t>(slurp(real)[5 + kParamHN]), 106);
 }
 
@@ -264,14 +287,11 @@ TEST(SettingsPath, ComesFromTheEnvironment) {
 }
 
 TEST(SettingsPath, LoadTakesThePathFromTheEnvironmentWhenNoneIsSet) {
-  std::string templ = (fs::temp_directory_path() / "tal-settings-XXXXXX").string();
-  std::string dir = mkdtemp(templ.data());
-  EnvVar a("TAL_SETTINGS", (dir + "/s.par").c_str());
+  EnvVar a("TAL_SETTINGS", "/work/s.par");
   Rig rig;
   load_parameter_block(*rig.t);
-  EXPECT_EQ(rig.t->params.settings_path, dir + "/s.par");
+  EXPECT_EQ(rig.t->params.settings_path, "/work/s.par");
   EXPECT_FALSE(rig.t->params.settings_exists);
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -1,18 +1,15 @@
 #include "app/startup.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-
-#include <filesystem>
 
 #include "pc/cp437.h"
+#include "support/memory_disk.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
 
 namespace tal {
 namespace {
 
-using pc::FileStep;
+using pc::FileCall;
 using pc::operator""_cp;
 using test::rec;
 using test::Rig;
@@ -50,7 +47,7 @@ TEST(CommandLine, FileNameAndParameters) {
   }
 }
 
-class StartUp : public test::TempDirTest {
+class StartUp : public test::MemoryDiskTest {
  protected:
   int run(Rig& rig, const std::vector<std::string>& args) {
     rig.m.type("Q");
@@ -69,8 +66,8 @@ class StartUp : public test::TempDirTest {
 TEST_F(StartUp, MessagesAndExitStatus) {
   struct Case {
     std::vector<std::string> args;
-    std::string answer;  // to the create question
-    std::set<FileStep> faults;
+    std::string answer;                 // to the create question
+    std::vector<pc::FileFault> faults;  // on the register's name
     std::string told;
     int status;
   };
@@ -100,21 +97,22 @@ TEST_F(StartUp, MessagesAndExitStatus) {
       {{"ZERO.26"}, "y", {}, "CHECK REGISTER FILE IS NOT A REGULAR FILE: ZERO.26\n", 1},
       {{"CHECKS.26"},
        "y",
-       {FileStep::open_register},
+       {{FileCall::open, EACCES, 1, "CHECKS.26"}},
        "CANNOT OPEN CHECK REGISTER FILE CHECKS.26 FOR READING AND WRITING: Permission denied\n",
        1},
-      {{"CHECKS.26"}, "y", {FileStep::read_register}, "DISK I/O ERROR\n", 1},
+      {{"CHECKS.26"}, "y", {{FileCall::read, EIO, 1, "CHECKS.26"}}, "DISK I/O ERROR\n", 1},
   };
   write("CHECKS.26", r1);
-  std::filesystem::create_directory(path("DIR.26"));
-  ASSERT_EQ(::mkfifo(path("FIFO.26").c_str(), 0600), 0);
-  std::filesystem::create_symlink("/dev/zero", path("ZERO.26"));
+  disk_->put_folder(path("DIR.26"));
+  disk_->put_special(path("FIFO.26"));
+  disk_->put_special("/dev/zero");
+  disk_->put_link(path("ZERO.26"), "/dev/zero");
   const auto before = names();
   for (const Case& c : cases) {
     std::string what = c.args.empty() ? "" : c.args[0];
-    Rig rig;
+    Rig rig{disk_};
     rig.m.console_input = c.answer;
-    rig.m.failing_steps = c.faults;
+    disk_->faults = c.faults;
     EXPECT_EQ(run(rig, c.args), c.status) << what;
     EXPECT_EQ(rig.m.stderr_text, c.told) << what;
     EXPECT_EQ(rig.m.stdout_text, "") << what;
@@ -128,7 +126,7 @@ TEST_F(StartUp, MessagesAndExitStatus) {
 
 TEST_F(StartUp, AnEmptyCommandLineShowsTheParameterDisplayOnly) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {""}, {"--"}}) {
-    Rig rig;
+    Rig rig{disk_};
     EXPECT_EQ(run(rig, args), 0);
     EXPECT_TRUE(rig.m.stdout_text.ends_with("\nTAL PARAMETER DISPLAY\n")) << rig.m.stdout_text;
     EXPECT_EQ(rig.m.stderr_text, "");
@@ -139,11 +137,11 @@ TEST_F(StartUp, AnEmptyCommandLineShowsTheParameterDisplayOnly) {
 }
 
 TEST_F(StartUp, VersionAndHelp) {
-  Rig version;
+  Rig version{disk_};
   EXPECT_EQ(run(version, {"--version"}), 0);
   EXPECT_EQ(version.m.stdout_text, "tal " TAL_VERSION "\n");
 
-  Rig help;
+  Rig help{disk_};
   EXPECT_EQ(run(help, {"CHECKS.26", "--help"}), 0);
   const std::string& out = help.m.stdout_text;
   size_t env = out.find("\nEnvironment variables:\n");
@@ -158,20 +156,20 @@ TEST_F(StartUp, VersionAndHelp) {
 
 TEST_F(StartUp, ExportWritesTheRegisterAndNothingElse) {
   write("CHECKS.26", r1 + r2);
-  Rig rig;
+  Rig rig{disk_};
   EXPECT_EQ(run(rig, {"--export", "csv", "CHECKS.26"}), 0);
   EXPECT_TRUE(rig.m.stdout_text.starts_with("number,date,")) << rig.m.stdout_text;
   EXPECT_NE(rig.m.stdout_text.find("CITY WATER"), std::string::npos);
   EXPECT_EQ(rig.m.full_screen_begins, 0);
   EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
-  Rig wrong;
+  Rig wrong{disk_};
   EXPECT_EQ(run(wrong, {"--export", "xml", "CHECKS.26"}), 2);
   EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
 }
 
 TEST_F(StartUp, AnAbsolutePathIsAFileNameNotAParameter) {
   write("CHECKS.26", r1);
-  Rig rig;
+  Rig rig{disk_};
   EXPECT_EQ(run(rig, {path("CHECKS.26")}), 0);
   EXPECT_EQ(rig.m.stderr_text, "");
   EXPECT_EQ(read("CHECKS.26B"), r1);
@@ -179,7 +177,7 @@ TEST_F(StartUp, AnAbsolutePathIsAFileNameNotAParameter) {
 
 TEST_F(StartUp, ARunEndsTheFullScreenAndRestoresTheCursorShape) {
   write("CHECKS.26", r1 + r2);
-  Rig rig;
+  Rig rig{disk_};
   bool screen = screen_drawn(rig);
   rig.m.shape = 0x0B0C;
   EXPECT_EQ(run(rig, {"CHECKS.26"}), 0);
@@ -214,10 +212,10 @@ TEST_F(StartUp, LargePrintDriverCalls) {
       {true, true, false, false, 0},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(path("CHECKS.26"));
-    std::filesystem::remove(path("TAL.PAR"));
+    remove("CHECKS.26");
+    remove("TAL.PAR");
     if (c.starts) write("CHECKS.26", r1);
-    Rig rig;
+    Rig rig{disk_};
     rig.t->params.stored[kParamLargePrint] = c.option;
     rig.m.large_print_resident = c.resident;
     rig.m.console_input = "n";
@@ -232,10 +230,10 @@ TEST_F(StartUp, LargePrintDriverCalls) {
 }
 
 TEST_F(StartUp, StartUpScreenCells) {
-  Rig rig;
+  Rig rig{disk_};
   if (!screen_drawn(rig)) GTEST_SKIP() << "the screen layer draws nothing yet";
   select_screen(*rig.t);
-  rig.t->app.gathered_name = "CHECKS.26";
+  rig.t->file.gathered_name = "CHECKS.26";
   draw_startup_screen(*rig.t);
   auto& m = rig.m;
   const uint8_t normal = rig.t->screen.normal;
@@ -272,11 +270,11 @@ TEST_F(StartUp, StartUpScreenCells) {
 }
 
 TEST_F(StartUp, LargePrintBannerPausesAndWaitsForAKey) {
-  Rig rig;
+  Rig rig{disk_};
   if (!screen_drawn(rig)) GTEST_SKIP() << "the screen layer draws nothing yet";
   rig.t->params.working[kParamLargePrint] = 1;
   select_screen(*rig.t);
-  rig.t->app.gathered_name = "A LONG NAME OF ELEVEN";
+  rig.t->file.gathered_name = "A LONG NAME OF ELEVEN";
   rig.m.key(pc::kKeyDown);
   draw_startup_screen(*rig.t);
   EXPECT_EQ(rig.m.sleeps, std::vector<uint32_t>{1500});
@@ -294,7 +292,7 @@ TEST_F(StartUp, LargePrintBannerPausesAndWaitsForAKey) {
 // title bar and the capacity status of the first command.
 TEST_F(StartUp, TheMainScreenAtTheFirstKey) {
   write("CHECKS.26", r1 + r2 + r3);
-  Rig rig;
+  Rig rig{disk_};
   pc::ScreenBuffer seen{};
   bool waited = false;
   rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
@@ -318,7 +316,7 @@ TEST_F(StartUp, TheMainScreenAtTheFirstKey) {
 
 TEST_F(StartUp, ASignalSavesAsQuitDoes) {
   write("CHECKS.26", r1 + r2);
-  Rig rig;
+  Rig rig{disk_};
   bool waited = false;
   rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
     if (waited) return;
@@ -343,7 +341,7 @@ TEST_F(StartUp, ASignalSavesAsQuitDoes) {
 
 TEST_F(StartUp, AnyOtherFailureEndsTheFullScreenAndWritesNothing) {
   write("CHECKS.26", r1);
-  Rig rig;
+  Rig rig{disk_};
   rig.m.shape = 0x0B0C;
   try {
     program_entry(*rig.t, {"CHECKS.26"});  // no keys: the script ends in the menu
@@ -355,20 +353,20 @@ TEST_F(StartUp, AnyOtherFailureEndsTheFullScreenAndWritesNothing) {
   EXPECT_EQ(rig.m.shape, 0x0B0C);
   EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
   // And the lock has gone with the run.
-  Rig next;
+  Rig next{disk_};
   EXPECT_EQ(run(next, {"CHECKS.26"}), 0);
 }
 
 TEST_F(StartUp, ASecondProgramIsRefusedWhileTheFirstRuns) {
   write("CHECKS.26", r1);
-  Rig rig;
+  Rig rig{disk_};
   bool waited = false;
   int second_status = -1;
   std::string second_told;
   rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
     if (waited) return;
     waited = true;
-    Rig second;
+    Rig second{disk_};
     second.m.type("Q");
     second_status = program_entry(*second.t, {"CHECKS.26"});
     second_told = second.m.stderr_text;
@@ -382,7 +380,7 @@ TEST_F(StartUp, ASecondProgramIsRefusedWhileTheFirstRuns) {
 
 TEST_F(StartUp, ParametersOnTheCommandLine) {
   {
-    Rig probe;
+    Rig probe{disk_};
     if (parse_parameters(*probe.t, "/ZZ")) GTEST_SKIP() << "no parameter parser yet";
   }
   write("CHECKS.26", r1);
@@ -390,33 +388,33 @@ TEST_F(StartUp, ParametersOnTheCommandLine) {
   // the run on the command line without writing anything.
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"/ZZ", "CHECKS"}, {"CHECKS.26", "/VN:3", "/ZZ CHECKS"}}) {
-    Rig rig;
+    Rig rig{disk_};
     EXPECT_EQ(run(rig, args), 2);
     EXPECT_EQ(rig.m.stderr_text, "INVALID OPTION \"/ZZ CHECKS\"\n");
     EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
     EXPECT_FALSE(read("TAL.PAR"));
   }
   // A valid one holds for later runs.
-  Rig rig;
+  Rig rig{disk_};
   EXPECT_EQ(run(rig, {"CHECKS.26", "/VN:5"}), 0);
   EXPECT_EQ(rig.m.stderr_text, "");
   auto settings = read("TAL.PAR");
   ASSERT_TRUE(settings);
   ASSERT_EQ(settings->size(), 85u);
   EXPECT_EQ((*settings)[5 + kParamVN], 5);
-  Rig next;
+  Rig next{disk_};
   EXPECT_EQ(run(next, {"CHECKS.26"}), 0);
   EXPECT_EQ(param(*next.t, kParamVN), 5);
 }
 
 TEST_F(StartUp, AFailedSettingsWriteIsToldAfterTheRunWithStatusZero) {
   {
-    Rig probe;
+    Rig probe{disk_};
     if (parse_parameters(*probe.t, "/ZZ")) GTEST_SKIP() << "no parameter parser yet";
   }
   write("CHECKS.26", r1);
   write("TAL.PAR", "not a settings file");
-  Rig rig;
+  Rig rig{disk_};
   EXPECT_EQ(run(rig, {"CHECKS.26", "/VN:5"}), 0);
   EXPECT_FALSE(rig.m.full_screen);
   EXPECT_TRUE(rig.m.stderr_text.starts_with("tal: settings not saved to " + path("TAL.PAR")))

@@ -9,7 +9,7 @@
 #include "pc/cp437.h"
 #include "pc/keymap.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
+#include "support/memory_disk.h"
 
 namespace tal {
 namespace {
@@ -650,10 +650,10 @@ TEST_F(Views, RowsTwentyThreeAndFourNameTheKeysOfTheMode) {
 
 // --- Marks and file bytes through the whole program --------------------------
 
-struct ViewsFile : test::TempDirTest {
+struct ViewsFile : test::MemoryDiskTest {
   std::string file_after(const std::vector<pc::ScriptedKey>& keys, const std::string& typed = "") {
     write("CHECKS.26", kStatement[0] + kStatement[1] + kStatement[2] + kStatement[3]);
-    Rig rig;
+    Rig rig{disk_};
     for (auto k : keys) {
       if (k.value == 0) {
         rig.m.type(typed);

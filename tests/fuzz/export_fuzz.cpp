@@ -101,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < bytes; ++i) s.area[s.first + i] = data[i] == '~' ? tal::kEmpty : data[i];
   s.end = static_cast<uint16_t>(s.first + bytes);
   const int records = static_cast<int>(bytes / tal::kRecordSize);
-  t->app.year_text = size > 0 && (data[0] & 1) ? "2024" : "1999";
+  t->file.year_text = size > 0 && (data[0] & 1) ? "2024" : "1999";
 
   auto rows = parse_csv(tal::export_register(*t, tal::ExportFormat::csv));
   check(rows.size() == static_cast<size_t>(records) + 1);

@@ -145,7 +145,7 @@ TEST_F(CheckPrint, DateText) {
 TEST_F(CheckPrint, YearStandsInItsColumnWithTheDateTextInFront) {
   bare_layout();
   set(kParamYearDigits, 4);
-  t.app.year_text = "2005";
+  t.file.year_text = "2005";
   const std::string r = rec("101", "1", "2");  // "January 2nd, " is 13 characters
   set(kParamHY, 14);
   EXPECT_EQ(print(r), "January 2nd, 2005\r");

@@ -50,7 +50,7 @@ struct Listing : ::testing::Test {
   pc::HeadlessMachine& m = rig.m;
 
   Listing() {
-    t.app.gathered_name = "CHECKS.89";
+    t.file.gathered_name = "CHECKS.89";
     m.date = {1989, 9, 25};
   }
   void set(Param p, int v) { t.params.working[p] = static_cast<uint8_t>(v); }

@@ -1,22 +1,17 @@
 #include "register/file.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "support/memory_disk.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
 
 namespace tal {
 namespace {
 
-using pc::FileStep;
+using pc::FileCall;
 using test::rec;
 using test::Rig;
 
@@ -55,11 +50,11 @@ TEST(CheckFileName, YearTextAndTheExtensionRule) {
   };
   for (const Case& c : cases) {
     Rig rig;
-    rig.t->app.gathered_name = c.name;
+    rig.t->file.gathered_name = c.name;
     bool ok = check_file_name(*rig.t);
     EXPECT_EQ(ok, c.year != nullptr) << c.name;
     if (c.year) {
-      EXPECT_EQ(rig.t->app.year_text, c.year) << c.name;
+      EXPECT_EQ(rig.t->file.year_text, c.year) << c.name;
       EXPECT_EQ(rig.m.stderr_text, "");
     } else {
       EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n")
@@ -72,14 +67,14 @@ TEST(CheckFileName, YearTextAndTheExtensionRule) {
   // The file name itself must leave room for the backup's "B".
   for (size_t length : {254u, 255u}) {
     Rig r;
-    r.t->app.gathered_name = "DIR/" + std::string(length - 3, 'C') + ".26";
+    r.t->file.gathered_name = "DIR/" + std::string(length - 3, 'C') + ".26";
     EXPECT_EQ(check_file_name(*r.t), length < 255) << length;
     EXPECT_EQ(r.m.stderr_text,
               length < 255 ? "" : "CHECK REGISTER FILE NAME TOO LONG FOR ITS BACKUP NAME\n");
   }
 }
 
-class RegisterFile : public test::TempDirTest {
+class RegisterFile : public test::MemoryDiskTest {
  protected:
   // Runs the program on the register; the menu is left at once with Q.
   int run(Rig& rig, const std::string& name = "CHECKS.26") {
@@ -88,8 +83,8 @@ class RegisterFile : public test::TempDirTest {
   }
   // Loads the register into the rig, as start-up does.
   bool load(Rig& rig, const std::string& name = "CHECKS.26") {
-    rig.t->app.file_name = name;
-    rig.t->app.gathered_name = name;
+    rig.t->file.file_name = name;
+    rig.t->file.gathered_name = name;
     set_up_record_area(*rig.t);
     return load_register_file(*rig.t);
   }
@@ -97,7 +92,7 @@ class RegisterFile : public test::TempDirTest {
 
 TEST_F(RegisterFile, LoadTurnsTildesIntoEmptyPositionsAndStopsAtCtrlZ) {
   write("CHECKS.26", r1 + r2 + "\x1A" + r3);
-  Rig rig;
+  Rig rig{disk_};
   ASSERT_TRUE(load(rig));
   EXPECT_EQ(rig.t->store.end, 3 * 69);
   EXPECT_EQ(rig.t->store.current, 69);
@@ -106,16 +101,16 @@ TEST_F(RegisterFile, LoadTurnsTildesIntoEmptyPositionsAndStopsAtCtrlZ) {
   EXPECT_EQ(rig.t->store.area[69 + 66], 'X');
   EXPECT_EQ(rig.record(1), r1);
   EXPECT_EQ(rig.record(2), r2);
-  release_register_file(*rig.t);
+  release_register_file(rig.t->m.files(), rig.t->file);
 }
 
 TEST_F(RegisterFile, SaveWritesEmptyPositionsAsTildes) {
   write("CHECKS.26", r1 + r2);
-  Rig rig;
+  Rig rig{disk_};
   ASSERT_TRUE(load(rig));
   std::memset(rig.t->store.area.data() + 69 + kMemo.offset, kEmpty, kMemo.width);
   EXPECT_TRUE(save_register_file(*rig.t));
-  release_register_file(*rig.t);
+  release_register_file(rig.t->m.files(), rig.t->file);
   std::string expected = rec("101", "1", "4", "CITY WATER", "UTL", "45.20", "", "X") + r2;
   EXPECT_EQ(read("CHECKS.26"), expected);
   EXPECT_EQ(read("CHECKS.26B"), r1 + r2);
@@ -143,9 +138,9 @@ TEST_F(RegisterFile, RoundTripByteForByte) {
       {"900 records, ctrl-z and more", r900 + "\x1A" + r2, r900},
   };
   for (const Case& c : cases) {
-    std::filesystem::remove(path("CHECKS.26B"));
+    remove("CHECKS.26B");
     write("CHECKS.26", c.before);
-    Rig rig;
+    Rig rig{disk_};
     EXPECT_EQ(run(rig), 0) << c.what;
     EXPECT_EQ(rig.m.stderr_text, "") << c.what;
     EXPECT_EQ(read("CHECKS.26"), c.after) << c.what;
@@ -157,11 +152,11 @@ TEST_F(RegisterFile, RoundTripByteForByte) {
 TEST_F(RegisterFile, TheBackupHoldsThePreviousFileOnly) {
   write("CHECKS.26", r1);
   write("CHECKS.26B", "older backup");
-  Rig rig;
+  Rig rig{disk_};
   ASSERT_EQ(run(rig), 0);
   EXPECT_EQ(read("CHECKS.26B"), r1);
   write("CHECKS.26", r2);
-  Rig again;
+  Rig again{disk_};
   ASSERT_EQ(run(again), 0);
   EXPECT_EQ(read("CHECKS.26"), r2);
   EXPECT_EQ(read("CHECKS.26B"), r2);
@@ -171,7 +166,7 @@ TEST_F(RegisterFile, MoreThanTheCapacityIsRefusedAndNothingWritten) {
   const std::string too_long[] = {repeat(r1, 901), repeat(r1, 900) + "x", repeat(r1, 900) + "~"};
   for (const std::string& before : too_long) {
     write("CHECKS.26", before);
-    Rig rig;
+    Rig rig{disk_};
     EXPECT_EQ(run(rig), 1);
     EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE HOLDS MORE THAN 900 RECORDS: CHECKS.26\n");
     EXPECT_EQ(read("CHECKS.26"), before);
@@ -182,11 +177,11 @@ TEST_F(RegisterFile, MoreThanTheCapacityIsRefusedAndNothingWritten) {
 
 TEST_F(RegisterFile, ASmallerCapacityLimitsTheFileToo) {
   write("CHECKS.26", r1 + r2 + r3);
-  Rig rig;
+  Rig rig{disk_};
   rig.t->params.working[kParamCapacity] = 2;
   rig.t->params.working[kParamCapacity + 1] = 0;
   set_up_record_area(*rig.t);
-  rig.t->app.file_name = "CHECKS.26";
+  rig.t->file.file_name = "CHECKS.26";
   EXPECT_FALSE(load_register_file(*rig.t));
   EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE HOLDS MORE THAN 2 RECORDS: CHECKS.26\n");
 }
@@ -203,8 +198,8 @@ TEST_F(RegisterFile, CreateQuestion) {
                         {"n", 1, q + "n" + restart}, {"\r", 1, q + "\r" + restart},
                         {"x", 1, q + "x" + restart}, {"", 1, q + restart}};
   for (const Case& c : cases) {
-    std::filesystem::remove(path("NEW.26"));
-    Rig rig;
+    remove("NEW.26");
+    Rig rig{disk_};
     rig.m.console_input = c.answer;
     EXPECT_EQ(run(rig, "NEW.26"), c.status) << c.answer;
     EXPECT_EQ(rig.m.stderr_text, c.told) << c.answer;
@@ -219,10 +214,9 @@ TEST_F(RegisterFile, CreateQuestion) {
 
 // A file that is there but cannot be written is no file to create anew.
 TEST_F(RegisterFile, AReadOnlyFileIsRefusedWithoutTheCreateQuestion) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
   write("CHECKS.26", r1);
-  ::chmod(path("CHECKS.26").c_str(), 0444);
-  Rig rig;
+  disk_->change_mode(path("CHECKS.26"), 0444);
+  Rig rig{disk_};
   rig.m.console_input = "y";
   EXPECT_EQ(run(rig), 1);
   EXPECT_EQ(
@@ -234,7 +228,7 @@ TEST_F(RegisterFile, AReadOnlyFileIsRefusedWithoutTheCreateQuestion) {
 
 TEST_F(RegisterFile, ANewRegisterLeavesAnOlderBackupAlone) {
   write("NEW.26B", r1);
-  Rig rig;
+  Rig rig{disk_};
   rig.m.console_input = "y";
   ASSERT_EQ(run(rig, "NEW.26"), 0);
   EXPECT_EQ(read("NEW.26"), "");
@@ -243,31 +237,29 @@ TEST_F(RegisterFile, ANewRegisterLeavesAnOlderBackupAlone) {
 
 TEST_F(RegisterFile, ANameKeepsItsCaseOnDisk) {
   write("checks.26", r1);
-  Rig rig;
+  Rig rig{disk_};
   ASSERT_EQ(run(rig, "check s.26"), 0);
-  EXPECT_EQ(rig.t->app.gathered_name, "CHECKS.26");
+  EXPECT_EQ(rig.t->file.gathered_name, "CHECKS.26");
   EXPECT_EQ(read("checks.26B"), r1);
   EXPECT_EQ(names(), (std::set<std::string>{"checks.26", "checks.26B"}));
 }
 
 TEST_F(RegisterFile, PermissionsOfTheRegisterSurviveTheSave) {
   write("CHECKS.26", r1);
-  ::chmod(path("CHECKS.26").c_str(), 0640);
-  Rig rig;
+  disk_->change_mode(path("CHECKS.26"), 0640);
+  Rig rig{disk_};
   ASSERT_EQ(run(rig), 0);
-  struct stat st {};
-  ASSERT_EQ(::stat(path("CHECKS.26").c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(mode("CHECKS.26"), 0640u);
 }
 
 TEST_F(RegisterFile, ASymbolicLinkIsFollowedAndStays) {
-  std::filesystem::create_directory(path("data"));
+  disk_->put_folder(path("data"));
   write("data/REAL.26", r1);
-  std::filesystem::create_symlink("data/REAL.26", path("LINK.26"));
-  Rig rig;
+  disk_->put_link(path("LINK.26"), "data/REAL.26");
+  Rig rig{disk_};
   rig.m.type("Q");
   ASSERT_EQ(program_entry(*rig.t, {"LINK.26"}), 0);
-  EXPECT_TRUE(std::filesystem::is_symlink(path("LINK.26")));
+  EXPECT_TRUE(is_link("LINK.26"));
   EXPECT_EQ(read("data/REAL.26"), r1);
   EXPECT_EQ(read("data/REAL.26B"), r1);
   EXPECT_EQ(names(), (std::set<std::string>{"LINK.26", "data"}));
@@ -275,65 +267,77 @@ TEST_F(RegisterFile, ASymbolicLinkIsFollowedAndStays) {
 
 TEST_F(RegisterFile, ASecondProgramOnTheSameFileIsRefused) {
   write("CHECKS.26", r1);
-  Rig first;
+  Rig first{disk_};
   ASSERT_TRUE(load(first));
-  Rig second;
+  Rig second{disk_};
   EXPECT_FALSE(load(second));
   EXPECT_EQ(second.m.stderr_text, "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: CHECKS.26\n");
   // The lock goes over to the new file at the save and is held until the end.
   ASSERT_TRUE(save_register_file(*first.t));
-  Rig third;
+  Rig third{disk_};
   EXPECT_FALSE(load(third));
-  release_register_file(*first.t);
-  Rig fourth;
+  release_register_file(first.t->m.files(), first.t->file);
+  Rig fourth{disk_};
   EXPECT_TRUE(load(fourth));
-  release_register_file(*fourth.t);
+  release_register_file(fourth.t->m.files(), fourth.t->file);
 }
 
 TEST_F(RegisterFile, AFileLockedElsewhereIsRefusedWithoutWriting) {
   write("CHECKS.26", r1);
-  int fd = ::open(path("CHECKS.26").c_str(), O_RDONLY);
-  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
-  Rig rig;
+  pc::FileHandle fd = -1;
+  ASSERT_EQ(disk_->open(path("CHECKS.26"), pc::FileAccess::read, fd), 0);
+  ASSERT_EQ(disk_->lock(fd), 0);
+  Rig rig{disk_};
   EXPECT_EQ(run(rig), 1);
   EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: CHECKS.26\n");
   EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26"}));
-  ::close(fd);
+  disk_->close(fd);
 }
 
 TEST_F(RegisterFile, ANewFileIsLockedFromStartUp) {
-  Rig first;
+  Rig first{disk_};
   first.m.console_input = "y";
   ASSERT_TRUE(load(first, "NEW.26"));
-  Rig second;
+  Rig second{disk_};
   second.m.console_input = "y";
   EXPECT_FALSE(load(second, "NEW.26"));
   EXPECT_EQ(second.m.stderr_text, "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: NEW.26\n");
   // Given up without a save, the empty file made at start-up goes again.
-  release_register_file(*first.t);
+  release_register_file(first.t->m.files(), first.t->file);
   EXPECT_EQ(names(), (std::set<std::string>{}));
 }
 
 // A save that fails at any step keeps the register file and the backup and
 // puts the new contents into a rescue file.
 TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
-  const FileStep steps[] = {FileStep::create_temp, FileStep::write_temp, FileStep::sync_temp,
-                            FileStep::rename_backup, FileStep::rename_register};
-  for (FileStep step : steps) {
-    for (const auto& n : names()) std::filesystem::remove(path(n));
+  // The save's first temporary file, write, flush and rename, or its
+  // second rename: the rescue file is made by the calls after them.
+  struct Step {
+    FileCall call;
+    int error;
+    int nth;
+  };
+  const Step steps[] = {{FileCall::create_temp, EACCES, 1},
+                        {FileCall::write, ENOSPC, 1},
+                        {FileCall::sync, EIO, 1},
+                        {FileCall::rename, EACCES, 1},
+                        {FileCall::rename, EACCES, 2}};
+  for (const Step& step : steps) {
+    for (const auto& n : names()) remove(n);
     write("CHECKS.26", r1 + r2);
     write("CHECKS.26B", "older backup");
-    Rig rig;
+    Rig rig{disk_};
     ASSERT_TRUE(load(rig));
     rig.t->store.area[69 + 66] = 'P';
-    rig.m.failing_steps = {step};
+    disk_->faults.clear();
+    disk_->fail(step.call, step.error, step.nth);
     EXPECT_FALSE(save_register_file(*rig.t));
-    release_register_file(*rig.t);
-    int k = static_cast<int>(step);
+    release_register_file(rig.t->m.files(), rig.t->file);
+    int k = static_cast<int>(step.call) * 10 + step.nth;
     EXPECT_EQ(read("CHECKS.26"), r1 + r2) << k;
     // A failed last rename comes after the older backup has been replaced:
     // the register file is put back, and the older backup is gone.
-    if (step == FileStep::rename_register) {
+    if (step.call == FileCall::rename && step.nth == 2) {
       EXPECT_FALSE(read("CHECKS.26B"));
     } else {
       EXPECT_EQ(read("CHECKS.26B"), "older backup") << k;
@@ -354,10 +358,61 @@ TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
   }
 }
 
+// A full disk leaves no room for a rescue file either: the register and
+// the backup stay, no file is left behind, and the loss is told.
+TEST_F(RegisterFile, AFullDiskKeepsTheFilesAndTellsTheLoss) {
+  write("CHECKS.26", r1 + r2);
+  write("CHECKS.26B", "older backup");
+  Rig rig{disk_};
+  ASSERT_TRUE(load(rig));
+  rig.t->store.area[69 + 66] = 'P';
+  disk_->capacity = (r1 + r2).size() + std::string("older backup").size();
+  EXPECT_FALSE(save_register_file(*rig.t));
+  release_register_file(rig.t->m.files(), rig.t->file);
+  EXPECT_EQ(read("CHECKS.26"), r1 + r2);
+  EXPECT_EQ(read("CHECKS.26B"), "older backup");
+  EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26", "CHECKS.26B"}));
+  const auto& errors = rig.t->app.deferred_errors;
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_TRUE(
+      errors[0].starts_with("tal: check register file not saved: cannot write ./.CHECKS.26."))
+      << errors[0];
+  EXPECT_TRUE(errors[0].ends_with(": No space left on device")) << errors[0];
+  EXPECT_EQ(errors[1], "tal: no rescue file could be written; the changes of this run are lost");
+  EXPECT_EQ(disk_->open_count(), 0u);
+}
+
+// The folder flushed after the rename: when it cannot be flushed or opened,
+// the new contents are in place but not known to be safe, and that is told.
+TEST_F(RegisterFile, AFolderThatCannotBeFlushedIsTold) {
+  for (int error : {EIO, EACCES}) {
+    for (const auto& n : names()) remove(n);
+    disk_->faults.clear();
+    write("CHECKS.26", r1 + r2);
+    Rig rig{disk_};
+    ASSERT_TRUE(load(rig));
+    rig.t->store.area[69 + 66] = 'P';
+    disk_->fail(FileCall::sync_folder, error);
+    EXPECT_FALSE(save_register_file(*rig.t));
+    release_register_file(rig.t->m.files(), rig.t->file);
+    std::string changed = r1;
+    changed[66] = 'P';
+    EXPECT_EQ(read("CHECKS.26"), changed + r2) << error;
+    EXPECT_EQ(read("CHECKS.26B"), r1 + r2) << error;
+    EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26", "CHECKS.26B"})) << error;
+    const auto& errors = rig.t->app.deferred_errors;
+    ASSERT_EQ(errors.size(), 2u);
+    EXPECT_EQ(errors[0],
+              "tal: check register file not saved: cannot flush the directory . to disk: " +
+                  std::string(std::strerror(error)));
+    EXPECT_EQ(errors[1], "tal: the new contents are in CHECKS.26 but may not be safe on disk");
+  }
+}
+
 TEST_F(RegisterFile, FailedSaveEndsWithStatusOneAndTellsAfterTheFullScreen) {
   write("CHECKS.26", r1);
-  Rig rig;
-  rig.m.failing_steps = {FileStep::write_temp};
+  Rig rig{disk_};
+  disk_->fail(FileCall::write, ENOSPC, 1, "CHECKS.26");
   EXPECT_EQ(run(rig), 1);
   EXPECT_FALSE(rig.m.full_screen);
   EXPECT_EQ(read("CHECKS.26"), r1);
@@ -365,7 +420,7 @@ TEST_F(RegisterFile, FailedSaveEndsWithStatusOneAndTellsAfterTheFullScreen) {
   EXPECT_TRUE(rig.m.stderr_text.starts_with("tal: check register file not saved: cannot write "))
       << rig.m.stderr_text;
   EXPECT_NE(rig.m.stderr_text.find("No space left on device\ntal: the register was written to " +
-                                   dir_.string() + "/CHECKS.26.rescue."),
+                                   dir_ + "/CHECKS.26.rescue."),
             std::string::npos)
       << rig.m.stderr_text;
 }
@@ -387,7 +442,7 @@ TEST_F(RegisterFile, TheSampleRegisterLoadsAndSavesUnchanged) {
     for (char c : r.substr(0, 67)) EXPECT_TRUE(c >= 0x20 && c <= 0x7E) << i;
   }
   write("SAMPLE.26", bytes);
-  Rig rig;
+  Rig rig{disk_};
   EXPECT_EQ(run(rig, "SAMPLE.26"), 0);
   EXPECT_EQ(rig.m.stderr_text, "");
   EXPECT_EQ(read("SAMPLE.26"), bytes);

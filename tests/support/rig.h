@@ -45,6 +45,8 @@ struct Rig {
     t->screen.segment = &m.adapter;
     std::memset(t->store.area.data(), 0xFF, kRecordSize);
   }
+  // A rig on files shared with others (tests/support/memory_disk.h).
+  explicit Rig(std::shared_ptr<pc::MemoryFiles> disk) : Rig() { m.disk = std::move(disk); }
 
   // Puts the records (file form, "~" for empty) into the area; the first
   // record is current.

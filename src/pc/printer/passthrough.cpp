@@ -23,6 +23,7 @@
 #include <cstring>
 #include <string>
 
+#include "pc/files/posix.h"
 #include "pc/machine.h"
 #include "pc/printer/port.h"
 
@@ -49,40 +50,31 @@ std::string reason(int err) {
   return std::strerror(err);
 }
 
-// A write that cannot raise SIGPIPE, whatever the process does with it.
-ssize_t write_quietly(int fd, const void* data, size_t size) {
+// The write loop, without raising SIGPIPE whatever the process does with
+// it; 0 or the error number, `done` the bytes that went out.
+int write_quietly(int fd, std::string_view bytes, size_t& done) {
   sigset_t pipe_only, old;
   sigemptyset(&pipe_only);
   sigaddset(&pipe_only, SIGPIPE);
   pthread_sigmask(SIG_BLOCK, &pipe_only, &old);
-  ssize_t n = ::write(fd, data, size);
-  int err = errno;
-  if (n < 0 && err == EPIPE) {
+  int err = write_all(fd, bytes, &done);
+  if (err == EPIPE) {
     timespec zero{};
     sigtimedwait(&pipe_only, nullptr, &zero);  // take the signal the write raised
   }
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
-  errno = err;
-  return n;
+  return err;
 }
 
 // Writes what the descriptor takes now; false on an error other than a
 // full buffer (errno tells it).
 bool drain(int fd, std::string& pending) {
-  while (!pending.empty()) {
-    ssize_t n = write_quietly(fd, pending.data(), pending.size());
-    if (n > 0) {
-      pending.erase(0, static_cast<size_t>(n));
-    } else if (n < 0 && errno == EINTR) {
-      continue;
-    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      return true;
-    } else {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-  }
-  return true;
+  size_t done = 0;
+  int err = write_quietly(fd, pending, done);
+  pending.erase(0, done);
+  if (err == 0 || err == EAGAIN || err == EWOULDBLOCK) return true;
+  errno = err;
+  return false;
 }
 
 // At the end of a job: the rest of it, as long as the descriptor takes it
@@ -137,15 +129,11 @@ class FilePrinter final : public JobDevice {
 
   void write(uint8_t byte) override {
     if (broken_ || !open_file()) return;
-    for (;;) {
-      ssize_t n = write_quietly(fd_, &byte, 1);
-      if (n == 1) return;
-      if (n < 0 && errno == EINTR) continue;
-      broken_ = true;
-      fail("print job incomplete: writing " + path_ + " failed (" + reason(n < 0 ? errno : EIO) +
-           ")");
-      return;
-    }
+    size_t done = 0;
+    int err = write_quietly(fd_, std::string_view(reinterpret_cast<const char*>(&byte), 1), done);
+    if (err == 0) return;
+    broken_ = true;
+    fail("print job incomplete: writing " + path_ + " failed (" + reason(err) + ")");
   }
 
  private:

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pc/files/posix.h"
 #include "pc/machine.h"
 
 namespace tal::pc {
@@ -30,17 +31,6 @@ namespace {
 
 // A name beside PATH is looked for this far before giving up.
 constexpr int kMaxNumberedFiles = 9999;
-
-bool write_all(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
 
 class PdfFileSink final : public PageSink {
  public:
@@ -76,7 +66,7 @@ class PdfFileSink final : public PageSink {
   bool deliver(const std::string& pdf, std::string_view, const PageSetup&,
                std::string& why) override {
     if (fd_ < 0 && !open(why)) return false;
-    bool written = write_all(fd_, pdf);
+    bool written = write_all(fd_, pdf) == 0;
     int error = errno;
     if (::close(fd_) != 0 && written) {
       written = false;

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <deque>
 
+#include "pc/files/posix.h"
 #include "pc/printer/port.h"
 #include "pc/speaker/speaker.h"
 #include "pc/terminal/cells.h"
@@ -44,18 +45,6 @@ int64_t now_ns() {
   timespec ts{};
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-// 0, or the error number of the write that failed.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    ssize_t n = ::write(fd, text.data(), text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return errno;
-    if (n == 0) return EIO;
-    text.remove_prefix(static_cast<size_t>(n));
-  }
-  return 0;
 }
 
 bool env_set(const char* name) {

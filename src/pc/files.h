@@ -1,0 +1,109 @@
+// The file service of the machine: what DOS's file functions give the
+// program (open, read, write, close, rename, delete), in the terms of the
+// POSIX system it runs on (locks, flushes to disk, links, folders). Two
+// implementations: the real one in pc/files/ and the headless machine's
+// files held in memory, where tests make calls fail. No other code opens,
+// writes, renames or flushes a file.
+//
+// Every call returns 0 or the error number (errno) of its failure.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace tal::pc {
+
+// An open file; -1 is none.
+using FileHandle = int;
+
+enum class FileAccess {
+  read,        // read only
+  update,      // read and write an existing file
+  create_new,  // read and write a file created now; EEXIST when there is one
+};
+
+enum class FileKind { regular, folder, link, other };
+
+struct FileInfo {
+  FileKind kind = FileKind::regular;
+  uint32_t mode = 0;  // the permission bits (07777)
+  uint32_t uid = 0, gid = 0;
+  uint64_t device = 0, inode = 0;
+  uint64_t size = 0;
+  bool same_file(const FileInfo& o) const { return device == o.device && inode == o.inode; }
+};
+
+class Files {
+ public:
+  virtual ~Files() = default;
+
+  // Opens without blocking (a named pipe cannot hold the program) and
+  // without becoming a controlling terminal; not inherited by commands.
+  // A new file gets 0666 less the umask.
+  virtual int open(const std::string& path, FileAccess access, FileHandle& out) = 0;
+  // A new file of its own in a folder: `name_template` ends in "XXXXXX",
+  // which becomes a name no file has; the name is written back.
+  virtual int create_temp(std::string& name_template, FileHandle& out) = 0;
+  // Reads until `limit` bytes or the end of the file; `got` says how many.
+  virtual int read(FileHandle h, uint8_t* into, size_t limit, size_t& got) = 0;
+  // Writes all of the bytes.
+  virtual int write(FileHandle h, std::string_view bytes) = 0;
+  // Puts the file's contents on the disk.
+  virtual int sync(FileHandle h) = 0;
+  virtual int close(FileHandle h) = 0;
+  virtual int info(FileHandle h, FileInfo& out) = 0;
+  // The file a path names: `follow` false tells of a symbolic link itself.
+  virtual int info(const std::string& path, FileInfo& out, bool follow = true) = 0;
+  virtual int set_mode(FileHandle h, uint32_t mode) = 0;
+  // Gives the file that owner where allowed; a file that is the user's own
+  // already is left alone.
+  virtual int set_owner(FileHandle h, uint32_t uid, uint32_t gid) = 0;
+  // An exclusive lock held until the file is closed; EWOULDBLOCK when
+  // another holds it.
+  virtual int lock(FileHandle h) = 0;
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  virtual int link(const std::string& existing, const std::string& name) = 0;
+  virtual int remove(const std::string& path) = 0;
+  virtual int make_folder(const std::string& path, uint32_t mode) = 0;
+  // Puts the folder's names on the disk (after a rename into it).
+  virtual int sync_folder(const std::string& path) = 0;
+  // The absolute path with symbolic links, "." and ".." resolved.
+  virtual int real_path(const std::string& path, std::string& out) = 0;
+};
+
+// The folder a path lies in: "." for a bare name.
+std::string folder_of(const std::string& path);
+
+// The steps of an atomic replace, to tell which one failed.
+enum class ReplaceStep {
+  none,
+  create_temp,
+  prepare,
+  write,
+  sync,
+  before_rename,
+  rename,
+  sync_folder
+};
+
+// An atomic replace: `path` names the old file or the new one at every
+// instant. A temporary file in the same folder is created, prepared (mode,
+// owner), written, flushed, and renamed over the path; then the folder is
+// flushed. A failure before the rename leaves no temporary file.
+struct Replacement {
+  std::string path;
+  std::string temp;                        // in: the template ("...XXXXXX"); out: the file's name
+  std::function<int(FileHandle)> prepare;  // once created
+  std::function<int(FileHandle)> before_rename;  // once flushed (a backup made)
+  bool keep_open = false;  // the new file stays open as `handle`; else closed before the rename
+  FileHandle handle = -1;
+  ReplaceStep failed = ReplaceStep::none;
+  int error = 0;
+};
+// 0, or the error number of the step that failed (as in `failed`).
+int replace_file(Files& files, Replacement& r, std::string_view contents);
+
+}  // namespace tal::pc

@@ -1,0 +1,61 @@
+// Files held in memory for a test: the headless machine's file service,
+// shared by every rig the test makes, with the settings file placed in its
+// working folder. Helpers put files in and read them back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "pc/headless.h"
+
+namespace tal::test {
+
+class MemoryDiskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const char* settings = std::getenv("TAL_SETTINGS")) old_settings_ = settings;
+    ::setenv("TAL_SETTINGS", path("TAL.PAR").c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_settings_) {
+      ::setenv("TAL_SETTINGS", old_settings_->c_str(), 1);
+    } else {
+      ::unsetenv("TAL_SETTINGS");
+    }
+  }
+
+  std::string path(const std::string& name) const { return dir_ + "/" + name; }
+  void write(const std::string& name, const std::string& bytes) const {
+    disk_->put(path(name), bytes);
+  }
+  // The file's bytes, or nothing when it does not exist.
+  std::optional<std::string> read(const std::string& name) const { return disk_->get(path(name)); }
+  // The names in the folder, the settings file left out.
+  std::set<std::string> names() const {
+    std::set<std::string> n = disk_->names(dir_);
+    n.erase("TAL.PAR");
+    return n;
+  }
+  void remove(const std::string& name) const { disk_->remove(path(name)); }
+  bool is_link(const std::string& name) const {
+    pc::FileInfo info;
+    return disk_->info(path(name), info, false) == 0 && info.kind == pc::FileKind::link;
+  }
+  uint32_t mode(const std::string& name) const {
+    pc::FileInfo info;
+    return disk_->info(path(name), info) == 0 ? info.mode : 0;
+  }
+
+  std::shared_ptr<pc::MemoryFiles> disk_ = std::make_shared<pc::MemoryFiles>();
+  const std::string dir_ = disk_->cwd;
+
+ private:
+  std::optional<std::string> old_settings_;
+};
+
+}  // namespace tal::test

@@ -1,0 +1,12 @@
+# Installing: the program, its manual page, its documents, the sample
+# register and the bash completion, under CMAKE_INSTALL_PREFIX (DESTDIR
+# honoured). The manual page takes the project version.
+include(GNUInstallDirs)
+string(TIMESTAMP TAL_MAN_DATE "%Y-%m-%d" UTC)
+configure_file(${PROJECT_SOURCE_DIR}/man/tal.1.in ${PROJECT_BINARY_DIR}/tal.1 @ONLY)
+install(TARGETS tal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_BINARY_DIR}/tal.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES README.md CHANGELOG.md LICENSE examples/SAMPLE.26
+  DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES packaging/tal.bash-completion
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME tal)

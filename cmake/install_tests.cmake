@@ -5,7 +5,7 @@ add_test(NAME install.man_page COMMAND bash ${PROJECT_SOURCE_DIR}/tests/install/
   $<TARGET_FILE:tal> ${PROJECT_BINARY_DIR}/tal.1)
 add_test(NAME install.completion COMMAND bash
   ${PROJECT_SOURCE_DIR}/tests/install/completion_test.sh
-  ${PROJECT_SOURCE_DIR}/packaging/tal.bash-completion)
+  ${PROJECT_SOURCE_DIR}/packaging/tal.bash-completion $<TARGET_FILE:tal>)
 add_test(NAME install.tree_and_package COMMAND bash
   ${PROJECT_SOURCE_DIR}/tests/install/package_test.sh ${PROJECT_SOURCE_DIR}
   ${PROJECT_BINARY_DIR}/install-test ${PROJECT_VERSION})

@@ -57,6 +57,11 @@ stage() {
   fi
   lines+=("$(printf '  %-7s %-9s %s (%d s)' "$result" "$name" "$(counts "$name" "$log")" \
     $((SECONDS - start)))")
+  if [ "$name" = ctest ]; then
+    while IFS= read -r t; do lines+=("          skipped: $t"); done < <(
+      sed -n '/The following tests did not run:/,/^$/p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' |
+        sed -E 's/^[[:space:]]+[0-9]+ - //; s/ \(Skipped\)$//')
+  fi
   if [ "$status" -ne 0 ]; then
     lines+=("          log: $log")
     if [ "$name" = ctest ]; then

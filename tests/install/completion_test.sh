@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# The bash completion: what it offers for each word typed, as a table.
-# Usage: completion_test.sh COMPLETION_FILE
+# The bash completion: what it offers for each word typed, as a table, and
+# every option that tal --help lists among what it offers.
+# Usage: completion_test.sh COMPLETION_FILE TAL_BINARY
 set -u
+tal=$(realpath "$2")
 # shellcheck disable=SC1090
 source "$1" || exit 1
 declare -F _tal >/dev/null || { echo "FAIL: $1 defines no _tal"; exit 1; }
@@ -44,5 +46,13 @@ tal --import statement.ofx |2025.25 CHECKS.25 CHECKS.26 old
 tal --date-format |
 tal --new-year C|CHECKS.25 CHECKS.26
 TABLE
+all=" $(offered tal -) "
+for option in $("$tal" --help | sed -n '/^Options:$/,/^$/p' | grep -oE '(^| )-[-A-Za-z]+'); do
+  [[ $all == *" $option "* ]] || {
+    echo "FAIL: the completion does not offer $option"
+    failures=$((failures + 1))
+  }
+done
+
 [ "$failures" -eq 0 ] && echo "completion: all cases pass"
 exit "$failures"

@@ -31,6 +31,8 @@ run cmake -S "$src" -B "$build" -G Ninja -DBUILD_TESTING=OFF -DCMAKE_BUILD_TYPE=
 run make -C "$src" --no-print-directory BUILD="$build" build
 ninja -C "$build" -t targets all | grep -qE '^(tal_tests|tal_bench):' && fail "test targets configured"
 
+grep -q "^## \[$version\] - " "$src/CHANGELOG.md" || fail "CHANGELOG.md has no section for $version"
+
 # The tree, as a table: path and mode.
 tree() {
   (cd "$1" && find . \( -type f -o -type l \) -printf '%P %m\n' | LC_ALL=C sort)

@@ -141,8 +141,7 @@ TEST_F(StartUp, AnEmptyCommandLineShowsTheParameterDisplayOnly) {
 TEST_F(StartUp, VersionAndHelp) {
   Rig version;
   EXPECT_EQ(run(version, {"--version"}), 0);
-  EXPECT_TRUE(version.m.stdout_text.starts_with("tal " TAL_VERSION "\n"))
-      << version.m.stdout_text;
+  EXPECT_TRUE(version.m.stdout_text.starts_with("tal " TAL_VERSION "\n")) << version.m.stdout_text;
 
   Rig help;
   EXPECT_EQ(run(help, {"CHECKS.26", "--help"}), 0);

@@ -1,11 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when missing:
-# as root directly, else through sudo, else prints the command to run.
+# Installs the Debian packages that are missing for the given uses, when
+# missing: as root directly, else through sudo, else prints the command.
+#   install-deps.sh build   building and running tal (make build, make run)
+#   install-deps.sh deb     building the Debian package (make deb)
+#   install-deps.sh test    running the tests and benchmarks (make test)
+# With no argument: build.
 set -eu
-packages=(cmake ninja-build g++ pkg-config make libgtest-dev libgmock-dev
-          libncurses-dev libsdl2-dev tmux faketime clang libclang-rt-14-dev libbenchmark-dev
-          libhpdf-dev libcups2-dev poppler-utils cups cups-client printer-driver-cups-pdf
-          hledger ledger python3)
+# The compiler, CMake, Ninja and the libraries tal links or opens at run
+# time (through their -dev packages: ncurses, SDL2 audio, libharu, CUPS),
+# and the statement readers' libraries.
+build=(cmake ninja-build g++ pkg-config make libncurses-dev libsdl2-dev libhpdf-dev libcups2-dev
+       libofx-dev libcsv-dev)
+# CPack's DEB generator works out Depends with dpkg-shlibdeps and file.
+deb=(dpkg-dev file)
+# GoogleTest, Google Benchmark, clang's libFuzzer, the end-to-end tools
+# (tmux, faketime, a CUPS scheduler with a PDF queue, hledger, ledger,
+# Python) and groff and man for the manual page's test.
+test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev tmux faketime
+      poppler-utils cups cups-client printer-driver-cups-pdf hledger ledger python3
+      groff-base man-db)
+
+packages=()
+for use in "${@:-build}"; do
+  case $use in
+    build) packages+=("${build[@]}") ;;
+    deb) packages+=("${build[@]}" "${deb[@]}") ;;
+    test) packages+=("${build[@]}" "${deb[@]}" "${test[@]}") ;;
+    *) echo "install-deps.sh: unknown use $use (build, deb or test)" >&2; exit 2 ;;
+  esac
+done
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

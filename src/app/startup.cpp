@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/export.h"
+#include "app/options.h"
 #include "app/tal.h"
 #include "register/file.h"
 
@@ -51,35 +51,6 @@ std::string join(const std::vector<std::string>& args, size_t from, size_t to) {
   return s;
 }
 
-// Arguments that begin with "--" are the program's own options; "--"
-// alone ends them. Returns the exit status when the run ends here.
-std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
-                                std::vector<std::string>& rest, bool& help) {
-  bool options = true;
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (options && a == "--") {
-      options = false;
-    } else if (options && a.starts_with("--")) {
-      if (a == "--help") {
-        help = true;
-      } else if (a == "--version") {
-        t.m.console_out("tal " TAL_VERSION "\n");
-        return kExitOk;
-      } else if (a == "--export") {
-        // The words after it are its format and file.
-        return run_export(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
-      } else {
-        show_startup_message(t, "UNKNOWN OPTION \"" + a + "\" (tal --help lists the options)");
-        return kExitCommandLine;
-      }
-    } else {
-      rest.push_back(a);
-    }
-  }
-  return std::nullopt;
-}
-
 // Start-up up to the loaded register; the exit status when it stops.
 std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
   load_parameter_block(t);
@@ -89,6 +60,7 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
   bool help = false;
   if (auto stop = take_options(t, args, words, help)) return stop;
   if (help) {
+    t.m.console_out(options_help());
     show_parameter_display(t);
     t.m.console_out(kEnvironmentHelp);
     return kExitOk;

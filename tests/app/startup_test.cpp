@@ -80,8 +80,8 @@ TEST_F(StartUp, MessagesAndExitStatus) {
       {{"CHECKS"}, "", {}, ext, 2},
       {{"CHECKS.26/VN:3"}, "", {}, ext, 2},
       {{"DATA.OLD/CHECKS"}, "", {}, ext, 2},
-      {{"--bogus"}, "", {}, "UNKNOWN OPTION \"--bogus\" (tal --help lists the options)\n", 2},
-      {{"CHECKS.26", "--x"}, "", {}, "UNKNOWN OPTION \"--x\" (tal --help lists the options)\n", 2},
+      {{"--bogus"}, "", {}, "tal: unknown option --bogus; tal --help lists the options\n", 2},
+      {{"CHECKS.26", "--x"}, "", {}, "tal: unknown option --x; tal --help lists the options\n", 2},
       {{"NEW.26"},
        "n",
        {},
@@ -139,7 +139,7 @@ TEST_F(StartUp, AnEmptyCommandLineShowsTheParameterDisplayOnly) {
 TEST_F(StartUp, VersionAndHelp) {
   Rig version{disk_};
   EXPECT_EQ(run(version, {"--version"}), 0);
-  EXPECT_EQ(version.m.stdout_text, "tal " TAL_VERSION "\n");
+  EXPECT_TRUE(version.m.stdout_text.starts_with("tal " TAL_VERSION "\n")) << version.m.stdout_text;
 
   Rig help{disk_};
   EXPECT_EQ(run(help, {"CHECKS.26", "--help"}), 0);

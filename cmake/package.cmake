@@ -1,0 +1,27 @@
+# The Debian package (make deb): CPack's DEB generator, its Depends worked
+# out from the shared libraries the program links. The libraries it opens
+# only when first needed (audio, PDF, CUPS) are recommended.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME tal)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "the tal authors")
+set(CPACK_PACKAGE_CONTACT "the tal authors <tal@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen, keyboard-driven checkbook for the terminal")
+set(CPACK_PACKAGE_DESCRIPTION
+  "tal keeps one year of a checking account in a fixed-width text file\n"
+  "whose extension is the two digits of the year (CHECKS.26). In a full\n"
+  "screen it browses, inserts, edits, deletes and searches the records,\n"
+  "shows the checkbook and bank statement balances and the category\n"
+  "totals, and prints checks on preprinted forms and a paginated listing\n"
+  "to a file, a command, a PDF file or a CUPS queue. It also exports the\n"
+  "register as CSV or as a journal for hledger and ledger.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0, libhpdf-2.3.0, libcups2")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+include(CPack)

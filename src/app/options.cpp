@@ -1,0 +1,151 @@
+#include "app/options.h"
+
+#include "app/export.h"
+#include "app/tal.h"
+
+namespace tal {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitCommandLine = 2;
+
+constexpr std::string_view kUsage =
+    "Usage: tal [FILE [SETTING]...]\n"
+    "       tal OPTION...\n"
+    "tal opens the check register FILE (one year, such as CHECKS.26) in the full\n"
+    "screen; without arguments it prints the parameter display.\n"
+    "\n"
+    "Options:\n";
+
+constexpr std::string_view kSettingsHeading =
+    "\n"
+    "Settings, after FILE (a changed value is kept by Q for later runs):\n";
+
+struct SettingRow {
+  std::string_view written;  // as the command line takes it
+  std::string_view range;    // accepted values, empty for a choice
+  std::string_view meaning;
+};
+
+// One row per setting, in the order of the parameter display.
+constexpr std::array<SettingRow, 23> kSettings = {{
+    {"/KC:n", "0 to 3", "upper case typed: 1 Payee/Note and Memo, 2 Category"},
+    {"/TC:n", "0 to 3", "tones: 1 acknowledgement, 2 error and not found"},
+    {"/M1 /M2", "", "the form shows the record after each command, or not"},
+    {"/CF /SS", "", "listing on continuous forms, or single sheets"},
+    {"/XM /IM", "", "the listing excludes or includes the Memo"},
+    {"/PS:n", "10 to 127", "listing page size in lines"},
+    {"/GP /DP", "", "moves on checks by line feeds, or in 1/48 inch"},
+    {"/Y2 /Y4", "", "year on checks: two digits or four"},
+    {"/VN:n", "-127 to 127", "vertical move before the check number"},
+    {"/HN:n", "0 to 127", "column of the check number (0: not printed)"},
+    {"/VY:n", "-127 to 127", "vertical move before the date"},
+    {"/HY:n", "0 to 127", "column of the year (0: date not printed)"},
+    {"/VP:n", "-127 to 127", "vertical move before the payee"},
+    {"/HP:n", "0 to 127", "column of the payee (0: not printed)"},
+    {"/VA:n", "-127 to 127", "vertical move before the amount in figures"},
+    {"/HA:n", "0 to 127", "column of the amount in figures (0: not printed)"},
+    {"/VD:n", "-127 to 127", "vertical move before the amount in words"},
+    {"/HD:n", "0 to 127", "column of the amount in words (0: not printed)"},
+    {"/VM:n", "-127 to 127", "vertical move before the memo"},
+    {"/HM:n", "0 to 127", "column of the memo (0: not printed)"},
+    {"/VX:n", "-127 to 127", "move after the memo to the next check (127: form feed)"},
+    {"/LP:n", "0 to 1", "the large print display option"},
+    {"/VC", "", "a block cursor in the menus, for this run only"},
+}};
+static_assert(kSettings.size() == 23);
+
+constexpr std::string_view kVersionTail =
+    "Copyright (c) 2026 the tal authors\n"
+    "MIT License: free to use, change and share; no warranty.\n";
+
+std::string padded(std::string s, size_t width) {
+  if (s.size() < width) s.resize(width, ' ');
+  return s;
+}
+
+std::string option_words(const OptionRow& o) {
+  std::string s(o.name);
+  if (!o.operands.empty()) s += ' ' + std::string(o.operands);
+  return s;
+}
+
+void unknown_option(Tal& t, std::string_view word) {
+  show_startup_message(
+      t, "tal: unknown option " + std::string(word) + "; tal --help lists the options");
+}
+
+}  // namespace
+
+const OptionRow* find_option(std::string_view word) {
+  for (const OptionRow& o : kOptions)
+    if (word == o.name || (!o.short_name.empty() && word == o.short_name)) return &o;
+  return nullptr;
+}
+
+bool is_option_word(std::string_view word) {
+  if (word.size() < 2 || word[0] != '-') return false;
+  char c = word[1];
+  return c == '-' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+std::string options_help() {
+  size_t width = 0;
+  for (const OptionRow& o : kOptions)
+    if (o.wired) width = std::max(width, option_words(o).size());
+  std::string text(kUsage);
+  for (const OptionRow& o : kOptions) {
+    if (!o.wired) continue;
+    std::string lead = o.short_name.empty() ? "      " : "  " + std::string(o.short_name) + ", ";
+    text += lead + padded(option_words(o), width + 2) + std::string(o.meaning) + '\n';
+  }
+  text += kSettingsHeading;
+  for (const SettingRow& s : kSettings)
+    text += "  " + padded(std::string(s.written), 9) + padded(std::string(s.range), 13) +
+            std::string(s.meaning) + '\n';
+  return text;
+}
+
+std::string version_text() {
+  return "tal " TAL_VERSION "\n" + std::string(kVersionTail);
+}
+
+std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
+                                std::vector<std::string>& rest, bool& help) {
+  bool options = true;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options && a == "--") {
+      options = false;
+      continue;
+    }
+    if (!options || !is_option_word(a)) {
+      rest.push_back(a);
+      continue;
+    }
+    const OptionRow* o = find_option(a);
+    if (o == nullptr || !o->wired) {
+      unknown_option(t, a);
+      return kExitCommandLine;
+    }
+    switch (o->id) {
+      case OptionId::help:
+        help = true;
+        break;
+      case OptionId::version:
+        t.m.console_out(version_text());
+        return kExitOk;
+      case OptionId::exportation:
+        // The words after it are its format and file.
+        return run_export(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
+      default:
+        // Each further command dispatches here once its row is wired.
+        unknown_option(t, a);
+        return kExitCommandLine;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace tal

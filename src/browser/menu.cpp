@@ -366,12 +366,12 @@ bool changes_register(Command c) {
 // Closes the undo step also when the command ends by an exception.
 struct UndoStep {
   Tal& t;
-  bool open;
-  UndoStep(Tal& tal, bool changes) : t(tal), open(changes) {
-    if (open) undo_begin(t.undo, t.store);
+  bool active;
+  UndoStep(Tal& tal, bool changes) : t(tal), active(changes) {
+    if (active) undo_begin(t.undo, t.store);
   }
   ~UndoStep() {
-    if (open) undo_commit(t.undo, t.store);
+    if (active) undo_commit(t.undo, t.store);
   }
 };
 

@@ -10,7 +10,7 @@
 #include "app/params.h"
 #include "app/startup.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
+#include "support/memory_disk.h"
 
 namespace tal {
 namespace {
@@ -28,7 +28,7 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-class Options : public test::TempDirTest {};
+class Options : public test::MemoryDiskTest {};
 
 TEST_F(Options, CommandLinesEndWithTheirStatusAndFirstLine) {
   struct Case {
@@ -61,7 +61,7 @@ TEST_F(Options, CommandLinesEndWithTheirStatusAndFirstLine) {
   for (const Case& c : cases) {
     std::string what;
     for (const std::string& a : c.args) what += a + " ";
-    Rig rig;
+    Rig rig{disk_};
     EXPECT_EQ(program_entry(*rig.t, c.args), c.status) << what;
     const std::string& told = c.on_stdout ? rig.m.stdout_text : rig.m.stderr_text;
     const std::string& other = c.on_stdout ? rig.m.stderr_text : rig.m.stdout_text;
@@ -73,7 +73,7 @@ TEST_F(Options, CommandLinesEndWithTheirStatusAndFirstLine) {
 }
 
 TEST_F(Options, VersionNamesTheLicence) {
-  Rig rig;
+  Rig rig{disk_};
   EXPECT_EQ(program_entry(*rig.t, {"-V"}), 0);
   EXPECT_EQ(rig.m.stdout_text, version_text());
   EXPECT_NE(rig.m.stdout_text.find("\nCopyright (c) 2026 the tal authors\n"), std::string::npos);
@@ -81,7 +81,7 @@ TEST_F(Options, VersionNamesTheLicence) {
 }
 
 TEST_F(Options, HelpListsEachWiredOptionOnceBeforeTheDisplay) {
-  Rig rig;
+  Rig rig{disk_};
   EXPECT_EQ(program_entry(*rig.t, {"--help"}), 0);
   const std::string& out = rig.m.stdout_text;
   ASSERT_TRUE(out.starts_with(options_help())) << out;
@@ -121,7 +121,7 @@ TEST_F(Options, HelpListsEverySettingTheCommandLineTakes) {
     for (char b : chars) {
       std::string name{a, b};
       for (const char* value : {":1", ":10"}) {
-        Rig rig;
+        Rig rig{disk_};
         if (parse_parameters(*rig.t, "/" + name + value)) taken.insert(name);
       }
     }

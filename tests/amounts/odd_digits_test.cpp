@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "amounts/amounts.h"
 #include "support/rig.h"
@@ -12,26 +13,36 @@ namespace tal {
 namespace {
 
 using test::rec;
-using test::Rig;
+
+// A record in memory: empty positions are FFh.
+std::vector<uint8_t> in_memory(const std::string& file_form) {
+  std::vector<uint8_t> r;
+  for (char c : file_form) r.push_back(c == '~' ? kEmpty : static_cast<uint8_t>(c));
+  return r;
+}
 
 TEST(OddDigits, ATotalThatChangesSignStaysInDigits) {
   struct Case {
-    std::string first, second;  // a deposit, then a check
+    std::string deposit, check;
     std::string total;
   };
   const Case cases[] = {
       {"0.05", "?", "-0.10"},        // 15 cents less 5
       {"1.00", "??.??", "-165.65"},  // 166.65 (each "?" 15) less 1.00
       {"0.01", "::::::::::", "-111111111.09"},
-      {"99.99", "?", "99.84"},  // no change of sign: as before
+      {"99.99", "?", "99.84"},  // no change of sign
       {"0.15", "?", "0.00"},
   };
   for (const Case& c : cases) {
-    Rig rig;
-    rig.load({rec("DEP", "1", "1", "x", "", c.first), rec("101", "1", "2", "x", "", c.second)});
-    TotalTexts t = compute_total(*rig.t, Selection::all, nullptr,
-                                 static_cast<uint16_t>(rig.t->store.end - kRecordSize));
-    EXPECT_EQ(std::string(t.display), c.total) << c.first << " " << c.second;
+    AmountsState s{};
+    Accumulator total;
+    clear_accumulator(total);
+    for (const std::string& r :
+         {rec("DEP", "1", "1", "x", "", c.deposit), rec("101", "1", "2", "x", "", c.check)}) {
+      load_amount(in_memory(r).data(), s.amount);
+      add_to_total(s, total);
+    }
+    EXPECT_EQ(std::string(format_total(s, total).display), c.total) << c.deposit << " " << c.check;
   }
 }
 

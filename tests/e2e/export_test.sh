@@ -93,6 +93,10 @@ cp "$SRC/examples/SAMPLE.26" "$DIR/SAMPLE.26"
 export_and_check SAMPLE.26 2026
 $check make 900 26 >"$DIR/MANY.24"
 export_and_check MANY.24 2024
+# Any printable characters in every field, the Amount's too: tal's own
+# balances on the screen are those of the records.
+$check wild 300 0 >"$DIR/WILD0.26"
+export_and_check WILD0.26 2026
 
 # 40 registers of 300 records whose fields hold any printable characters:
 # each journal read by both tools without an error, with the balances the

@@ -92,6 +92,7 @@ wait_row 9 "$main_menu"
 took=$(($(now_ms) - start))
 # Well under the seconds a wait for the command would take; the screen
 # itself answers in a few milliseconds.
+echo "the main menu came back after $took ms"
 [ "$took" -lt 1500 ] || case_fail "the main menu came back after $took ms"
 [ -z "$(alive "$C/pids")" ] || case_fail "still running: $(alive "$C/pids")"
 keys q

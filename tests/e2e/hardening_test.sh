@@ -46,6 +46,8 @@ alive() {
     [ -n "$state" ] && [[ $state != Z* ]] && echo "$pid"
   done
 }
+# A process sent SIGKILL is gone soon after, not at once.
+none_alive() { [ -z "$(alive "$1")" ]; }
 now_ms() { date +%s%3N; }
 # HARDENING_ONLY=WORD runs only the parts whose name holds WORD.
 part() { [[ "$1" == *"${HARDENING_ONLY:-}"* ]]; }
@@ -78,7 +80,7 @@ part printer_escape && {
 new_case escape-ends-a-stuck-command
 many_records 900 >"$C/CHECKS.26"
 # It never reads: the listing, larger than a pipe holds, fills the pipe.
-start_in_case -e TAL_PRINTER="|sleep 30 & echo \$\$ \$! >'$C/pids'; wait" -- CHECKS.26
+start_in_case -e TAL_PRINTER="|sleep 100 & echo \$\$ \$! >'$C/pids'; wait" -- CHECKS.26
 wait_for "900 of 900 records have been used"
 keys l
 wait_row 9 '          ║           PRINTING FULL CHECK REGISTER LISTING           ║'
@@ -94,10 +96,10 @@ took=$(($(now_ms) - start))
 # itself answers in a few milliseconds.
 echo "the main menu came back after $took ms"
 [ "$took" -lt 1500 ] || case_fail "the main menu came back after $took ms"
-[ -z "$(alive "$C/pids")" ] || case_fail "still running: $(alive "$C/pids")"
+poll none_alive "$C/pids" || case_fail "still running: $(alive "$C/pids")"
 keys q
 wait_exit 0
-grep -q '^print job incomplete: "sleep 30 .* stopped reading after [0-9]* bytes$' "$DIR/stderr" ||
+grep -q '^print job incomplete: "sleep 100 .* stopped reading after [0-9]* bytes$' "$DIR/stderr" ||
   case_fail "standard error: $(cat "$DIR/stderr")"
 
 }
@@ -106,7 +108,7 @@ part printer_outlives && {
 new_case no-command-outlives-tal
 two_records >"$C/CHECKS.26"
 # It takes the job, then goes on past the wait at the job's end.
-start_in_case -e TAL_PRINTER="|cat >/dev/null; sleep 30 & echo \$\$ \$! >'$C/pids'; wait" -- CHECKS.26
+start_in_case -e TAL_PRINTER="|cat >/dev/null; sleep 100 & echo \$\$ \$! >'$C/pids'; wait" -- CHECKS.26
 wait_for "records have been used"
 keys Down
 wait_row 16 '          ║   Payee  Rent                            Category RNT    ║'
@@ -116,7 +118,7 @@ wait_row 9 "$main_menu"
 [ "$(alive "$C/pids" | wc -l)" = 2 ] || case_fail "the command ended by itself"
 keys q
 wait_exit 0
-[ -z "$(alive "$C/pids")" ] || case_fail "still running after tal: $(alive "$C/pids")"
+poll none_alive "$C/pids" || case_fail "still running after tal: $(alive "$C/pids")"
 
 }
 part signals && {

@@ -60,6 +60,17 @@ class PrinterCommand : public ::testing::Test {
     return alive;
   }
 
+  // Those still running after a moment: a process sent SIGKILL is gone
+  // soon after, not at once.
+  static std::vector<pid_t> still_running(const std::string& pids_file) {
+    std::vector<pid_t> alive = running(pids_file);
+    for (int i = 0; i < 200 && !alive.empty(); ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      alive = running(pids_file);
+    }
+    return alive;
+  }
+
   fs::path dir_;
 };
 
@@ -125,7 +136,7 @@ TEST_F(PrinterCommand, AJobGivenUpWhileTheCommandHoldsItEndsTheCommandAtOnce) {
     EXPECT_FALSE(d->end_job()) << c.name;  // ESCAPE: the job ends here
     // At once, not after the seconds a job's end allows a command.
     EXPECT_LT(steady_clock::now() - start, std::chrono::milliseconds(1000)) << c.name;
-    EXPECT_EQ(running(pids), std::vector<pid_t>{}) << c.name;
+    EXPECT_EQ(still_running(pids), std::vector<pid_t>{}) << c.name;
     auto f = d->failures();
     ASSERT_EQ(f.size(), 1u) << c.name;
     EXPECT_NE(f[0].find("stopped reading after"), std::string::npos) << f[0];
@@ -142,7 +153,7 @@ TEST_F(PrinterCommand, NoCommandOutlivesThePrinter) {
   ASSERT_TRUE(appears(pids));
   ASSERT_EQ(running(pids).size(), 2u);
   d.reset();
-  EXPECT_EQ(running(pids), std::vector<pid_t>{});
+  EXPECT_EQ(still_running(pids), std::vector<pid_t>{});
 }
 
 }  // namespace

@@ -35,7 +35,8 @@ namespace {
 // Not selected, busy, I/O error.
 constexpr uint8_t kNotReady = kPrinterIoError;
 // How long the end of a job waits for a command to take the rest of the
-// job and to finish; a command still running then finishes on its own.
+// job and to finish; a command still running then goes on until it is
+// done or the printer goes at the end of the program.
 constexpr int kJobEndWaitMs = 5000;
 // How long a command being ended has between SIGTERM and SIGKILL: short
 // enough that the screen answers ESCAPE at once.
@@ -413,6 +414,8 @@ class PipePrinter final : public JobDevice {
       pollfd p{pidfd, POLLIN, 0};
       poll(&p, 1, kEndGraceMs);
       close(pidfd);
+    } else {
+      poll(nullptr, 0, kEndGraceMs);  // the whole grace
     }
     kill(-pid, SIGKILL);
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -126,6 +126,12 @@ bool subtract_digits(const Accumulator& source, Accumulator& target) {
       difference += 10;
       ++borrow;
     }
+    // A target digit of other characters can be worth more than 9 (the
+    // amount subtracted from when it outweighs the total).
+    while (difference >= 10) {
+      difference -= 10;
+      --borrow;
+    }
     target[i] = static_cast<char>('0' + difference);
   }
   return borrow != 0;

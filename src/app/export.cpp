@@ -104,6 +104,14 @@ std::string csv_cell(const std::string& s) {
   return q + "\"";
 }
 
+// A cell of a record's text: one that a spreadsheet would take for a
+// formula begins with "'", as OWASP advises.
+std::string csv_text_cell(const std::string& s) {
+  constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+  if (!s.empty() && kFormulaStarts.find(s[0]) != std::string_view::npos) return csv_cell("'" + s);
+  return csv_cell(s);
+}
+
 std::string csv(Tal& t) {
   std::string out = "number,date,payee,category,amount,memo,mark,balance\r\n";
   const std::string& year = t.file.year_text;
@@ -111,12 +119,13 @@ std::string csv(Tal& t) {
     Money m = money(t, r);
     // An Amount never entered stays empty; it counts as zero in the balance.
     if (text_of(r, kAmount).empty()) m.amount.clear();
-    const std::string cells[] = {text_of(r, kNumber),   iso_date(r, year), text_of(r, kPayee),
-                                 text_of(r, kCategory), m.amount,          text_of(r, kMemo),
-                                 text_of(r, kMark),     m.balance};
+    const std::string cells[] = {
+        csv_text_cell(text_of(r, kNumber)),   iso_date(r, year), csv_text_cell(text_of(r, kPayee)),
+        csv_text_cell(text_of(r, kCategory)), m.amount,          csv_text_cell(text_of(r, kMemo)),
+        csv_text_cell(text_of(r, kMark)),     m.balance};
     for (size_t i = 0; i < std::size(cells); ++i) {
       if (i > 0) out += ',';
-      out += csv_cell(cells[i]);
+      out += cells[i];
     }
     out += "\r\n";
   });
@@ -129,6 +138,20 @@ std::string csv(Tal& t) {
 std::string one_line(std::string s) {
   for (char& c : s)
     if (static_cast<uint8_t>(c) < 0x20) c = ' ';
+  return s;
+}
+
+// A note's text (the Memo, the Month and Day as entered): a "[" before a
+// digit or "=" would give ledger a date, and a first word that ends in
+// "::" a value expression to compute; a blank keeps them apart.
+std::string note(const std::string& text) {
+  std::string s;
+  for (char c : one_line(text)) {
+    if (!s.empty() && ((s.back() == '[' && (is_digit(static_cast<uint8_t>(c)) || c == '=')) ||
+                       (s.back() == ':' && c == ':')))
+      s += ' ';
+    s += c;
+  }
   return s;
 }
 
@@ -175,8 +198,8 @@ std::string journal(Tal& t) {
     if (date.empty()) {
       // Kept in register order under the date before it.
       date = last_date;
-      entered = "    ; entered as month \"" + one_line(text_of(r, kMonth)) + "\" day \"" +
-                one_line(text_of(r, kDay)) + "\"\n";
+      entered = "    ; entered as month \"" + note(text_of(r, kMonth)) + "\" day \"" +
+                note(text_of(r, kDay)) + "\"\n";
     }
     last_date = date;
     const std::string mark = text_of(r, kMark);
@@ -185,13 +208,14 @@ std::string journal(Tal& t) {
     std::string desc = description(r);
     if (is_check(r)) {
       line += " (" + check_code(r) + ")";
-    } else if (!desc.empty() && (desc[0] == '*' || desc[0] == '!' || desc[0] == '(')) {
+    } else if (size_t first = desc.find_first_not_of(' ');
+               first != std::string::npos &&
+               (desc[first] == '*' || desc[first] == '!' || desc[first] == '(')) {
       line += " ()";  // an empty code, so that these read as the description's own
     }
     if (!desc.empty()) line += " " + desc;
     out += line + "\n" + entered;
-    if (std::string memo = one_line(text_of(r, kMemo)); !memo.empty())
-      out += "    ; " + memo + "\n";
+    if (std::string memo = note(text_of(r, kMemo)); !memo.empty()) out += "    ; " + memo + "\n";
     if (mark == "P" || mark == "W") out += "    ; mark: " + mark + "\n";
     // The category carries the amount; the checking account balances it.
     Money m = money(t, r);

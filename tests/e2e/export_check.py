@@ -2,6 +2,7 @@
 """Helpers of export_test.sh, working from the register file itself.
 
     export_check.py make N SEED          a register of N varied records on stdout
+    export_check.py wild N SEED          N records of any printable characters
     export_check.py csv REGISTER YEAR    checks tal's CSV (on stdin) row by row
     export_check.py balances REGISTER    the closing and the statement balance
     export_check.py same A B WHAT        fails unless the amounts A and B are equal
@@ -15,11 +16,16 @@ from decimal import Decimal
 WIDTHS = [5, 2, 2, 27, 3, 10, 17, 1]  # Number Month Day Payee Category Amount Memo Mark
 
 
+AMOUNT = 5  # the Amount's place among the fields
+
+
 def fields_of(line):
-    """The eight fields of a record, "~" (empty positions) left out."""
+    """The eight fields of a record, "~" (empty positions) left out; trailing
+    blanks too, but in the Amount, where they count as zeros."""
     out, at = [], 0
-    for w in WIDTHS:
-        out.append(line[at:at + w].split("~")[0].rstrip(" "))
+    for i, w in enumerate(WIDTHS):
+        text = line[at:at + w].split("~")[0]
+        out.append(text if i == AMOUNT else text.rstrip(" "))
         at += w
     return out
 
@@ -30,9 +36,18 @@ def records(path):
 
 
 def signed(number, amount):
-    """The record's amount as the balances count it."""
-    value = Decimal(amount) if amount else Decimal(0)
+    """The record's amount as the balances count it: the characters other
+    than "." are its digits, in cents, each worth its low four bits."""
+    cents = 0
+    for i, c in enumerate(reversed(amount.replace(".", ""))):
+        cents += (ord(c) & 15) * 10 ** i
+    value = Decimal(cents) / 100
     return value if number[:2] in ("DE", "CM") else -value
+
+
+def text_cell(text):
+    """A text cell as tal writes it: what a spreadsheet would compute begins with "'"."""
+    return "'" + text if text[:1] in ("=", "+", "-", "@", "\t", "\r") else text
 
 
 def money(d):
@@ -55,8 +70,10 @@ def check_csv(path, year):
     for number, month, day, payee, category, amount, memo, mark in records(path):
         value = signed(number, amount)
         balance += value
-        expected.append([number, iso_date(year, month, day), payee, category,
-                         money(value) if amount else "", memo, mark, money(balance)])
+        entered = amount.rstrip(" ")
+        expected.append([text_cell(number), iso_date(year, month, day), text_cell(payee),
+                         text_cell(category), money(value) if entered else "", text_cell(memo),
+                         text_cell(mark), money(balance)])
     if rows != expected:
         for i, (got, want) in enumerate(zip(rows, expected)):
             if got != want:
@@ -98,10 +115,33 @@ def make(n, seed):
     sys.stdout.write("".join(out))
 
 
+PRINTABLE = "".join(chr(c) for c in range(0x20, 0x7F))
+
+
+def wild(n, seed):
+    """Records whose fields hold any printable characters ("~" ends a field
+    early), the Number now and then a kind the balances know, the Amount
+    mostly of digits."""
+    rng = random.Random(seed)
+    out = []
+    for i in range(n):
+        fields = ["".join(rng.choice(PRINTABLE) for _ in range(rng.randint(0, w)))
+                  for w in WIDTHS]
+        fields[0] = rng.choice([fields[0], fields[0], "DEP", "CM", "DM", str(1000 + i)])
+        if rng.random() < 0.7:
+            fields[AMOUNT] = "%d.%02d" % divmod(rng.randint(0, 9999999), 100)
+        fields[7] = rng.choice([fields[7], "X", "X", "P", "W", ""])
+        line = "".join(f[:w] + "~" * (w - len(f[:w])) for f, w in zip(fields, WIDTHS))
+        out.append(line + "\r\n")
+    sys.stdout.write("".join(out))
+
+
 def main():
     cmd = sys.argv[1]
     if cmd == "make":
         make(int(sys.argv[2]), int(sys.argv[3]))
+    elif cmd == "wild":
+        wild(int(sys.argv[2]), int(sys.argv[3]))
     elif cmd == "csv":
         check_csv(sys.argv[2], sys.argv[3])
     elif cmd == "balances":

@@ -93,6 +93,40 @@ cp "$SRC/examples/SAMPLE.26" "$DIR/SAMPLE.26"
 export_and_check SAMPLE.26 2026
 $check make 900 26 >"$DIR/MANY.24"
 export_and_check MANY.24 2024
+# Any printable characters in every field, the Amount's too: tal's own
+# balances on the screen are those of the records.
+$check wild 300 0 >"$DIR/WILD0.26"
+export_and_check WILD0.26 2026
+
+# 40 registers of 300 records whose fields hold any printable characters:
+# each journal read by both tools without an error, with the balances the
+# records give (those tal shows, as the registers above have shown), and
+# each CSV read back as the register's rows.
+wild_check() {
+  local seed=$1 name=WILD$1.26 expected h hc l lc
+  $check wild 300 "$seed" >"$DIR/$name"
+  "$TAL" --export journal "$name" >"$DIR/$name.journal" || echo "$name: --export journal exited $?"
+  "$TAL" --export csv "$name" >"$DIR/$name.csv" || echo "$name: --export csv exited $?"
+  $check csv "$name" 2026 <"$DIR/$name.csv" 2>&1 | sed "s/^/$name: /"
+  hledger -f "$DIR/$name.journal" check 2>&1 | head -5 | sed "s/^/$name: hledger: /"
+  ledger -f "$DIR/$name.journal" bal 2>&1 >/dev/null | head -5 | sed "s/^/$name: ledger: /"
+  expected=$($check balances "$name")
+  h=$(hledger_balance "$DIR/$name.journal")
+  hc=$(hledger_balance "$DIR/$name.journal" -C)
+  l=$(ledger_balance "$DIR/$name.journal")
+  lc=$(ledger_balance "$DIR/$name.journal" --cleared)
+  $check same "$h" "${expected% *}" "$name: hledger's balance" 2>&1
+  $check same "$hc" "${expected#* }" "$name: hledger's cleared balance" 2>&1
+  $check same "$l" "${expected% *}" "$name: ledger's balance" 2>&1
+  $check same "$lc" "${expected#* }" "$name: ledger's cleared balance" 2>&1
+}
+for seed in $(seq 1 40); do
+  wild_check "$seed" >"$DIR/wild$seed.out" &
+  [ $((seed % 8)) -eq 0 ] && wait
+done
+wait
+cat "$DIR"/wild*.out >"$DIR/wild.out"
+[ -s "$DIR/wild.out" ] && fail "registers of any characters: $(head -20 "$DIR/wild.out")"
 
 # The exit statuses and messages of a failed export.
 "$TAL" --export xml SAMPLE.26 >"$DIR/out" 2>"$DIR/err"

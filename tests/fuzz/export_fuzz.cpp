@@ -1,7 +1,10 @@
 // The export of whatever a register file holds: the CSV parses back (RFC
 // 4180) into a header and one row of eight cells per record, and the journal
 // keeps its shape, so that no field can add, split or hide a transaction or a
-// posting: a date line, comment lines and two postings per record.
+// posting: a date line, comment lines and two postings per record. No text
+// cell begins as a spreadsheet formula would, amounts and balances are
+// numbers, and no comment holds what ledger reads as a date or a value
+// expression.
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +63,32 @@ bool is_date_line(const std::string& line) {
   return line.size() == 10 || line[10] == ' ';
 }
 
+// "-1234.56", "0.00".
+bool is_money(const std::string& s) {
+  size_t from = s.starts_with('-') ? 1 : 0;
+  if (s.size() < from + 4 || s[s.size() - 3] != '.') return false;
+  for (size_t i = from; i < s.size(); ++i)
+    if (i != s.size() - 3 && (s[i] < '0' || s[i] > '9')) return false;
+  return true;
+}
+
+void check_row(const std::vector<std::string>& row) {
+  constexpr int kTextCells[] = {0, 2, 3, 5, 6};  // number, payee, category, memo, mark
+  for (int i : kTextCells)
+    check(row[i].empty() || std::string_view("=+-@\t\r").find(row[i][0]) == std::string::npos);
+  check(row[4].empty() || is_money(row[4]));
+  check(is_money(row[7]));
+}
+
+// A comment that ledger reads as no date ("[2026/01/05]") and no value
+// expression ("a:: 1/0").
+void check_comment(const std::string& line) {
+  for (size_t i = 1; i < line.size(); ++i) {
+    check(!(line[i - 1] == '[' && ((line[i] >= '0' && line[i] <= '9') || line[i] == '=')));
+    check(!(line[i - 1] == ':' && line[i] == ':'));
+  }
+}
+
 void check_journal(const std::string& s, int records) {
   std::vector<std::string> lines;
   size_t at = 0;
@@ -74,7 +103,7 @@ void check_journal(const std::string& s, int records) {
   while (i < lines.size()) {
     check(is_date_line(lines[i++]));
     ++transactions;
-    while (i < lines.size() && lines[i].starts_with("    ; ")) ++i;
+    while (i < lines.size() && lines[i].starts_with("    ; ")) check_comment(lines[i++]);
     check(i + 2 < lines.size());
     // A posting with an account of no two blanks in a row, then its amount.
     const std::string& p = lines[i++];
@@ -106,6 +135,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   auto rows = parse_csv(tal::export_register(*t, tal::ExportFormat::csv));
   check(rows.size() == static_cast<size_t>(records) + 1);
   for (const auto& row : rows) check(row.size() == 8);
+  for (size_t i = 1; i < rows.size(); ++i) check_row(rows[i]);
   check_journal(tal::export_register(*t, tal::ExportFormat::journal), records);
   return 0;
 }

@@ -36,8 +36,12 @@ namespace {
 // Not selected, busy, I/O error.
 constexpr uint8_t kNotReady = kPrinterIoError;
 // How long the end of a job waits for a command to take the rest of the
-// job and to finish; a command still running then finishes on its own.
+// job and to finish; a command still running then goes on until it is
+// done or the printer goes at the end of the program.
 constexpr int kJobEndWaitMs = 5000;
+// How long a command being ended has between SIGTERM and SIGKILL: short
+// enough that the screen answers ESCAPE at once.
+constexpr int kEndGraceMs = 50;
 constexpr unsigned kLpMajor = 6;
 
 int64_t now_ms() {
@@ -235,21 +239,31 @@ class PipePrinter final : public JobDevice {
   ~PipePrinter() override {
     if (fd_ >= 0) close(fd_);
     if (errors_ >= 0) close(errors_);
+    if (pid_ > 0) lingering_.push_back(pid_);
     reap(false);
+    // No command outlives the program.
+    for (pid_t pid : lingering_) {
+      int status = 0;
+      end_command(pid, status);
+    }
   }
 
   uint8_t status() override {
     reap(true);
+    held_ = true;
     if (broken_) return kNotReady;
+    held_ = false;
     if (fd_ < 0) return kPrinterReady;
     if (!drain(fd_, pending_)) stopped_reading();
     pollfd p{fd_, POLLOUT, 0};
     if (!broken_ && poll(&p, 1, 0) == 1 && (p.revents & (POLLERR | POLLHUP))) stopped_reading();
+    held_ = broken_ || !pending_.empty();
     if (broken_) return kNotReady;
     return pending_.empty() ? kPrinterReady : kPrinterSelected;  // busy while it catches up
   }
 
   void write(uint8_t byte) override {
+    held_ = false;
     if (broken_) return;
     if (fd_ < 0 && !start()) return;
     pending_.push_back(static_cast<char>(byte));
@@ -280,13 +294,21 @@ class PipePrinter final : public JobDevice {
     }
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
+    // Nothing of the terminal reaches the command: no descriptor but the
+    // three it is given, every signal at its default (SIGPIPE and SIGXFSZ
+    // are ignored here), none blocked, and a process group of its own, so
+    // that it can be ended whole.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
     sigset_t defaults, none;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);  // ignored here, but not for the command
+    // Every bit set: sigfillset leaves out the C library's own two
+    // signals, which posix_spawn would then leave ignored.
+    std::memset(&defaults, 0xFF, sizeof defaults);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(
+        &attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     std::string sh = "sh", dash_c = "-c";
     char* argv[] = {sh.data(), dash_c.data(), command_.data(), nullptr};
     int err = posix_spawn(&pid_, "/bin/sh", &actions, &attr, argv, environ);
@@ -312,11 +334,11 @@ class PipePrinter final : public JobDevice {
          std::to_string(bytes_ - pending_.size()) + " bytes");
   }
 
-  // Waits for the command to end, at most the job end wait; false when it
-  // is still running.
-  bool wait_for(pid_t pid, int& status) {
+  // Waits for the command to end, at most `ms`; false when it is still
+  // running.
+  static bool wait_for(pid_t pid, int& status, int ms) {
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-    int64_t until = now_ms() + kJobEndWaitMs;
+    int64_t until = now_ms() + ms;
     for (;;) {
       pid_t r = waitpid(pid, &status, WNOHANG);
       if (r == pid) break;
@@ -367,15 +389,45 @@ class PipePrinter final : public JobDevice {
     return "print job failed: " + quoted() + " " + how + (text.empty() ? "" : ": " + text);
   }
 
+  // Ends a command that will not take its job: its process group gets
+  // SIGTERM and, after a short grace, SIGKILL. True when it had ended by
+  // itself before (its status is then in `status`).
+  static bool end_command(pid_t pid, int& status) {
+    if (waitpid(pid, &status, WNOHANG) == pid) return true;
+    kill(-pid, SIGTERM);
+    // Watched without collecting it, so that its group stays its own
+    // until the SIGKILL for whatever is left of the group.
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0) {
+      pollfd p{pidfd, POLLIN, 0};
+      poll(&p, 1, kEndGraceMs);
+      close(pidfd);
+    } else {
+      poll(nullptr, 0, kEndGraceMs);  // the whole grace
+    }
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return false;
+  }
+
   void finish_job() override {
+    // A job that ends while the command holds it back (its pipe full or
+    // closed) was given up with ESCAPE: the rest is not waited for.
+    bool given_up = held_;
+    held_ = false;
     if (fd_ >= 0) {
-      if (!broken_ && !deliver(fd_, pending_)) stopped_reading();
+      if (!broken_ && (given_up || !deliver(fd_, pending_))) stopped_reading();
       close(fd_);
       fd_ = -1;
     }
     if (pid_ > 0) {
       int status = 0;
-      if (wait_for(pid_, status)) {
+      if (broken_) {
+        // It stopped reading: it is ended, at once.
+        if (end_command(pid_, status) && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+          refail(ended_badly(status));
+      } else if (wait_for(pid_, status, kJobEndWaitMs)) {
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) refail(ended_badly(status));
       } else {
         lingering_.push_back(pid_);
@@ -411,6 +463,7 @@ class PipePrinter final : public JobDevice {
   std::string pending_;
   uint64_t bytes_ = 0;
   bool broken_ = false;
+  bool held_ = false;  // the last status held the job back
   std::vector<pid_t> lingering_;
 };
 

@@ -1,6 +1,7 @@
 #include "pc/terminal/cells.h"
 
 #include <array>
+#include <iterator>
 
 #include "pc/cp437.h"
 
@@ -208,6 +209,32 @@ CursorLook cursor_look(uint16_t shape, uint16_t startup_shape) {
   if (shape & 0x2000) return CursorLook::hidden;
   if (shape == startup_shape) return CursorLook::normal;
   return (shape >> 8) == 0 ? CursorLook::block : CursorLook::underline;
+}
+
+std::string too_small_text(int cols, int rows) {
+  struct Form {
+    std::string_view before;
+    bool compact;  // "40x20" rather than "40 x 20"
+    std::string_view after;
+  };
+  // Longest first.
+  constexpr Form kForms[] = {
+      {"tal needs a terminal of at least 80 x 25; this one is ", false, ""},
+      {"tal needs at least 80 x 25; this is ", false, ""},
+      {"tal needs 80 x 25, not ", false, ""},
+      {"needs 80x25, not ", true, ""},
+      {"", true, " < 80x25"},
+      {"", true, ""},
+  };
+  static_assert(std::size(kForms) == 6);
+  std::string text;
+  for (const Form& f : kForms) {
+    std::string sep = f.compact ? "x" : " x ";
+    text = std::string(f.before) + std::to_string(cols) + sep + std::to_string(rows) +
+           std::string(f.after);
+    if (text.size() <= static_cast<size_t>(cols)) break;
+  }
+  return text;
 }
 
 }  // namespace tal::pc

@@ -64,4 +64,8 @@ enum class CursorLook {
 };
 CursorLook cursor_look(uint16_t shape, uint16_t startup_shape);
 
+// The one line a terminal of `cols` x `rows`, too small for the screen,
+// shows: the longest form that fits its width, each with its size.
+std::string too_small_text(int cols, int rows);
+
 }  // namespace tal::pc

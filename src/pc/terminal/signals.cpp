@@ -33,6 +33,10 @@ alignas(16) char g_alt_stack[64 * 1024];
 
 constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// The other signals whose default ends the process (the real-time ones
+// too): the terminal comes back first, then they end it as usual.
+constexpr int kOtherEndingSignals[] = {SIGQUIT, SIGTRAP,   SIGSYS,  SIGXCPU, SIGUSR1, SIGUSR2,
+                                       SIGALRM, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSTKFLT};
 
 void wake() {
   int saved = errno;
@@ -103,6 +107,9 @@ void install() {
   sa.sa_handler = on_crash;
   sa.sa_flags = SA_RESETHAND | SA_ONSTACK;
   for (int s : kCrashSignals) sigaction(s, &sa, nullptr);
+  sa.sa_flags = SA_RESETHAND;
+  for (int s : kOtherEndingSignals) sigaction(s, &sa, nullptr);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaction(s, &sa, nullptr);
 
   signal(SIGPIPE, SIG_IGN);
   // A write beyond the file size limit (ulimit -f) then fails with EFBIG, so

@@ -1,7 +1,8 @@
 // The signals of the terminal machine. SIGTERM, SIGHUP and SIGINT ask the
 // program to end (it saves as Q does); SIGWINCH tells of a resize; both wake
-// the machine's blocking waits through a pipe. The crash signals bring the
-// terminal back before the process dies. Signal handlers can only reach
+// the machine's blocking waits through a pipe. The crash signals, and every
+// other signal that ends the process, bring the terminal back before the
+// process dies. Signal handlers can only reach
 // process-wide state, so this state exists once per process.
 #pragma once
 

@@ -268,12 +268,26 @@ void TerminalMachine::begin_full_screen() {
   if (full_) return;
   choose_adapter();
   have_shell_modes_ = tcgetattr(tty_in_, &shell_modes_) == 0;
-  screen_out_ = fdopen(dup(tty_out_), "w");
-  screen_in_ = fdopen(dup(tty_in_), "r");
+  // Duplicates that no printer command inherits.
+  screen_out_ = fdopen(fcntl(tty_out_, F_DUPFD_CLOEXEC, 0), "w");
+  screen_in_ = fdopen(fcntl(tty_in_, F_DUPFD_CLOEXEC, 0), "r");
   use_tioctl(TRUE);  // the terminal's real size, even where LINES and COLUMNS are set
   if (screen_out_ && screen_in_)
     screen_ = newterm(opt_.term.empty() ? nullptr : opt_.term.c_str(), screen_out_, screen_in_);
+  // A terminal that cannot address the cursor (TERM=dumb) cannot show
+  // the screen either.
+  if (screen_ != nullptr) {
+    set_term(screen_);
+    if (terminfo_string("cup").empty()) {
+      delscreen(screen_);
+      screen_ = nullptr;
+      if (have_shell_modes_) tcsetattr(tty_in_, TCSANOW, &shell_modes_);  // newterm's modes
+    }
+  }
   if (screen_ == nullptr) {
+    if (screen_in_) std::fclose(screen_in_);
+    if (screen_out_) std::fclose(screen_out_);
+    screen_in_ = screen_out_ = nullptr;
     const char* term = opt_.term.empty() ? std::getenv("TERM") : opt_.term.c_str();
     throw TerminalUnusable{std::string("cannot drive the terminal (TERM=") + (term ? term : "") +
                            ")"};
@@ -440,8 +454,7 @@ void TerminalMachine::check_size() {
   drawn_look_.reset();
   drawn_row_ = drawn_col_ = -1;
   if (too_small_) {
-    std::string text = "tal needs a terminal of at least 80 x 25; this one is " +
-                       std::to_string(cols) + " x " + std::to_string(rows);
+    std::string text = too_small_text(cols, rows);
     wattrset(stdscr, A_NORMAL);
     mvwaddnstr(stdscr, 0, 0, text.c_str(), cols);
     curs_set(0);

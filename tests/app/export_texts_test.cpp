@@ -15,7 +15,7 @@ using test::Rig;
 std::string exported(const std::string& record, ExportFormat format) {
   Rig rig;
   rig.load({record});
-  rig.t->app.year_text = "2026";
+  rig.t->file.year_text = "2026";
   return export_register(*rig.t, format);
 }
 

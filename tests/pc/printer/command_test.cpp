@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "pc/machine.h"
-#include "pc/printer_device.h"
+#include "pc/printer/port.h"
 
 using namespace tal::pc;
 namespace fs = std::filesystem;

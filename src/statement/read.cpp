@@ -1,0 +1,92 @@
+// The statement file: read whole, its format told from its first bytes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "statement/parse.h"
+#include "statement/statement.h"
+
+namespace tal {
+
+using namespace statement_parse;
+
+namespace {
+
+// Far beyond any bank's statement; a bigger file is not one.
+constexpr size_t kLargestStatement = 64u << 20;
+
+bool starts_with_folded(std::string_view text, std::string_view prefix) {
+  return text.size() >= prefix.size() && upper(text.substr(0, prefix.size())) == prefix;
+}
+
+}  // namespace
+
+std::optional<StatementFormat> statement_format(std::string_view bytes) {
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  std::string_view head = trim(bytes.substr(0, 4096));
+  if (starts_with_folded(head, "OFXHEADER:") || starts_with_folded(head, "<OFX>"))
+    return StatementFormat::ofx1;
+  if (starts_with_folded(head, "<?XML") && upper(head).find("OFXHEADER") != std::string::npos)
+    return StatementFormat::ofx2;
+  if (starts_with_folded(head, "!TYPE:") || starts_with_folded(head, "!OPTION") ||
+      starts_with_folded(head, "!ACCOUNT"))
+    return StatementFormat::qif;
+  // Text, then, or nothing: control characters other than tab and line ends
+  // say it is some other kind of file.
+  if (head.empty()) return std::nullopt;
+  for (char c : bytes) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 && u != '\t' && u != '\r' && u != '\n') return std::nullopt;
+    if (u == 0x7F) return std::nullopt;
+  }
+  return StatementFormat::csv;
+}
+
+StatementRead read_statement_file(const std::string& path, std::string_view name,
+                                  const StatementOptions& options) {
+  const std::string where(name);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {std::nullopt, where + ": " + std::strerror(errno)};
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return {std::nullopt, where + ": not a file"};
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      const int e = errno;
+      ::close(fd);
+      return {std::nullopt, where + ": " + std::strerror(e)};
+    }
+    if (n == 0) break;
+    bytes.append(buffer, static_cast<size_t>(n));
+    if (bytes.size() > kLargestStatement) {
+      ::close(fd);
+      return {std::nullopt, where + ": too large to be a bank statement"};
+    }
+  }
+  ::close(fd);
+  if (trim(bytes).empty()) return {std::nullopt, where + ": the statement is empty"};
+  auto format = statement_format(bytes);
+  if (!format)
+    return {std::nullopt, where + ": not a bank statement (OFX, QFX, QIF or CSV)"};
+  switch (*format) {
+    case StatementFormat::ofx1:
+    case StatementFormat::ofx2:
+      return read_ofx(path, bytes, name);
+    case StatementFormat::qif:
+      return read_qif(bytes, name, options);
+    case StatementFormat::csv:
+      return read_csv(bytes, name, options);
+  }
+  return {std::nullopt, where + ": not a bank statement"};
+}
+
+}  // namespace tal

@@ -156,6 +156,8 @@ StatementRead read_ofx(const std::string& path, std::string_view bytes, std::str
     return {std::nullopt, at_line(where, s.lines) + "the file ends before </OFX> (cut short?)"};
   if (s.statements > 1)
     return {std::nullopt, where + ": the file holds the statements of more than one account"};
+  if (s.transactions.empty())
+    return {std::nullopt, where + ": the statement has no transactions (<STMTTRN>)"};
   Delivered d;
   const int result = run_libofx(path, d);
   if (result != 0 && d.transactions.empty())
@@ -167,8 +169,6 @@ StatementRead read_ofx(const std::string& path, std::string_view bytes, std::str
                               std::to_string(d.transactions.size()) + " of the " +
                               std::to_string(s.transactions.size()) + " transactions"};
   }
-  if (s.transactions.empty())
-    return {std::nullopt, where + ": the statement has no transactions (<STMTTRN>)"};
 
   Statement st;
   const std::string_view head = trim(bytes.substr(0, 64));

@@ -34,6 +34,7 @@ enum class ProposalKind {
 struct Proposal {
   ProposalKind kind = ProposalKind::new_record;
   int record = -1;  // register record index from 0 (position = first + 69 * record)
+  friend bool operator==(const Proposal&, const Proposal&) = default;
 };
 
 // A record's Amount in cents, as the balances read it: its characters up

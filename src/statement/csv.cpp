@@ -26,51 +26,51 @@ struct HeaderName {
 
 // Header names, best first within each column.
 constexpr HeaderName kHeaderNames[] = {
-    {kDate, "DATE", true},                // most banks
-    {kDate, "POSTING DATE", true},        // the date the bank booked it
-    {kDate, "POSTED DATE", true},         //
-    {kDate, "POST DATE", true},           //
-    {kDate, "BOOKING DATE", true},        //
-    {kDate, "TRANSACTION DATE", true},    //
-    {kDate, "DATE", false},               // any other date column
-    {kAmount, "AMOUNT", true},            //
+    {kDate, "DATE", true},              // most banks
+    {kDate, "POSTING DATE", true},      // the date the bank booked it
+    {kDate, "POSTED DATE", true},       //
+    {kDate, "POST DATE", true},         //
+    {kDate, "BOOKING DATE", true},      //
+    {kDate, "TRANSACTION DATE", true},  //
+    {kDate, "DATE", false},             // any other date column
+    {kAmount, "AMOUNT", true},          //
     {kAmount, "TRANSACTION AMOUNT", true},
-    {kAmount, "AMT", true},               //
-    {kAmount, "AMOUNT", false},           // "Amount (USD)"
-    {kDebit, "DEBIT", true},              //
-    {kDebit, "DEBITS", true},             //
-    {kDebit, "WITHDRAWAL", true},         //
-    {kDebit, "WITHDRAWALS", true},        //
-    {kDebit, "MONEY OUT", true},          //
-    {kDebit, "PAID OUT", true},           //
-    {kDebit, "DEBIT AMOUNT", true},       //
-    {kCredit, "CREDIT", true},            //
-    {kCredit, "CREDITS", true},           //
-    {kCredit, "DEPOSIT", true},           //
-    {kCredit, "DEPOSITS", true},          //
-    {kCredit, "MONEY IN", true},          //
-    {kCredit, "PAID IN", true},           //
-    {kCredit, "CREDIT AMOUNT", true},     //
-    {kName, "PAYEE", true},               //
-    {kName, "NAME", true},                //
-    {kName, "DESCRIPTION", true},         //
+    {kAmount, "AMT", true},            //
+    {kAmount, "AMOUNT", false},        // "Amount (USD)"
+    {kDebit, "DEBIT", true},           //
+    {kDebit, "DEBITS", true},          //
+    {kDebit, "WITHDRAWAL", true},      //
+    {kDebit, "WITHDRAWALS", true},     //
+    {kDebit, "MONEY OUT", true},       //
+    {kDebit, "PAID OUT", true},        //
+    {kDebit, "DEBIT AMOUNT", true},    //
+    {kCredit, "CREDIT", true},         //
+    {kCredit, "CREDITS", true},        //
+    {kCredit, "DEPOSIT", true},        //
+    {kCredit, "DEPOSITS", true},       //
+    {kCredit, "MONEY IN", true},       //
+    {kCredit, "PAID IN", true},        //
+    {kCredit, "CREDIT AMOUNT", true},  //
+    {kName, "PAYEE", true},            //
+    {kName, "NAME", true},             //
+    {kName, "DESCRIPTION", true},      //
     {kName, "TRANSACTION DESCRIPTION", true},
-    {kName, "NARRATIVE", true},           //
-    {kName, "DESCRIPTION", false},        //
-    {kName, "PAYEE", false},              //
-    {kMemo, "MEMO", true},                //
-    {kMemo, "NOTES", true},               //
-    {kMemo, "NOTE", true},                //
-    {kMemo, "MEMO", false},               //
-    {kCheck, "CHECK NUMBER", true},       //
-    {kCheck, "CHECK #", true},            //
-    {kCheck, "CHECK NO", true},           //
-    {kCheck, "CHECK NO.", true},          //
-    {kCheck, "CHEQUE NUMBER", true},      //
-    {kCheck, "NUM", true},                //
-    {kCheck, "NUMBER", true},             //
-    {kCheck, "CHECK", false},             // "Check or Slip #"
-    {kCheck, "CHEQUE", false},            //
+    {kName, "NARRATIVE", true},       //
+    {kName, "DESCRIPTION", false},    //
+    {kName, "PAYEE", false},          //
+    {kMemo, "MEMO", true},            //
+    {kMemo, "NOTES", true},           //
+    {kMemo, "NOTE", true},            //
+    {kMemo, "MEMO", false},           //
+    {kCheck, "CHECK NUMBER", true},   //
+    {kCheck, "CHECK #", true},        //
+    {kCheck, "CHECK NO", true},       //
+    {kCheck, "CHECK NO.", true},      //
+    {kCheck, "CHEQUE NUMBER", true},  //
+    {kCheck, "NUM", true},            //
+    {kCheck, "NUMBER", true},         //
+    {kCheck, "CHECK", false},         // "Check or Slip #"
+    {kCheck, "CHEQUE", false},        //
 };
 static_assert(std::size(kHeaderNames) == 45);
 
@@ -201,8 +201,9 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
   size_t first_data = 0;
   if (options.csv_columns) {
     const CsvColumns& named = *options.csv_columns;
-    const std::string* specs[kColumns] = {&named.date, &named.amount, &named.name, &named.memo,
-                                          &named.check_number, &named.debit, &named.credit};
+    const std::string* specs[kColumns] = {&named.date,  &named.amount,       &named.name,
+                                          &named.memo,  &named.check_number, &named.debit,
+                                          &named.credit};
     const Column order[kColumns] = {kDate, kAmount, kName, kMemo, kCheck, kDebit, kCredit};
     const Row& header = collect.rows[0];
     for (int k = 0; k < kColumns; ++k) {
@@ -222,10 +223,9 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
       if (usable(columns)) break;
     }
     if (k == collect.rows.size() || k == 10)
-      return {std::nullopt,
-              at_line(where, collect.rows[0].line) +
-                  "no header row names a date and an amount column (name them with "
-                  "--csv-columns)"};
+      return {std::nullopt, at_line(where, collect.rows[0].line) +
+                                "no header row names a date and an amount column (name them with "
+                                "--csv-columns)"};
     first_data = k + 1;
   }
 

@@ -137,8 +137,8 @@ int register_year(std::string_view year_text) {
   return y;
 }
 
-std::vector<Proposal> match_statement(const Statement& statement,
-                                      std::span<const uint8_t> records, int year) {
+std::vector<Proposal> match_statement(const Statement& statement, std::span<const uint8_t> records,
+                                      int year) {
   const int count = static_cast<int>(records.size() / kRecordSize);
   std::vector<Candidate> recs;
   recs.reserve(count);
@@ -203,9 +203,8 @@ std::vector<Proposal> match_statement(const Statement& statement,
         const Candidate& c = recs[k];
         if (c.cleared != cleared || c.day == kNoDate) continue;
         const int after = days[i] - c.day;  // days from the record to the line
-        const bool in_window = lines[i].cents < 0 && c.check
-                                   ? after >= 0 && after <= kCheckWindow
-                                   : std::abs(after) <= kOtherWindow;
+        const bool in_window = lines[i].cents < 0 && c.check ? after >= 0 && after <= kCheckWindow
+                                                             : std::abs(after) <= kOtherWindow;
         if (in_window) pairs.emplace_back(std::abs(after), k, i);
       }
     }
@@ -246,8 +245,7 @@ std::optional<RecordBytes> record_for_line(const StatementLine& line) {
   return r;
 }
 
-std::vector<RecordBytes> records_for_lines(const Statement& statement,
-                                           std::span<const int> lines) {
+std::vector<RecordBytes> records_for_lines(const Statement& statement, std::span<const int> lines) {
   std::vector<int> order(lines.begin(), lines.end());
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     const StatementDate& x = statement.lines[a].date;
@@ -286,7 +284,8 @@ ImportResult apply_import(std::span<const uint8_t> records, const Statement& sta
     result.records[k * kRecordSize + kMark.offset] = 'X';
     ++result.matched;
   }
-  for (const RecordBytes& r : added) result.records.insert(result.records.end(), r.begin(), r.end());
+  for (const RecordBytes& r : added)
+    result.records.insert(result.records.end(), r.begin(), r.end());
   result.added = static_cast<int>(added.size());
   return result;
 }

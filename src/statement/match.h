@@ -49,8 +49,8 @@ int register_year(std::string_view year_text);
 
 // One proposal per statement line, in the statement's order. `records`
 // holds the register records (a multiple of 69 bytes).
-std::vector<Proposal> match_statement(const Statement& statement,
-                                      std::span<const uint8_t> records, int year);
+std::vector<Proposal> match_statement(const Statement& statement, std::span<const uint8_t> records,
+                                      int year);
 
 // The record a statement line becomes: Number its check number, else "DEP"
 // for money in and "DM" for money out; Month and Day of its date; Payee/Note
@@ -61,8 +61,7 @@ std::optional<RecordBytes> record_for_line(const StatementLine& line);
 
 // The records for the given statement lines, in date order (statement
 // order within a day), to go at the end of the register.
-std::vector<RecordBytes> records_for_lines(const Statement& statement,
-                                           std::span<const int> lines);
+std::vector<RecordBytes> records_for_lines(const Statement& statement, std::span<const int> lines);
 
 // Empty when `adding` records fit behind `records`, else the message.
 std::string capacity_error(int records, int adding);
@@ -78,8 +77,7 @@ struct ImportResult {
   std::string error;  // the capacity message; `records` is then unchanged
 };
 ImportResult apply_import(std::span<const uint8_t> records, const Statement& statement,
-                          std::span<const Proposal> proposals,
-                          std::span<const bool> accepted = {});
+                          std::span<const Proposal> proposals, std::span<const bool> accepted = {});
 
 // The cleared balance, as B shows it ("-17.25"), and in cents.
 std::string cleared_balance_text(std::span<const uint8_t> records);

@@ -47,8 +47,8 @@ struct Token {
 }  // namespace
 
 std::string_view trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' ||
-                        s.front() == '\n'))
+  while (!s.empty() &&
+         (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
     s.remove_prefix(1);
   while (!s.empty() &&
          (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
@@ -96,8 +96,8 @@ std::optional<RawDate> split_date(std::string_view text) {
   text = trim(text);
   if (text.empty() || text.size() > 40) return std::nullopt;
   // A time after the date ("2026-01-05 10:00", "2026-01-05T10:00") is left out.
-  if (size_t t = text.find_first_of(" T"); t != std::string_view::npos && t >= 8 &&
-                                           text.find(':') != std::string_view::npos)
+  if (size_t t = text.find_first_of(" T");
+      t != std::string_view::npos && t >= 8 && text.find(':') != std::string_view::npos)
     text = trim(text.substr(0, t));
   RawDate r;
   // Eight digits together: YYYYMMDD, as OFX writes it.
@@ -130,9 +130,9 @@ std::optional<RawDate> split_date(std::string_view text) {
     }
     size_t start = i;
     bool number = digit(c);
-    while (i < text.size() && (number ? digit(text[i])
-                                      : ((text[i] >= 'a' && text[i] <= 'z') ||
-                                         (text[i] >= 'A' && text[i] <= 'Z'))))
+    while (i < text.size() &&
+           (number ? digit(text[i])
+                   : ((text[i] >= 'a' && text[i] <= 'z') || (text[i] >= 'A' && text[i] <= 'Z'))))
       ++i;
     if (i == start || count == 3) return std::nullopt;
     tokens[count++] = {text.substr(start, i - start), number};

@@ -75,8 +75,7 @@ StatementRead read_statement_file(const std::string& path, std::string_view name
   ::close(fd);
   if (trim(bytes).empty()) return {std::nullopt, where + ": the statement is empty"};
   auto format = statement_format(bytes);
-  if (!format)
-    return {std::nullopt, where + ": not a bank statement (OFX, QFX, QIF or CSV)"};
+  if (!format) return {std::nullopt, where + ": not a bank statement (OFX, QFX, QIF or CSV)"};
   switch (*format) {
     case StatementFormat::ofx1:
     case StatementFormat::ofx2:

@@ -32,9 +32,9 @@ struct StatementLine {
   bool readable = true;  // date and amount are valid
   std::string problem;   // for an unreadable line: what is wrong
   StatementDate date;
-  int64_t cents = 0;          // signed: money in is positive
-  std::string check_number;   // digits, leading zeros removed; empty for none
-  std::string name;           // payee or description, as the statement gives it
+  int64_t cents = 0;         // signed: money in is positive
+  std::string check_number;  // digits, leading zeros removed; empty for none
+  std::string name;          // payee or description, as the statement gives it
   std::string memo;
 };
 

@@ -46,7 +46,6 @@ StatementLine unreadable() {
   return l;
 }
 
-
 TEST(Matching, OneToOneByTheRules) {
   const MatchCase cases[] = {
       {"a check by its number, leading zeros ignored on both sides",
@@ -153,9 +152,17 @@ TEST(RecordCents, AsTheBalancesReadTheAmount) {
     int64_t cents;
   };
   const Case cases[] = {
-      {"1.25", 125},   {"", 0},          {"1234567.89", 123456789}, {"9999999.99", 999999999},
-      {".50", 50},     {"12.3:", 1240},  {"1 .00", 1000},           {"A.00", 100},
-      {"12", 12},      {"1.5", 15},      {"??????????", 16666666665},
+      {"1.25", 125},
+      {"", 0},
+      {"1234567.89", 123456789},
+      {"9999999.99", 999999999},
+      {".50", 50},
+      {"12.3:", 1240},
+      {"1 .00", 1000},
+      {"A.00", 100},
+      {"12", 12},
+      {"1.5", 15},
+      {"??????????", 16666666665},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
@@ -180,7 +187,7 @@ const std::vector<std::string> kJanuaryRegister = {
 };
 
 const std::vector<Proposal> kJanuaryProposals = {
-    {kCleared, 0}, {kMatch, 1}, {kConflict, 2}, {kMatch, 4},  {kMatch, 5},
+    {kCleared, 0}, {kMatch, 1}, {kConflict, 2}, {kMatch, 4}, {kMatch, 5},
     {kMatch, 6},   {kNew, -1},  {kOutside, -1}, {kMatch, 7},
 };
 
@@ -215,8 +222,8 @@ TEST_P(JanuaryImport, ProposalsResultAndSummary) {
 
   // The same statement again changes nothing: all is cleared already.
   const auto again = match_statement(*r.statement, result.records, 2026);
-  std::vector<Proposal> expected = {{kCleared, 0}, {kCleared, 1}, {kConflict, 2},
-                                    {kCleared, 4}, {kCleared, 5}, {kCleared, 6},
+  std::vector<Proposal> expected = {{kCleared, 0}, {kCleared, 1},  {kConflict, 2},
+                                    {kCleared, 4}, {kCleared, 5},  {kCleared, 6},
                                     {kCleared, 8}, {kOutside, -1}, {kCleared, 7}};
   EXPECT_EQ(again, expected);
   ImportResult second = apply_import(result.records, *r.statement, again);
@@ -274,19 +281,26 @@ TEST(NewRecords, FromTheLine) {
     StatementLine line;
     std::string record;  // file form
   };
-  StatementLine accented = line_of("2026-03-07", -4550, "1206", "CAF\xC3\x89 \xC3\x9C" "BER {X}|~");
+  StatementLine accented = line_of("2026-03-07", -4550, "1206",
+                                   "CAF\xC3\x89 \xC3\x9C"
+                                   "BER {X}|~");
   accented.memo = "Order\t#12  of   a very long description";
   StatementLine deposit = line_of("2026-11-30", 123456789, "55", "PAYROLL");
   StatementLine long_number = line_of("2026-01-01", -100, "123456", "");
-  StatementLine control = line_of("2026-01-09", -1, "", std::string("A\x01" "B\xE9" "C", 5));
+  StatementLine control = line_of("2026-01-09", -1, "",
+                                  std::string("A\x01"
+                                              "B\xE9"
+                                              "C",
+                                              5));
   const Case cases[] = {
-      {"a check: its number, its date, text the register can hold, cut",
-       accented, rec("1206", "3", "7", "CAF? ?BER ?X???", "", "45.50", "Order #12 of a ve", "X")},
+      {"a check: its number, its date, text the register can hold, cut", accented,
+       rec("1206", "3", "7", "CAF? ?BER ?X???", "", "45.50", "Order #12 of a ve", "X")},
       {"money in with a check number is a deposit", deposit,
        rec("DEP", "11", "30", "PAYROLL", "", "1234567.89", "", "X")},
       {"a check number longer than the Number", long_number,
        rec("DM", "1", "1", "", "", "1.00", "", "X")},
-      {"control bytes and code page 1252", control, rec("DM", "1", "9", "A?B?C", "", "0.01", "", "X")},
+      {"control bytes and code page 1252", control,
+       rec("DM", "1", "9", "A?B?C", "", "0.01", "", "X")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -96,8 +96,7 @@ TEST(NewYear, ABalanceBelowZeroIsADebitMemo) {
             rec("DM", "1", "1", "Balance forward", "", "150.25", "From 1999", "X") +
                 rec("102", "1", "4", "Odd~", "", "1.00", "", "W") +
                 rec("DM", "1", "5", "Fee", "", "2.00"));
-  EXPECT_EQ(shown(memory_form(std::string(y.bytes.begin(), y.bytes.end()))).c,
-            shown(records).c);
+  EXPECT_EQ(shown(memory_form(std::string(y.bytes.begin(), y.bytes.end()))).c, shown(records).c);
 }
 
 TEST(NewYear, AnEmptyRegisterAndAClearedBalanceTooWide) {

@@ -27,50 +27,50 @@ struct HeaderName {
 // Header names, best first within each column.
 constexpr HeaderName kHeaderNames[] = {
     {kDate, "DATE", true},              // most banks
-    {kDate, "POSTING DATE", true},      // the date the bank booked it
-    {kDate, "POSTED DATE", true},       //
-    {kDate, "POST DATE", true},         //
-    {kDate, "BOOKING DATE", true},      //
-    {kDate, "TRANSACTION DATE", true},  //
-    {kDate, "DATE", false},             // any other date column
-    {kAmount, "AMOUNT", true},          //
-    {kAmount, "TRANSACTION AMOUNT", true},
-    {kAmount, "AMT", true},            //
-    {kAmount, "AMOUNT", false},        // "Amount (USD)"
-    {kDebit, "DEBIT", true},           //
-    {kDebit, "DEBITS", true},          //
-    {kDebit, "WITHDRAWAL", true},      //
-    {kDebit, "WITHDRAWALS", true},     //
-    {kDebit, "MONEY OUT", true},       //
-    {kDebit, "PAID OUT", true},        //
-    {kDebit, "DEBIT AMOUNT", true},    //
-    {kCredit, "CREDIT", true},         //
-    {kCredit, "CREDITS", true},        //
-    {kCredit, "DEPOSIT", true},        //
-    {kCredit, "DEPOSITS", true},       //
-    {kCredit, "MONEY IN", true},       //
-    {kCredit, "PAID IN", true},        //
-    {kCredit, "CREDIT AMOUNT", true},  //
-    {kName, "PAYEE", true},            //
-    {kName, "NAME", true},             //
-    {kName, "DESCRIPTION", true},      //
-    {kName, "TRANSACTION DESCRIPTION", true},
-    {kName, "NARRATIVE", true},       //
-    {kName, "DESCRIPTION", false},    //
-    {kName, "PAYEE", false},          //
-    {kMemo, "MEMO", true},            //
-    {kMemo, "NOTES", true},           //
-    {kMemo, "NOTE", true},            //
-    {kMemo, "MEMO", false},           //
-    {kCheck, "CHECK NUMBER", true},   //
-    {kCheck, "CHECK #", true},        //
-    {kCheck, "CHECK NO", true},       //
-    {kCheck, "CHECK NO.", true},      //
-    {kCheck, "CHEQUE NUMBER", true},  //
-    {kCheck, "NUM", true},            //
-    {kCheck, "NUMBER", true},         //
-    {kCheck, "CHECK", false},         // "Check or Slip #"
-    {kCheck, "CHEQUE", false},        //
+    {kDate, "POSTING DATE", true},      // the day the bank booked it, before the day of the sale
+    {kDate, "POSTED DATE", true},       // the same, as card issuers name it
+    {kDate, "POST DATE", true},         // the same, shorter
+    {kDate, "BOOKING DATE", true},      // the same, as European banks name it
+    {kDate, "TRANSACTION DATE", true},  // the day of the sale
+    {kDate, "DATE", false},             // any other date column: "Value Date"
+    {kAmount, "AMOUNT", true},          // one signed column
+    {kAmount, "TRANSACTION AMOUNT", true},     // the same, longer
+    {kAmount, "AMT", true},                    // the same, shorter
+    {kAmount, "AMOUNT", false},                // "Amount (USD)"
+    {kDebit, "DEBIT", true},                   // money out, in a column of its own
+    {kDebit, "DEBITS", true},                  // the same, as some banks write it
+    {kDebit, "WITHDRAWAL", true},              // the same, as some banks write it
+    {kDebit, "WITHDRAWALS", true},             // the same, as some banks write it
+    {kDebit, "MONEY OUT", true},               // British banks
+    {kDebit, "PAID OUT", true},                // British banks
+    {kDebit, "DEBIT AMOUNT", true},            // the same, as some banks write it
+    {kCredit, "CREDIT", true},                 // money in, in a column of its own
+    {kCredit, "CREDITS", true},                // the same, as some banks write it
+    {kCredit, "DEPOSIT", true},                // the same, as some banks write it
+    {kCredit, "DEPOSITS", true},               // the same, as some banks write it
+    {kCredit, "MONEY IN", true},               // British banks
+    {kCredit, "PAID IN", true},                // British banks
+    {kCredit, "CREDIT AMOUNT", true},          // the same, as some banks write it
+    {kName, "PAYEE", true},                    // the payee before a description
+    {kName, "NAME", true},                     // the same, as some banks write it
+    {kName, "DESCRIPTION", true},              // the same, as some banks write it
+    {kName, "TRANSACTION DESCRIPTION", true},  // the same, as some banks write it
+    {kName, "NARRATIVE", true},                // British banks
+    {kName, "DESCRIPTION", false},             // "Original Description"
+    {kName, "PAYEE", false},                   // "Payee Name"
+    {kMemo, "MEMO", true},                     // the same, as some banks write it
+    {kMemo, "NOTES", true},                    // the same, as some banks write it
+    {kMemo, "NOTE", true},                     // the same, as some banks write it
+    {kMemo, "MEMO", false},                    // "Memo/Notes"
+    {kCheck, "CHECK NUMBER", true},            // the same, as some banks write it
+    {kCheck, "CHECK #", true},                 // the same, as some banks write it
+    {kCheck, "CHECK NO", true},                // the same, as some banks write it
+    {kCheck, "CHECK NO.", true},               // the same, as some banks write it
+    {kCheck, "CHEQUE NUMBER", true},           // the same, as some banks write it
+    {kCheck, "NUM", true},                     // as Quicken names it
+    {kCheck, "NUMBER", true},                  // the same, as some banks write it
+    {kCheck, "CHECK", false},                  // "Check or Slip #"
+    {kCheck, "CHEQUE", false},                 // "Cheque No."
 };
 static_assert(std::size(kHeaderNames) == 45);
 

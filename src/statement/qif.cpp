@@ -26,6 +26,7 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
   Entry current;
   bool open = false;  // an entry has begun
   bool header = false;
+  bool in_account = false;  // an "!Account" block, up to its "^"
   int line_no = 0;
   size_t at = 0;
   // A UTF-8 byte order mark before the header.
@@ -43,14 +44,25 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
       if (u.starts_with("!TYPE:")) {
         if (open)
           return {std::nullopt, at_line(name, line_no) + "a new account type inside an entry"};
+        if (!entries.empty())
+          return {std::nullopt,
+                  at_line(name, line_no) + "the file holds the entries of more than one account"};
         std::string type = u.substr(6);
         if (type != "BANK" && type != "CASH" && type != "CCARD" && type != "OTH A" &&
             type != "OTH L")
           return {std::nullopt,
                   at_line(name, line_no) + "\"" + std::string(trim(line)) + "\" is no account"};
         header = true;
+        in_account = false;
+      } else if (u == "!ACCOUNT") {
+        in_account = true;
       }
-      continue;  // !Option and !Account lines, and the headers
+      continue;  // !Option and !Clear lines, and the headers
+    }
+    if (in_account) {
+      // The account's name and type, not entries.
+      if (line.front() == '^') in_account = false;
+      continue;
     }
     if (!header) return {std::nullopt, at_line(name, line_no) + "no \"!Type:\" header before it"};
     if (!open) {

@@ -45,6 +45,12 @@ std::optional<StatementFormat> statement_format(std::string_view bytes) {
   return StatementFormat::csv;
 }
 
+std::string unreadable_error(const Statement& statement, std::string_view name) {
+  for (const StatementLine& l : statement.lines)
+    if (!l.readable) return at_line(name, l.line) + l.problem;
+  return "";
+}
+
 StatementRead read_statement_file(const std::string& path, std::string_view name,
                                   const StatementOptions& options) {
   const std::string where(name);

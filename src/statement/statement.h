@@ -75,6 +75,10 @@ struct StatementRead {
 StatementRead read_statement_file(const std::string& path, std::string_view name,
                                   const StatementOptions& options = {});
 
+// "NAME: line 12: no amount" for the first unreadable line, for a caller
+// that takes no statement with one (`--yes`); empty when every line reads.
+std::string unreadable_error(const Statement& statement, std::string_view name);
+
 // The readers on the file's bytes. libofx reads only files, so the OFX
 // reader takes the file's path too (the file must hold `bytes`).
 std::optional<StatementFormat> statement_format(std::string_view bytes);

@@ -272,6 +272,10 @@ TEST(BadStatements, AClearMessage) {
       {"QIF of another type", "!Type:Invst\nD1/1/26\n^\n",
        "S: line 1: \"!Type:Invst\" is no account"},
       {"QIF without entries", "!Type:Bank\n", "S: the statement has no entries"},
+      {"QIF of two accounts",
+       "!Option:AutoSwitch\n!Account\nNChecking\nTBank\n^\n!Clear:AutoSwitch\n!Type:Bank\n"
+       "D1/13/26\nT-1.00\n^\n!Account\nNSavings\nTBank\n^\n!Type:Bank\nD1/13/26\nT2\n^\n",
+       "S: line 15: the file holds the entries of more than one account"},
       {"CSV of a header only", "Date,Amount\n", "S: the statement has no transactions"},
       {"CSV dates either way", "Date,Amount\n01/02/2026,1.00\n03/04/2026,2.00\n",
        "S: the dates read as month/day and as day/month: give --date-format mdy or dmy"},
@@ -343,6 +347,8 @@ TEST(BadStatements, UnreadableLinesAreKept) {
     EXPECT_FALSE(l.readable);
     EXPECT_EQ(l.line, c.line);
     EXPECT_EQ(l.problem, c.problem);
+    EXPECT_EQ(unreadable_error(*r.statement, "S"),
+              "S: line " + std::to_string(c.line) + ": " + c.problem);
   }
 }
 

@@ -228,9 +228,29 @@ std::optional<int64_t> parse_amount(std::string_view text) {
   // Before the number, in it, after it: currency signs and codes only
   // around it, a blank or an apostrophe inside only between digits.
   enum { before, inside, after } phase = before;
+  std::string word;  // letters around the number: a currency code, "CR" or "DR"
+  auto end_word = [&]() {
+    if (word.empty()) return true;
+    const std::string w = upper(word);
+    word.clear();
+    if (w == "CR" || w == "DR") {
+      if (signed_once) return false;
+      signed_once = true;
+      negative = w == "DR";
+      return true;
+    }
+    return w.size() == 3;  // "USD", "EUR"
+  };
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     const bool next_digit = i + 1 < text.size() && digit(text[i + 1]);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) {
+      if (phase == inside) phase = after;
+      if (close_paren) return std::nullopt;
+      word += static_cast<char>(c);
+      continue;
+    }
+    if (!end_word()) return std::nullopt;
     if (digit(static_cast<char>(c)) || c == '.' || c == ',') {
       if (phase == after) return std::nullopt;
       phase = inside;
@@ -248,14 +268,15 @@ std::optional<int64_t> parse_amount(std::string_view text) {
         open_paren = true;
       } else if (c == ')' && open_paren && !close_paren && phase == after) {
         close_paren = true;
-      } else if (c == ' ' || c == '$' || c >= 0x80 || (c >= 'A' && c <= 'Z')) {
-        // blanks, "$", "€" or "£" (UTF-8 or code page 1252), a code as "USD"
+      } else if (c == ' ' || c == '$' || c >= 0x80) {
+        // blanks, "$", "€" or "£" (UTF-8 or code page 1252)
         if (close_paren && c != ' ') return std::nullopt;
       } else {
         return std::nullopt;
       }
     }
   }
+  if (!end_word()) return std::nullopt;
   if (open_paren != close_paren) return std::nullopt;
   if (open_paren) {
     if (signed_once) return std::nullopt;

@@ -96,7 +96,7 @@ std::optional<CsvColumns> parse_csv_columns(std::string_view text);
 
 // Text pieces the readers share, here to be tested on their own.
 // An amount as banks write it: "1,234.56", "$12.00", "-5", "(7.25)",
-// "12,50", "1.234,56", "12.00-", "+3"; nothing when it is none.
+// "12,50", "1.234,56", "12.00-", "+3", "12.00 DR"; nothing when it is none.
 std::optional<int64_t> parse_amount(std::string_view text);
 
 }  // namespace tal

@@ -11,14 +11,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  // libofx reads files only.
-  static const std::string path = [] {
-    char name[] = "/tmp/tal-fuzz-ofx-XXXXXX";
-    int fd = mkstemp(name);
-    tal::fuzz::check(fd >= 0);
-    close(fd);
-    return std::string(name);
-  }();
+  // libofx reads files only: one file for the run, removed at its end.
+  struct TempFile {
+    std::string path;
+    TempFile() {
+      char name[] = "/tmp/tal-fuzz-ofx-XXXXXX";
+      int fd = mkstemp(name);
+      tal::fuzz::check(fd >= 0);
+      close(fd);
+      path = name;
+    }
+    ~TempFile() { unlink(path.c_str()); }
+  };
+  static const TempFile file;
+  const std::string& path = file.path;
   FILE* f = std::fopen(path.c_str(), "wb");
   tal::fuzz::check(f != nullptr);
   tal::fuzz::check(std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size());

@@ -133,6 +133,12 @@ TEST(Amount, AsBanksWriteIt) {
       {"- 5 -", std::nullopt},
       {"1.2.3,4", std::nullopt},
       {"12a34", std::nullopt},
+      {"12.00 DR", -1200},
+      {"12.00 CR", 1200},
+      {"12.00cr", 1200},
+      {"-12.00 DR", std::nullopt},
+      {"12.00 XY", std::nullopt},
+      {"12.00 EURO", std::nullopt},
       {"-(5)", std::nullopt},
       {"$", std::nullopt},
       {"99999999999999.00", std::nullopt},
@@ -368,6 +374,26 @@ TEST(BadStatements, AHundredThousandLines) {
   StatementRead q = read_qif(qif, "BIG.QIF");
   ASSERT_TRUE(q.statement) << q.error;
   EXPECT_EQ(q.statement->lines.size(), 100000u);
+}
+
+// OFX of 100,000 lines: 14,000 transactions of seven lines each.
+TEST(BadStatements, AHundredThousandLinesOfOfx) {
+  const std::string jan = file_bytes(statement_data("jan.ofx"));
+  std::string ofx = jan.substr(0, jan.find("<STMTTRN>"));
+  for (int i = 0; i < 14000; ++i)
+    ofx += "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20260120\r\n<TRNAMT>-50.00\r\n<FITID>" +
+           std::to_string(i) + "\r\n<NAME>CHECKCARD PURCHASE\r\n</STMTTRN>\r\n";
+  ofx += jan.substr(jan.find("</BANKTRANLIST>"));
+  char name[] = "/tmp/tal-statement-XXXXXX";
+  int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(write(fd, ofx.data(), ofx.size()), static_cast<ssize_t>(ofx.size()));
+  close(fd);
+  StatementRead o = read_statement_file(name, "BIG.OFX");
+  std::remove(name);
+  ASSERT_TRUE(o.statement) << o.error;
+  EXPECT_EQ(o.statement->lines.size(), 14000u);
+  EXPECT_EQ(o.statement->lines.back().line, 42 + 7 * 13999 + 1);
 }
 
 }  // namespace

@@ -29,7 +29,8 @@ std::optional<StatementFormat> statement_format(std::string_view bytes) {
   std::string_view head = trim(bytes.substr(0, 4096));
   if (starts_with_folded(head, "OFXHEADER:") || starts_with_folded(head, "<OFX>"))
     return StatementFormat::ofx1;
-  if (starts_with_folded(head, "<?XML") && upper(head).find("OFXHEADER") != std::string::npos)
+  if (starts_with_folded(head, "<?XML") && (upper(head).find("OFXHEADER") != std::string::npos ||
+                                            upper(head).find("<OFX>") != std::string::npos))
     return StatementFormat::ofx2;
   if (starts_with_folded(head, "!TYPE:") || starts_with_folded(head, "!OPTION") ||
       starts_with_folded(head, "!ACCOUNT"))
@@ -39,6 +40,7 @@ std::optional<StatementFormat> statement_format(std::string_view bytes) {
   if (head.empty()) return std::nullopt;
   for (char c : bytes) {
     const auto u = static_cast<unsigned char>(c);
+    if (u == 0x1A) break;  // Ctrl-Z: the end of the data, as older programs wrote it
     if (u < 0x20 && u != '\t' && u != '\r' && u != '\n') return std::nullopt;
     if (u == 0x7F) return std::nullopt;
   }
@@ -87,9 +89,9 @@ StatementRead read_statement_file(const std::string& path, std::string_view name
     case StatementFormat::ofx2:
       return read_ofx(path, bytes, name);
     case StatementFormat::qif:
-      return read_qif(bytes, name, options);
+      return read_qif(bytes.substr(0, bytes.find('\x1a')), name, options);
     case StatementFormat::csv:
-      return read_csv(bytes, name, options);
+      return read_csv(bytes.substr(0, bytes.find('\x1a')), name, options);
   }
   return {std::nullopt, where + ": not a bank statement"};
 }

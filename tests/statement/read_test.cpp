@@ -69,6 +69,22 @@ TEST_P(EveryFormat, ReadsTheSameStatementFromTheContent) {
   EXPECT_GT(s.lines[1].line, s.lines[0].line);
 }
 
+// A Ctrl-Z ends the data of a text statement, as it ends a register's.
+TEST(EveryFormatToo, ACtrlZEndsTheData) {
+  for (const char* file : {"jan.qif", "jan.csv"}) {
+    char name[] = "/tmp/tal-statement-XXXXXX";
+    int fd = mkstemp(name);
+    ASSERT_GE(fd, 0);
+    const std::string bytes = file_bytes(statement_data(file)) + "\x1a\x01junk";
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+    StatementRead r = read_statement_file(name, file);
+    std::remove(name);
+    ASSERT_TRUE(r.statement) << r.error;
+    EXPECT_EQ(r.statement->lines.size(), kJanuary.size());
+  }
+}
+
 // The format is told from the content: every fixture is also read under a
 // name that says nothing.
 TEST_P(EveryFormat, TheNameSaysNothing) {

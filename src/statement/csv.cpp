@@ -185,8 +185,9 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
     end = end == std::string_view::npos ? bytes.size() : end + 1;
     ++collect.line;
     if (csv_parse(&parser, bytes.data() + at, end - at, on_field, on_row, &collect) != end - at) {
+      const std::string message = at_line(where, collect.line) + csv_strerror(csv_error(&parser));
       csv_free(&parser);
-      return {std::nullopt, at_line(where, collect.line) + csv_strerror(csv_error(&parser))};
+      return {std::nullopt, message};
     }
     at = end;
   }
@@ -286,7 +287,7 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
     s.lines.push_back(std::move(l));
   }
   if (s.lines.empty()) return {std::nullopt, where + ": the statement has no transactions"};
-  return {std::move(s), ""};
+  return finish_statement(std::move(s), name);
 }
 
 }  // namespace tal

@@ -139,7 +139,9 @@ int register_year(std::string_view year_text) {
 
 std::vector<Proposal> match_statement(const Statement& statement, std::span<const uint8_t> records,
                                       int year) {
-  const int count = static_cast<int>(records.size() / kRecordSize);
+  // A register holds at most 900 records and a statement at most 10,000
+  // lines; what lies beyond the numbers a pair holds takes no part.
+  const int count = std::min(static_cast<int>(records.size() / kRecordSize), 1023);
   std::vector<Candidate> recs;
   recs.reserve(count);
   std::unordered_map<int64_t, std::vector<int>> by_value;
@@ -163,17 +165,26 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
     }
   }
   std::vector<bool> line_done(lines.size(), false), record_taken(count, false);
-  for (size_t i = 0; i < lines.size(); ++i) line_done[i] = days[i] == kNoDate;
+  for (size_t i = 0; i < lines.size(); ++i) line_done[i] = days[i] == kNoDate || i >= (1u << 20);
 
   // Records marked "X" first, so that a line already reconciled finds its
   // record again; within each, check numbers before amounts; among the
   // candidates the nearest date, then the earlier record, then the earlier
   // line.
-  using Pair = std::tuple<int, int, size_t>;  // distance, record, line
-  std::vector<Pair> pairs;
+  // A candidate pair as one number that sorts in that order: the distance
+  // (at most kFar days), the record (below 1024), the line (below 2^20).
+  static constexpr uint64_t kFar = 0xFFFF;
+  static_assert(kRecordCapacity < 1024 && kMostStatementLines < (1u << 20));
+  auto pair_of = [](int distance, int record, size_t line) {
+    const uint64_t d = std::min<uint64_t>(static_cast<uint64_t>(distance), kFar);
+    return d << 30 | static_cast<uint64_t>(record) << 20 | static_cast<uint64_t>(line);
+  };
+  std::vector<uint64_t> pairs;
   auto assign = [&](ProposalKind kind) {
     std::sort(pairs.begin(), pairs.end());
-    for (const auto& [distance, record, line] : pairs) {
+    for (const uint64_t p : pairs) {
+      const int record = static_cast<int>(p >> 20 & 0x3FF);
+      const size_t line = static_cast<size_t>(p & 0xFFFFF);
       if (line_done[line] || record_taken[record]) continue;
       line_done[line] = true;
       record_taken[record] = true;
@@ -191,7 +202,7 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
         const Candidate& c = recs[k];
         if (c.cleared != cleared || c.value != lines[i].cents) continue;
         const int distance = c.day == kNoDate ? kNoDate : std::abs(c.day - days[i]);
-        pairs.emplace_back(distance, k, i);
+        pairs.push_back(pair_of(distance, k, i));
       }
     }
     assign(kind);
@@ -205,7 +216,7 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
         const int after = days[i] - c.day;  // days from the record to the line
         const bool in_window = lines[i].cents < 0 && c.check ? after >= 0 && after <= kCheckWindow
                                                              : std::abs(after) <= kOtherWindow;
-        if (in_window) pairs.emplace_back(std::abs(after), k, i);
+        if (in_window) pairs.push_back(pair_of(std::abs(after), k, i));
       }
     }
     assign(kind);

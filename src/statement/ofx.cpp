@@ -209,7 +209,7 @@ StatementRead read_ofx(const std::string& path, std::string_view bytes, std::str
   } else if (d.ledger_balance && std::fabs(*d.ledger_balance) < 1e13) {
     st.closing_balance = std::llround(*d.ledger_balance * 100);
   }
-  return {std::move(st), ""};
+  return finish_statement(std::move(st), name);
 }
 
 }  // namespace tal

@@ -81,6 +81,14 @@ void check_amount_fits(StatementLine& line) {
   }
 }
 
+StatementRead finish_statement(Statement&& statement, std::string_view name) {
+  if (statement.lines.size() > kMostStatementLines)
+    return {std::nullopt, at_line(name, statement.lines[kMostStatementLines].line) + "more than " +
+                              std::to_string(kMostStatementLines) +
+                              " transactions: not the statement of one register"};
+  return {std::move(statement), ""};
+}
+
 std::string at_line(std::string_view name, int line) {
   return std::string(name) + ": line " + std::to_string(line) + ": ";
 }

@@ -41,6 +41,8 @@ std::string check_digits(std::string_view s);
 // Marks a line unreadable when its amount is above 9999999.99, the most
 // an Amount holds.
 void check_amount_fits(StatementLine& line);
+// The statement, or the message for one of more than kMostStatementLines.
+StatementRead finish_statement(Statement&& statement, std::string_view name);
 // "NAME: line 12: "
 std::string at_line(std::string_view name, int line);
 

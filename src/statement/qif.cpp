@@ -153,7 +153,7 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
     check_amount_fits(l);
     s.lines.push_back(std::move(l));
   }
-  return {std::move(s), ""};
+  return finish_statement(std::move(s), name);
 }
 
 }  // namespace tal

@@ -38,6 +38,10 @@ struct StatementLine {
   std::string memo;
 };
 
+// The most transactions a statement may hold: a register holds 900 records
+// a year, so a longer file is not the statement of its account.
+inline constexpr size_t kMostStatementLines = 10000;
+
 struct Statement {
   StatementFormat format = StatementFormat::csv;
   std::vector<StatementLine> lines;

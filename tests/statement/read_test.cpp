@@ -384,12 +384,19 @@ TEST(BadStatements, AHundredThousandLines) {
     qif += "D1/" + day + "/2026\nT-" + std::to_string(i % 500) + ".25\nPPAYEE\n^\n";
   }
   StatementRead c = read_csv(csv, "BIG.CSV");
-  ASSERT_TRUE(c.statement) << c.error;
-  EXPECT_EQ(c.statement->lines.size(), 100000u);
-  EXPECT_EQ(c.statement->lines.back().line, 100001);
+  EXPECT_FALSE(c.statement);
+  EXPECT_EQ(c.error,
+            "BIG.CSV: line 10002: more than 10000 transactions: not the statement of one register");
   StatementRead q = read_qif(qif, "BIG.QIF");
-  ASSERT_TRUE(q.statement) << q.error;
-  EXPECT_EQ(q.statement->lines.size(), 100000u);
+  EXPECT_FALSE(q.statement);
+  EXPECT_EQ(q.error,
+            "BIG.QIF: line 40002: more than 10000 transactions: not the statement of one register");
+  // The most a statement holds is read.
+  std::string most = "Date,Description,Amount\n";
+  for (size_t i = 0; i < kMostStatementLines; ++i) most += "2026-01-05,A,-1.00\n";
+  StatementRead m = read_csv(most, "MOST.CSV");
+  ASSERT_TRUE(m.statement) << m.error;
+  EXPECT_EQ(m.statement->lines.size(), kMostStatementLines);
 }
 
 // OFX of 100,000 lines: 14,000 transactions of seven lines each.
@@ -407,9 +414,9 @@ TEST(BadStatements, AHundredThousandLinesOfOfx) {
   close(fd);
   StatementRead o = read_statement_file(name, "BIG.OFX");
   std::remove(name);
-  ASSERT_TRUE(o.statement) << o.error;
-  EXPECT_EQ(o.statement->lines.size(), 14000u);
-  EXPECT_EQ(o.statement->lines.back().line, 42 + 7 * 13999 + 1);
+  EXPECT_FALSE(o.statement);
+  EXPECT_EQ(o.error, "BIG.OFX: line " + std::to_string(43 + 7 * 10000) +
+                         ": more than 10000 transactions: not the statement of one register");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@ set -eu
 packages=(cmake ninja-build g++ pkg-config make libgtest-dev libgmock-dev
           libncurses-dev libsdl2-dev tmux faketime clang libclang-rt-14-dev libbenchmark-dev
           libhpdf-dev libcups2-dev poppler-utils cups cups-client printer-driver-cups-pdf
-          hledger ledger python3 libofx-dev libcsv-dev)
+          hledger ledger python3)
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -114,8 +114,5 @@ struct NewYear {
 std::string next_year_name(std::string_view name);
 NewYear new_year_register(std::span<const uint8_t> records, std::string_view name,
                           std::string_view year_text);
-// Writes a new register file; an existing file is never replaced. Empty on
-// success, else the message (and no file is left behind).
-std::string write_new_register(const std::string& path, std::span<const uint8_t> bytes);
 
 }  // namespace tal

@@ -1,11 +1,4 @@
-// The statement file: read whole, its format told from its first bytes.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
+// The statement: its format told from its first bytes.
 #include "statement/parse.h"
 #include "statement/statement.h"
 
@@ -14,9 +7,6 @@ namespace tal {
 using namespace statement_parse;
 
 namespace {
-
-// Far beyond any bank's statement; a bigger file is not one.
-constexpr size_t kLargestStatement = 64u << 20;
 
 bool starts_with_folded(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && upper(text.substr(0, prefix.size())) == prefix;
@@ -53,34 +43,11 @@ std::string unreadable_error(const Statement& statement, std::string_view name) 
   return "";
 }
 
-StatementRead read_statement_file(const std::string& path, std::string_view name,
-                                  const StatementOptions& options) {
+StatementRead read_statement(std::string_view bytes, const std::string& path, std::string_view name,
+                             const StatementOptions& options) {
   const std::string where(name);
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {std::nullopt, where + ": " + std::strerror(errno)};
-  struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return {std::nullopt, where + ": not a file"};
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int e = errno;
-      ::close(fd);
-      return {std::nullopt, where + ": " + std::strerror(e)};
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<size_t>(n));
-    if (bytes.size() > kLargestStatement) {
-      ::close(fd);
-      return {std::nullopt, where + ": too large to be a bank statement"};
-    }
-  }
-  ::close(fd);
+  if (bytes.size() > kLargestStatementFile)
+    return {std::nullopt, where + ": too large to be a bank statement"};
   if (trim(bytes).empty()) return {std::nullopt, where + ": the statement is empty"};
   auto format = statement_format(bytes);
   if (!format) return {std::nullopt, where + ": not a bank statement (OFX, QFX, QIF or CSV)"};

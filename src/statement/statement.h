@@ -1,8 +1,9 @@
 // The bank's statement: reading it from the file the bank hands out (OFX 1
 // in SGML, OFX 2 in XML, QFX, QIF, CSV), the format told from the content.
-// Model tier: it reads the statement file and nothing else, knows nothing of
-// the screen or the program, and returns every failure as a message that
-// names the file and the line (or the OFX element).
+// Model tier: it is given the file's bytes (and its path, which libofx
+// opens itself), knows nothing of the screen or the program, and returns
+// every failure as a message that names the file and the line (or the OFX
+// element).
 #pragma once
 
 #include <cstdint>
@@ -75,9 +76,15 @@ struct StatementRead {
   std::string error;  // "FILE: line 12: ..." when there is no statement
 };
 
-// Reads the statement file named `path`; `name` is how messages name it.
-StatementRead read_statement_file(const std::string& path, std::string_view name,
-                                  const StatementOptions& options = {});
+// The most bytes a statement file may hold; a bigger file is not a bank's
+// statement (a caller reads at most one byte more, to tell).
+inline constexpr size_t kLargestStatementFile = 64u << 20;
+
+// Reads the statement in `bytes`, the contents of the file `path`, its
+// format told from the bytes; `name` is how messages name it. libofx reads
+// only files: for OFX and QFX it reads `path`, which must hold `bytes`.
+StatementRead read_statement(std::string_view bytes, const std::string& path, std::string_view name,
+                             const StatementOptions& options = {});
 
 // "NAME: line 12: no amount" for the first unreadable line, for a caller
 // that takes no statement with one (`--yes`); empty when every line reads.

@@ -16,6 +16,7 @@ void PrintTo(const Proposal& p, std::ostream* os) {
 namespace {
 
 using test::line_of;
+using test::read_statement_file;
 using test::rec;
 using test::records_of;
 using test::statement_data;

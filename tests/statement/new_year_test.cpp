@@ -7,7 +7,6 @@
 #include "statement/match.h"
 #include "statement_support.h"
 #include "support/rig.h"
-#include "support/temp_dir.h"
 
 namespace tal {
 namespace {
@@ -108,27 +107,6 @@ TEST(NewYear, AnEmptyRegisterAndAClearedBalanceTooWide) {
   NewYear wide = new_year_register(records_of(big), "CHECKS.26", "2026");
   EXPECT_EQ(wide.error, "the cleared balance 199999999.80 does not fit an Amount");
   EXPECT_TRUE(wide.bytes.empty());
-}
-
-}  // namespace
-}  // namespace tal
-
-namespace tal {
-namespace {
-
-class NewYearFile : public test::TempDirTest {};
-
-TEST_F(NewYearFile, WrittenOnceNeverReplaced) {
-  const std::string bytes = test::rec("DEP", "1", "1", "Balance forward", "", "0.00", "", "X");
-  const std::vector<uint8_t> data(bytes.begin(), bytes.end());
-  EXPECT_EQ(write_new_register(path("CHECKS.27"), data), "");
-  EXPECT_EQ(read("CHECKS.27"), bytes);
-  write("CHECKS.28", "old");
-  EXPECT_EQ(write_new_register(path("CHECKS.28"), data),
-            path("CHECKS.28") + " already exists; it is never replaced");
-  EXPECT_EQ(read("CHECKS.28"), "old");
-  EXPECT_EQ(write_new_register(path("NO/CHECKS.27"), data),
-            path("NO/CHECKS.27") + ": No such file or directory");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@ namespace tal {
 namespace {
 
 using test::file_bytes;
+using test::read_statement_file;
 using test::statement_data;
 
 struct Expected {

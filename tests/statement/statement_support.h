@@ -24,6 +24,12 @@ inline std::string file_bytes(const std::string& path) {
   return s.str();
 }
 
+// The statement in a file, read as the program reads it.
+inline StatementRead read_statement_file(const std::string& path, std::string_view name,
+                                         const StatementOptions& options = {}) {
+  return read_statement(file_bytes(path), path, name, options);
+}
+
 // Register records in memory form from file-form texts (rec()).
 inline std::vector<uint8_t> records_of(const std::vector<std::string>& texts) {
   std::vector<uint8_t> r;

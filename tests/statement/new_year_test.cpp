@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "amounts/amounts.h"
+#include "browser/browser.h"
 #include "statement/match.h"
 #include "statement_support.h"
 #include "support/rig.h"
@@ -24,21 +24,38 @@ std::vector<uint8_t> memory_form(const std::string& file) {
   return r;
 }
 
-// What B and C at the last record show for a register of these records.
+// What B and C at the last record show for a register of these records:
+// the amount at the end of the message on the form's status row.
 struct Shown {
   std::string b;
   std::string c;
 };
 
+std::string shown_amount(Rig& rig, Balance kind) {
+  show_balance(*rig.t, kind);
+  const std::string row = rig.row(16);
+  const std::string before = kind == Balance::statement ? " should be " : " balance is ";
+  const size_t at = row.find(before);
+  if (at == std::string::npos) return "(" + row + ")";
+  const size_t start = at + before.size();
+  return row.substr(start, row.find(' ', start) - start);
+}
+
 Shown shown(const std::vector<uint8_t>& records) {
+  std::vector<std::string> texts;
+  for (size_t p = 0; p < records.size(); p += kRecordSize) {
+    std::string r(records.begin() + p, records.begin() + p + kRecordSize);
+    for (char& c : r)
+      if (static_cast<uint8_t>(c) == kEmpty) c = '~';
+    texts.push_back(r);
+  }
   Rig rig;
-  auto& s = rig.t->store;
-  std::copy(records.begin(), records.end(), s.area.begin() + kFirstPosition);
-  s.end = static_cast<uint16_t>(kFirstPosition + records.size());
-  const auto last = static_cast<uint16_t>(s.end - kRecordSize);
+  select_screen(*rig.t);
+  rig.load(texts);
+  rig.go_to(static_cast<int>(texts.size()));
   Shown r;
-  r.b = compute_total(*rig.t, Selection::cleared, nullptr, last).display;
-  r.c = compute_total(*rig.t, Selection::all, nullptr, last).display;
+  r.b = shown_amount(rig, Balance::statement);
+  r.c = shown_amount(rig, Balance::checkbook);
   return r;
 }
 

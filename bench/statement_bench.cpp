@@ -1,0 +1,138 @@
+// Importing a bank statement of 1,000 lines into a full register of 900
+// records: reading, matching and the register afterwards (goal: 20 ms).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "statement/match.h"
+#include "statement/statement.h"
+#include "support/rig.h"
+
+namespace {
+
+using tal::test::rec;
+
+// 900 records of a year: checks, deposits and debit memos, half cleared.
+std::vector<uint8_t> full_register() {
+  std::vector<uint8_t> r;
+  for (int i = 1; i <= tal::kRecordCapacity; ++i) {
+    const std::string month = std::to_string(i % 12 + 1), day = std::to_string(i % 28 + 1);
+    const std::string amount = std::to_string(i % 90 + 10) + ".25";
+    std::string t = i % 10 == 1   ? rec("DEP", month, day, "Salary", "SAL", "2500.00", "", "X")
+                    : i % 10 == 2 ? rec("DM", month, day, "Fee", "", amount)
+                                  : rec(std::to_string(1000 + i), month, day, "Payee", "GRO",
+                                        amount, "", i % 2 ? "X" : "");
+    for (char c : t) r.push_back(c == '~' ? tal::kEmpty : static_cast<uint8_t>(c));
+  }
+  return r;
+}
+
+// The statement's transactions: checks by number, payments by amount,
+// deposits, and lines the register does not have.
+struct Row {
+  std::string date;  // YYYYMMDD
+  std::string amount;
+  std::string check;
+};
+
+std::vector<Row> rows(int count) {
+  std::vector<Row> out;
+  for (int i = 1; i <= count; ++i) {
+    const int k = i % 900 + 1;
+    char date[9];
+    std::snprintf(date, sizeof date, "2026%02d%02d", k % 12 + 1, k % 28 + 1);
+    if (i % 4 == 0) {
+      out.push_back({date, "-" + std::to_string(k % 90 + 10) + ".25", std::to_string(1000 + k)});
+    } else if (i % 4 == 1) {
+      out.push_back({date, "-" + std::to_string(k % 90 + 10) + ".25", ""});
+    } else if (i % 4 == 2) {
+      out.push_back({date, "2500.00", ""});
+    } else {
+      out.push_back({date, "-" + std::to_string(i % 7 + 1) + ".99", ""});
+    }
+  }
+  return out;
+}
+
+std::string csv(int count) {
+  std::string s = "Date,Check Number,Description,Amount\n";
+  for (const Row& r : rows(count))
+    s += r.date.substr(0, 4) + "-" + r.date.substr(4, 2) + "-" + r.date.substr(6, 2) + "," +
+         r.check + ",\"PURCHASE AT A SHOP\"," + r.amount + "\n";
+  return s;
+}
+
+std::string qif(int count) {
+  std::string s = "!Type:Bank\n";
+  for (const Row& r : rows(count))
+    s += "D" + r.date.substr(4, 2) + "/" + r.date.substr(6, 2) + "/" + r.date.substr(0, 4) + "\nT" +
+         r.amount + "\n" + (r.check.empty() ? "" : "N" + r.check + "\n") +
+         "PPURCHASE AT A SHOP\n^\n";
+  return s;
+}
+
+std::string ofx(int count) {
+  std::string s =
+      "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
+      "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n<OFX>\r\n"
+      "<SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS><DTSERVER>20260201"
+      "<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1>\r\n<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS>"
+      "<CODE>0<SEVERITY>INFO</STATUS><STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>2"
+      "<ACCTTYPE>CHECKING</BANKACCTFROM>\r\n<BANKTRANLIST><DTSTART>20260101<DTEND>20261231\r\n";
+  int n = 0;
+  for (const Row& r : rows(count))
+    s += "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>" + r.date + "\r\n<TRNAMT>" + r.amount +
+         "\r\n<FITID>" + std::to_string(++n) + "\r\n" +
+         (r.check.empty() ? "" : "<CHECKNUM>" + r.check + "\r\n") +
+         "<NAME>PURCHASE AT A SHOP\r\n</STMTTRN>\r\n";
+  s += "</BANKTRANLIST><LEDGERBAL><BALAMT>1.00<DTASOF>20261231</LEDGERBAL></STMTRS>"
+       "</STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+  return s;
+}
+
+void import(benchmark::State& state, const tal::StatementRead& read,
+            const std::vector<uint8_t>& records) {
+  if (!read.statement) {
+    state.SkipWithError(read.error.c_str());
+    return;
+  }
+  auto proposals = tal::match_statement(*read.statement, records, 2026);
+  auto result = tal::apply_import(records, *read.statement, proposals);
+  benchmark::DoNotOptimize(result);
+}
+
+void BM_ImportCsv(benchmark::State& state) {
+  const auto records = full_register();
+  const std::string bytes = csv(1000);
+  for (auto _ : state) import(state, tal::read_csv(bytes, "S.CSV"), records);
+}
+BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
+
+void BM_ImportQif(benchmark::State& state) {
+  const auto records = full_register();
+  const std::string bytes = qif(1000);
+  for (auto _ : state) import(state, tal::read_qif(bytes, "S.QIF"), records);
+}
+BENCHMARK(BM_ImportQif)->Unit(benchmark::kMillisecond);
+
+// OFX through libofx, which reads a file: 1,000 text lines (142
+// transactions) and 1,000 transactions.
+void BM_ImportOfx(benchmark::State& state) {
+  const auto records = full_register();
+  const std::string bytes = ofx(static_cast<int>(state.range(0)));
+  char path[] = "/tmp/tal-bench-ofx-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+    state.SkipWithError("no temporary file");
+    return;
+  }
+  close(fd);
+  for (auto _ : state) import(state, tal::read_ofx(path, bytes, "S.OFX"), records);
+  unlink(path);
+}
+BENCHMARK(BM_ImportOfx)->Arg(142)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,293 @@
+// CSV as banks export it, read with libcsv: a header row names the columns
+// (found by the names banks use, or named on the command line), one row per
+// transaction after it.
+#include <csv.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+#include "statement/parse.h"
+#include "statement/statement.h"
+
+namespace tal {
+
+using namespace statement_parse;
+
+namespace {
+
+enum Column { kDate, kAmount, kDebit, kCredit, kName, kMemo, kCheck, kColumns };
+
+struct HeaderName {
+  Column column;
+  std::string_view name;  // upper case
+  bool exact;             // the whole cell, else a part of it
+};
+
+// Header names, best first within each column.
+constexpr HeaderName kHeaderNames[] = {
+    {kDate, "DATE", true},              // most banks
+    {kDate, "POSTING DATE", true},      // the day the bank booked it, before the day of the sale
+    {kDate, "POSTED DATE", true},       // the same, as card issuers name it
+    {kDate, "POST DATE", true},         // the same, shorter
+    {kDate, "BOOKING DATE", true},      // the same, as European banks name it
+    {kDate, "TRANSACTION DATE", true},  // the day of the sale
+    {kDate, "DATE", false},             // any other date column: "Value Date"
+    {kAmount, "AMOUNT", true},          // one signed column
+    {kAmount, "TRANSACTION AMOUNT", true},     // the same, longer
+    {kAmount, "AMT", true},                    // the same, shorter
+    {kAmount, "AMOUNT", false},                // "Amount (USD)"
+    {kDebit, "DEBIT", true},                   // money out, in a column of its own
+    {kDebit, "DEBITS", true},                  // the same, as some banks write it
+    {kDebit, "WITHDRAWAL", true},              // the same, as some banks write it
+    {kDebit, "WITHDRAWALS", true},             // the same, as some banks write it
+    {kDebit, "MONEY OUT", true},               // British banks
+    {kDebit, "PAID OUT", true},                // British banks
+    {kDebit, "DEBIT AMOUNT", true},            // the same, as some banks write it
+    {kCredit, "CREDIT", true},                 // money in, in a column of its own
+    {kCredit, "CREDITS", true},                // the same, as some banks write it
+    {kCredit, "DEPOSIT", true},                // the same, as some banks write it
+    {kCredit, "DEPOSITS", true},               // the same, as some banks write it
+    {kCredit, "MONEY IN", true},               // British banks
+    {kCredit, "PAID IN", true},                // British banks
+    {kCredit, "CREDIT AMOUNT", true},          // the same, as some banks write it
+    {kName, "PAYEE", true},                    // the payee before a description
+    {kName, "NAME", true},                     // the same, as some banks write it
+    {kName, "DESCRIPTION", true},              // the same, as some banks write it
+    {kName, "TRANSACTION DESCRIPTION", true},  // the same, as some banks write it
+    {kName, "NARRATIVE", true},                // British banks
+    {kName, "DESCRIPTION", false},             // "Original Description"
+    {kName, "PAYEE", false},                   // "Payee Name"
+    {kMemo, "MEMO", true},                     // the same, as some banks write it
+    {kMemo, "NOTES", true},                    // the same, as some banks write it
+    {kMemo, "NOTE", true},                     // the same, as some banks write it
+    {kMemo, "MEMO", false},                    // "Memo/Notes"
+    {kCheck, "CHECK NUMBER", true},            // the same, as some banks write it
+    {kCheck, "CHECK #", true},                 // the same, as some banks write it
+    {kCheck, "CHECK NO", true},                // the same, as some banks write it
+    {kCheck, "CHECK NO.", true},               // the same, as some banks write it
+    {kCheck, "CHEQUE NUMBER", true},           // the same, as some banks write it
+    {kCheck, "NUM", true},                     // as Quicken names it
+    {kCheck, "NUMBER", true},                  // the same, as some banks write it
+    {kCheck, "CHECK", false},                  // "Check or Slip #"
+    {kCheck, "CHEQUE", false},                 // "Cheque No."
+};
+static_assert(std::size(kHeaderNames) == 45);
+
+using Columns = std::array<int, kColumns>;  // column index from 0, -1 for none
+
+struct Row {
+  int line = 0;
+  std::vector<std::string> cells;
+};
+
+struct Collect {
+  std::vector<Row> rows;
+  Row current;
+  int line = 0;
+  bool started = false;
+};
+
+void on_field(void* data, size_t size, void* user) {
+  auto* c = static_cast<Collect*>(user);
+  if (!c->started) {
+    c->current.line = c->line;
+    c->started = true;
+  }
+  c->current.cells.emplace_back(static_cast<const char*>(data), size);
+}
+
+void on_row(int, void* user) {
+  auto* c = static_cast<Collect*>(user);
+  if (!c->started) c->current.line = c->line;
+  c->rows.push_back(std::move(c->current));
+  c->current = Row{};
+  c->started = false;
+}
+
+// The delimiter the first line uses most: ",", ";" or a tab.
+unsigned char delimiter(std::string_view bytes) {
+  std::string_view first = bytes.substr(0, bytes.find('\n'));
+  int commas = 0, semicolons = 0, tabs = 0;
+  bool quoted = false;
+  for (char c : first) {
+    if (c == '"') quoted = !quoted;
+    if (quoted) continue;
+    commas += c == ',';
+    semicolons += c == ';';
+    tabs += c == '\t';
+  }
+  if (semicolons > commas && semicolons >= tabs) return ';';
+  if (tabs > commas) return '\t';
+  return ',';
+}
+
+// Columns from a header row by the names banks use.
+Columns columns_from_header(const Row& header) {
+  Columns found;
+  std::array<size_t, kColumns> rank;
+  found.fill(-1);
+  rank.fill(2 * std::size(kHeaderNames));
+  for (size_t i = 0; i < header.cells.size(); ++i) {
+    std::string cell = upper(trim(header.cells[i]));
+    if (cell.find("BALANCE") != std::string::npos) continue;
+    // A name that is the whole cell before one that is a part of it.
+    size_t best = 2 * std::size(kHeaderNames);
+    for (size_t k = 0; k < std::size(kHeaderNames); ++k) {
+      const HeaderName& h = kHeaderNames[k];
+      if (h.exact ? cell == h.name : cell.find(h.name) != std::string::npos)
+        best = std::min(best, h.exact ? k : k + std::size(kHeaderNames));
+    }
+    if (best == 2 * std::size(kHeaderNames)) continue;
+    const Column column = kHeaderNames[best % std::size(kHeaderNames)].column;
+    if (best < rank[column]) {
+      rank[column] = best;
+      found[column] = static_cast<int>(i);
+    }
+  }
+  return found;
+}
+
+// A column named on the command line: a number from 1, or a header name.
+int named_column(const std::string& spec, const Row& header) {
+  if (spec.empty()) return -1;
+  bool number = spec.size() <= 4;
+  for (char c : spec) number = number && c >= '0' && c <= '9';
+  if (number) return std::stoi(spec) - 1;
+  std::string want = upper(spec);
+  for (size_t i = 0; i < header.cells.size(); ++i)
+    if (upper(trim(header.cells[i])) == want) return static_cast<int>(i);
+  return -2;  // named, not there
+}
+
+bool usable(const Columns& c) {
+  return c[kDate] >= 0 && (c[kAmount] >= 0 || c[kDebit] >= 0 || c[kCredit] >= 0);
+}
+
+std::string_view cell(const Row& r, int column) {
+  if (column < 0 || static_cast<size_t>(column) >= r.cells.size()) return {};
+  return trim(r.cells[column]);
+}
+
+}  // namespace
+
+StatementRead read_csv(std::string_view bytes, std::string_view name,
+                       const StatementOptions& options) {
+  const std::string where(name);
+  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  csv_parser parser;
+  if (csv_init(&parser, 0) != 0) return {std::nullopt, where + ": out of memory"};
+  csv_set_delim(&parser, delimiter(bytes));
+  Collect collect;
+  size_t at = 0;
+  while (at < bytes.size()) {
+    size_t end = bytes.find('\n', at);
+    end = end == std::string_view::npos ? bytes.size() : end + 1;
+    ++collect.line;
+    if (csv_parse(&parser, bytes.data() + at, end - at, on_field, on_row, &collect) != end - at) {
+      const std::string message = at_line(where, collect.line) + csv_strerror(csv_error(&parser));
+      csv_free(&parser);
+      return {std::nullopt, message};
+    }
+    at = end;
+  }
+  csv_fini(&parser, on_field, on_row, &collect);
+  csv_free(&parser);
+  if (collect.rows.empty()) return {std::nullopt, where + ": the statement is empty"};
+
+  // The header: the first row (of the first ten, past any lines about the
+  // account) that names a date and an amount column.
+  Columns columns;
+  columns.fill(-1);
+  size_t first_data = 0;
+  if (options.csv_columns) {
+    const CsvColumns& named = *options.csv_columns;
+    const std::string* specs[kColumns] = {&named.date,  &named.amount,       &named.name,
+                                          &named.memo,  &named.check_number, &named.debit,
+                                          &named.credit};
+    const Column order[kColumns] = {kDate, kAmount, kName, kMemo, kCheck, kDebit, kCredit};
+    const Row& header = collect.rows[0];
+    for (int k = 0; k < kColumns; ++k) {
+      int c = named_column(*specs[k], header);
+      if (c == -2)
+        return {std::nullopt, at_line(where, header.line) + "no column \"" + *specs[k] + "\""};
+      columns[order[k]] = c;
+    }
+    if (!usable(columns))
+      return {std::nullopt, where + ": --csv-columns needs date and amount (or debit and credit)"};
+    // Without a header row the first row already holds a date.
+    first_data = split_date(cell(header, columns[kDate])) ? 0 : 1;
+  } else {
+    size_t k = 0;
+    for (; k < collect.rows.size() && k < 10; ++k) {
+      columns = columns_from_header(collect.rows[k]);
+      if (usable(columns)) break;
+    }
+    if (k == collect.rows.size() || k == 10)
+      return {std::nullopt, at_line(where, collect.rows[0].line) +
+                                "no header row names a date and an amount column (name them with "
+                                "--csv-columns)"};
+    first_data = k + 1;
+  }
+
+  std::vector<RawDate> raws;
+  for (size_t k = first_data; k < collect.rows.size(); ++k)
+    if (auto r = split_date(cell(collect.rows[k], columns[kDate]))) raws.push_back(*r);
+  OrderChoice order = choose_order(raws, options.date_order);
+  if (!order.error.empty()) return {std::nullopt, where + ": " + order.error};
+
+  Statement s;
+  s.format = StatementFormat::csv;
+  for (size_t k = first_data; k < collect.rows.size(); ++k) {
+    const Row& r = collect.rows[k];
+    bool blank = true;
+    for (const std::string& c : r.cells) blank = blank && trim(c).empty();
+    if (blank) continue;
+    StatementLine l;
+    l.line = r.line;
+    l.name = cell(r, columns[kName]);
+    l.memo = cell(r, columns[kMemo]);
+    l.check_number = check_digits(cell(r, columns[kCheck]));
+    std::string_view date_text = cell(r, columns[kDate]);
+    auto raw = split_date(date_text);
+    auto date = raw ? make_date(*raw, order.order) : std::nullopt;
+    std::optional<int64_t> cents;
+    std::string amount_text;
+    if (columns[kAmount] >= 0) {
+      amount_text = cell(r, columns[kAmount]);
+      cents = parse_amount(amount_text);
+    } else {
+      std::string_view debit = cell(r, columns[kDebit]);
+      std::string_view credit = cell(r, columns[kCredit]);
+      auto d = debit.empty() ? std::optional<int64_t>(0) : parse_amount(debit);
+      auto c = credit.empty() ? std::optional<int64_t>(0) : parse_amount(credit);
+      amount_text = debit.empty() ? credit : debit;
+      if (d && c && !(debit.empty() && credit.empty())) {
+        // A debit is money out whichever sign the bank writes it with.
+        cents = (*c < 0 ? -*c : *c) - (*d < 0 ? -*d : *d);
+      }
+    }
+    if (date_text.empty()) {
+      l.readable = false;
+      l.problem = "no date";
+    } else if (!date) {
+      l.readable = false;
+      l.problem = "\"" + std::string(date_text) + "\" is no date";
+    } else if (amount_text.empty()) {
+      l.readable = false;
+      l.problem = "no amount";
+    } else if (!cents) {
+      l.readable = false;
+      l.problem = "\"" + amount_text + "\" is no amount";
+    } else {
+      l.date = *date;
+      l.cents = *cents;
+    }
+    check_amount_fits(l);
+    s.lines.push_back(std::move(l));
+  }
+  if (s.lines.empty()) return {std::nullopt, where + ": the statement has no transactions"};
+  return finish_statement(std::move(s), name);
+}
+
+}  // namespace tal

@@ -1,0 +1,113 @@
+// The bank's statement: reading it from the file the bank hands out (OFX 1
+// in SGML, OFX 2 in XML, QFX, QIF, CSV), the format told from the content.
+// Model tier: it is given the file's bytes (and its path, which libofx
+// opens itself), knows nothing of the screen or the program, and returns
+// every failure as a message that names the file and the line (or the OFX
+// element).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tal {
+
+enum class StatementFormat { ofx1, ofx2, qif, csv };
+
+// A calendar date as the statement wrote it.
+struct StatementDate {
+  int year = 0;
+  int month = 0;
+  int day = 0;
+  friend bool operator==(const StatementDate&, const StatementDate&) = default;
+};
+
+// One transaction of the statement. A line that the reader could not make
+// sense of (no date, no amount, a QIF entry cut short) is kept, unreadable,
+// so that the review can show it: `problem` says why.
+struct StatementLine {
+  int line = 0;          // the text line where it starts, from 1
+  bool readable = true;  // date and amount are valid
+  std::string problem;   // for an unreadable line: what is wrong
+  StatementDate date;
+  int64_t cents = 0;         // signed: money in is positive
+  std::string check_number;  // digits, leading zeros removed; empty for none
+  std::string name;          // payee or description, as the statement gives it
+  std::string memo;
+};
+
+// The most transactions a statement may hold: a register holds 900 records
+// a year, so a longer file is not the statement of its account.
+inline constexpr size_t kMostStatementLines = 10000;
+
+struct Statement {
+  StatementFormat format = StatementFormat::csv;
+  std::vector<StatementLine> lines;
+  std::optional<int64_t> closing_balance;  // cents; OFX LEDGERBAL only
+};
+
+// The order of a numeric date's parts. `automatic` reads ISO dates as they
+// are and tells month/day from day/month by the values across the file.
+enum class DateOrder { automatic, ymd, mdy, dmy };
+
+// CSV columns, each a header name (case ignored) or a column number from 1;
+// empty for "find it from the header row".
+struct CsvColumns {
+  std::string date;
+  std::string amount;
+  std::string debit;   // money out, when there is no amount column
+  std::string credit;  // money in
+  std::string name;
+  std::string memo;
+  std::string check_number;
+};
+
+struct StatementOptions {
+  DateOrder date_order = DateOrder::automatic;
+  std::optional<CsvColumns> csv_columns;
+};
+
+// A statement, or the message that says why there is none.
+struct StatementRead {
+  std::optional<Statement> statement;
+  std::string error;  // "FILE: line 12: ..." when there is no statement
+};
+
+// The most bytes a statement file may hold; a bigger file is not a bank's
+// statement (a caller reads at most one byte more, to tell).
+inline constexpr size_t kLargestStatementFile = 64u << 20;
+
+// Reads the statement in `bytes`, the contents of the file `path`, its
+// format told from the bytes; `name` is how messages name it. libofx reads
+// only files: for OFX and QFX it reads `path`, which must hold `bytes`.
+StatementRead read_statement(std::string_view bytes, const std::string& path, std::string_view name,
+                             const StatementOptions& options = {});
+
+// "NAME: line 12: no amount" for the first unreadable line, for a caller
+// that takes no statement with one (`--yes`); empty when every line reads.
+std::string unreadable_error(const Statement& statement, std::string_view name);
+
+// The readers on the file's bytes. libofx reads only files, so the OFX
+// reader takes the file's path too (the file must hold `bytes`).
+std::optional<StatementFormat> statement_format(std::string_view bytes);
+StatementRead read_ofx(const std::string& path, std::string_view bytes, std::string_view name);
+StatementRead read_qif(std::string_view bytes, std::string_view name,
+                       const StatementOptions& options = {});
+StatementRead read_csv(std::string_view bytes, std::string_view name,
+                       const StatementOptions& options = {});
+
+// The command line's forms: `--date-format ymd|mdy|dmy` (also "y-m-d",
+// "m/d/y", "d/m/y"), and `--csv-columns date=Posted,amount=4,name=Payee`
+// with the keys date, amount, debit, credit, name, memo, check.
+std::optional<DateOrder> parse_date_order(std::string_view text);
+std::optional<CsvColumns> parse_csv_columns(std::string_view text);
+
+// Text pieces the readers share, here to be tested on their own.
+// An amount as banks write it: "1,234.56", "$12.00", "-5", "(7.25)",
+// "12,50", "1.234,56", "12.00-", "+3", "12.00 DR"; nothing when it is none.
+std::optional<int64_t> parse_amount(std::string_view text);
+
+}  // namespace tal

@@ -1,0 +1,65 @@
+// What every statement reader guarantees, whatever the file holds: a
+// statement or a message naming the file; each line readable with a real
+// date and an amount an Amount holds, or unreadable with its reason; lines
+// numbered within the file. The statement then goes through matching
+// against a small register (one to one), the new records and the summary.
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "register/record.h"
+#include "statement/match.h"
+#include "statement/statement.h"
+
+namespace tal::fuzz {
+
+inline void check(bool ok) {
+  if (!ok) __builtin_trap();
+}
+
+inline std::vector<uint8_t> small_register() {
+  const char* texts[] = {
+      "1201~1~3~Mortgage~~~~~~~~~~~~~~~~~~~MTG1245.67~~~~~~~~~~~~~~~~~~~~\r\n",
+      "DEP~~1~2~Payroll~~~~~~~~~~~~~~~~~~~~INC2187.44~~~~~~~~~~~~~~~~~~~X\r\n",
+      "DM~~~1~12ATM~~~~~~~~~~~~~~~~~~~~~~~~CSH100.00~~~~~~~~~~~~~~~~~~~~~\r\n",
+  };
+  std::vector<uint8_t> r;
+  for (const char* t : texts)
+    for (int i = 0; i < kRecordSize; ++i) r.push_back(t[i] == '~' ? kEmpty : t[i]);
+  return r;
+}
+
+inline void check_read(const StatementRead& r, const std::string& name) {
+  if (!r.statement) {
+    check(r.error.starts_with(name + ":"));
+    return;
+  }
+  check(r.error.empty());
+  const Statement& s = *r.statement;
+  check(!s.lines.empty());
+  for (const StatementLine& l : s.lines) {
+    check(l.line >= 1);
+    if (!l.readable) {
+      check(!l.problem.empty());
+      continue;
+    }
+    check(l.date.month >= 1 && l.date.month <= 12 && l.date.day >= 1 && l.date.day <= 31);
+    check(l.cents >= -999999999 && l.cents <= 999999999);
+    check(record_for_line(l).has_value());
+  }
+  const auto records = small_register();
+  const auto proposals = match_statement(s, records, 2026);
+  check(proposals.size() == s.lines.size());
+  std::set<int> taken;
+  for (const Proposal& p : proposals)
+    if (p.kind == ProposalKind::match || p.kind == ProposalKind::already_cleared)
+      check(taken.insert(p.record).second);
+  ImportResult result = apply_import(records, s, proposals);
+  if (result.error.empty()) check(result.records.size() % kRecordSize == 0);
+  summary_text(summarize_import(s, proposals, result));
+}
+
+}  // namespace tal::fuzz

@@ -73,11 +73,15 @@ SavedScreen save_screen(Tal& t) {
   s.cells = *t.screen.segment;
   s.cursor = get_cursor(t);
   s.shape = t.m.cursor_shape();
+  s.normal = t.screen.normal;
+  s.highlight = t.screen.highlight;
   return s;
 }
 
 void restore_screen(Tal& t, const SavedScreen& saved) {
   *t.screen.segment = saved.cells;
+  if (saved.normal != t.screen.normal || saved.highlight != t.screen.highlight)
+    recolour_screen(t, saved.normal, saved.highlight);
   t.m.set_cursor_shape(saved.shape);
   set_cursor(t, saved.cursor);
 }

@@ -20,11 +20,14 @@ namespace tal {
 
 struct Tal;
 
-// The whole screen and the cursor, put back as they were.
+// The whole screen and the cursor, put back as they were; in the colours
+// chosen meanwhile with the colour keys.
 struct SavedScreen {
   pc::ScreenBuffer cells{};
   Pos cursor{};
   uint16_t shape = 0;
+  uint8_t normal = 0;  // the attributes the cells were drawn in
+  uint8_t highlight = 0;
 };
 SavedScreen save_screen(Tal& t);
 void restore_screen(Tal& t, const SavedScreen& saved);

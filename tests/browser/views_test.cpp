@@ -552,6 +552,58 @@ TEST_F(Views, UndoStepsBackOneChangeAtATimeAndShowsTheRecord) {
 
 // --- F1, the key list ----------------------------------------------------
 
+// The colour keys work in the list and reconcile screens as in the main
+// menu: no refusal, the screen recoloured, and the main screen comes back
+// in the new colours too.
+TEST_F(Views, ColourKeysWorkInTheListAndReconcileScreens) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;  // up to the colour key
+  };
+  const std::vector<Case> cases = {
+      {"register list", {pc::kKeyF2}},
+      {"closing balance asked", {pc::kKeyF3, pc::key_value_for('5')}},
+      {"reconcile list", {pc::kKeyF3, pc::key_value_for('5'), pc::kKeyEnter}},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    select_screen(*r.t);
+    draw_form_box(*r.t);
+    r.load(kStatement);
+    const uint8_t normal = r.t->screen.normal;
+    const uint8_t highlight = r.t->screen.highlight;
+    for (uint16_t k : c.keys) r.m.key(k);
+    r.m.key(pc::alt_key_for('3'));
+    r.m.key(pc::kKeyEscape);
+    std::vector<pc::ScreenBuffer> seen;
+    r.m.on_key_wait = [&](pc::HeadlessMachine& m) { seen.push_back(m.shown()); };
+    run_menu(r);
+    EXPECT_EQ(error_tones(r), 0) << c.what;
+    const uint8_t new_normal = r.t->screen.normal;
+    const uint8_t new_highlight = r.t->screen.highlight;
+    ASSERT_NE(new_normal, normal) << c.what;
+    ASSERT_NE(new_highlight, highlight) << c.what;
+    // The wait for the colour key, the one after it, and the main menu's Q.
+    const size_t at = c.keys.size();
+    ASSERT_EQ(seen.size(), at + 3) << c.what;
+    for (size_t cell = 0; cell < seen[at].size(); ++cell) {
+      const pc::Cell before = seen[at][cell];
+      const uint8_t want = before.attr == normal      ? new_normal
+                           : before.attr == highlight ? new_highlight
+                                                      : before.attr;
+      EXPECT_EQ(seen[at + 1][cell].ch, before.ch) << c.what << " " << cell;
+      ASSERT_EQ(seen[at + 1][cell].attr, want) << c.what << " " << cell;
+    }
+    // Back in the main menu no cell keeps the colours of before.
+    const pc::ScreenBuffer& main = seen.back();
+    EXPECT_EQ(main[12 * 80 + 10].attr, new_normal) << c.what;  // the form box
+    for (const pc::Cell& cell : main) {
+      ASSERT_NE(cell.attr, normal) << c.what;
+      ASSERT_NE(cell.attr, highlight) << c.what;
+    }
+  }
+}
+
 TEST_F(Views, KeyListShowsEveryRowAndAnyKeyReturns) {
   rig.load(kStatement);
   rig.m.key(pc::kKeyPageDown);  // a help entry on the menu line

@@ -3,14 +3,11 @@
 #include <vector>
 
 #include "app/tal.h"
-#include "pc/files/posix.h"
 #include "pc/terminal/terminal.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   auto machine = tal::pc::make_terminal_machine();
-  tal::pc::PosixFiles files;
-  machine->use_files(files);
   auto t = std::make_unique<tal::Tal>(*machine);
   // The run has ended the full screen before an exception gets here.
   try {

@@ -1,6 +1,7 @@
 #include "app/startup.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <optional>
 
 #include "app/options.h"
@@ -158,7 +159,15 @@ bool save_register_file(Tal& t) {
   clear_screen(t, 0x00, 0x07);
   set_cursor(t, {23, 0});
   t.m.set_cursor_shape(t.screen.startup_shape);
-  bool ok = tal::save_register_file(t.m.files(), t.file, t.store, t.app.deferred_errors);
+  // A rescue file goes where the register is, else to the home folder, else
+  // to the temporary folder.
+  std::vector<std::string> rescue_folders;
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0)
+    rescue_folders.emplace_back(home);
+  const char* tmp = std::getenv("TMPDIR");
+  rescue_folders.emplace_back(tmp != nullptr && *tmp != 0 ? tmp : "/tmp");
+  bool ok =
+      tal::save_register_file(t.m.files(), t.file, t.store, t.app.deferred_errors, rescue_folders);
   try {
     click(t);
   } catch (const pc::Terminated&) {

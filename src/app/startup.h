@@ -21,9 +21,10 @@ struct AppState {
 
 inline constexpr uint8_t kDriverFunction = 0xD1;
 
-// The notice on row 23 of the start-up screen.
+// The notice on row 23 of the start-up screen: the main menu's keys beyond
+// its help entries.
 inline constexpr std::string_view kStartupNotice =
-    "Q saves and quits. PAGE UP and PAGE DOWN show help.";
+    "F1 keys  F2 list  F3 reconcile  F4 undo  Q saves and quits";
 
 // Runs the whole program on the given machine; returns the exit status.
 int program_entry(Tal& t, const std::vector<std::string>& args);

@@ -62,7 +62,7 @@ bool show_register_list(Tal& t) {
   view::put_row(t, kNoticeRow, kListNotice, t.screen.normal);
   draw_rows(t, c);
   for (;;) {
-    const uint16_t key = t.m.read_key();
+    const uint16_t key = read_key_with_colours(t);
     switch (move_list(c, key)) {
       case Move::moved:
         draw_rows(t, c);

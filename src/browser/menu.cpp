@@ -172,7 +172,7 @@ void redisplay(Tal& t) {
   }
 }
 
-// The editor on the current record, with the editor's keys on rows 23 and 24.
+// The editor on the current record, with the editor's keys on row 23.
 void edit_with_notice(Tal& t) {
   show_notice(t, Notice::editing);
   edit_record(t);

@@ -192,7 +192,7 @@ struct Reconcile {
         cell_at(t, {kBalancesRow, kFieldCol + i}) = pc::Cell{ch, t.screen.highlight};
       }
       set_cursor(t, {kBalancesRow, kFieldCol + static_cast<int>(text.size())});
-      const uint16_t key = t.m.read_key();
+      const uint16_t key = read_key_with_colours(t);
       const uint8_t scan = scan_of(key);
       bool done = false;
       if (scan == kScanEscape) {
@@ -266,7 +266,7 @@ ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening) {
   r.draw_balances();
   r.draw_rows();
   for (;;) {
-    const uint16_t key = t.m.read_key();
+    const uint16_t key = read_key_with_colours(t);
     switch (move_list(r.cursor, key)) {
       case Move::moved:
         r.draw_rows();

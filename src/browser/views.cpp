@@ -21,21 +21,23 @@ constexpr int kBalanceEnd = 78;  // the balance ends here
 static_assert(kPayeeCol + kPayee.width < kCategoryCol);
 static_assert(kCategoryCol + kCategory.width < kAmountEnd - kAmount.width);
 
-constexpr int kNoticeCol = 11;
-constexpr int kNoticeWidth = 58;  // columns 11 to 68, inside the frame's width
+constexpr int kNoticeRow = 23;
+constexpr int kNoticeCol = 11;  // as the start-up screen puts its notice
+constexpr int kNoticeWidth = pc::kCols - kNoticeCol;
 
-// Rows 23 and 24 for each mode; row 23 of the main menu is the start-up notice.
-struct NoticeRows {
-  std::string_view row23;
-  std::string_view row24;
-};
-constexpr NoticeRows kNotices[] = {
-    {kStartupNotice, "F1 keys  F2 list  F3 reconcile  F4 undo"},  // main menu
-    {"ENTER next field. ESCAPE ends the editing.", "PAGE UP and PAGE DOWN show help."},  // editing
-    {"ENTER next field. ESCAPE searches.", "PAGE UP and PAGE DOWN show help."},  // searching
+// Row 23 for each mode; the main menu's is the start-up notice.
+constexpr std::string_view kNotices[] = {
+    kStartupNotice,                                                        // main menu
+    "ENTER next field  ESCAPE ends  PAGE UP and PAGE DOWN show help",      // editing
+    "ENTER next field  ESCAPE searches  PAGE UP and PAGE DOWN show help",  // searching
 };
 static_assert(std::size(kNotices) == 3);
-static_assert(kStartupNotice.size() <= kNoticeWidth);
+constexpr bool notices_fit() {
+  for (std::string_view n : kNotices)
+    if (n.size() > static_cast<size_t>(kNoticeWidth)) return false;
+  return true;
+}
+static_assert(notices_fit());
 
 uint8_t shown(uint8_t b) {
   return b == kEmpty || b == kFileEmpty ? ' ' : b;
@@ -64,12 +66,6 @@ void put_left(std::array<uint8_t, pc::kCols>& row, int col, std::string_view tex
   }
 }
 
-void put_notice_row(Tal& t, int row, std::string_view text) {
-  std::string padded(text);
-  padded.resize(kNoticeWidth, ' ');
-  put_text(t, padded, {row, kNoticeCol});
-}
-
 }  // namespace
 
 SavedScreen save_screen(Tal& t) {
@@ -77,11 +73,15 @@ SavedScreen save_screen(Tal& t) {
   s.cells = *t.screen.segment;
   s.cursor = get_cursor(t);
   s.shape = t.m.cursor_shape();
+  s.normal = t.screen.normal;
+  s.highlight = t.screen.highlight;
   return s;
 }
 
 void restore_screen(Tal& t, const SavedScreen& saved) {
   *t.screen.segment = saved.cells;
+  if (saved.normal != t.screen.normal || saved.highlight != t.screen.highlight)
+    recolour_screen(t, saved.normal, saved.highlight);
   t.m.set_cursor_shape(saved.shape);
   set_cursor(t, saved.cursor);
 }
@@ -171,9 +171,11 @@ std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balanc
 }
 
 void show_notice(Tal& t, Notice notice) {
-  const NoticeRows& rows = kNotices[static_cast<int>(notice)];
-  put_notice_row(t, 23, rows.row23);
-  put_notice_row(t, 24, rows.row24);
+  const std::string_view text = kNotices[static_cast<int>(notice)];
+  put_text(t, text, {kNoticeRow, kNoticeCol});
+  // The rest of the row empty, as the start-up screen leaves it.
+  for (int col = kNoticeCol + static_cast<int>(text.size()); col < pc::kCols; ++col)
+    cell_at(t, {kNoticeRow, col}).ch = 0x00;
 }
 
 bool undo_change(Tal& t) {

@@ -1,6 +1,6 @@
 // The screens behind the main menu's function keys: F1 the key list, F2 the
-// register list, F3 reconcile, F4 undo; and the notice on rows 23 and 24
-// that names the keys of the mode the user is in. The list, reconcile and
+// register list, F3 reconcile, F4 undo; and the notice on row 23 that
+// names the keys of the mode the user is in. The list, reconcile and
 // key screens use the whole 80 x 25 screen and put back the main screen as
 // they found it when they end. Program tier: they take the program object.
 #pragma once
@@ -20,11 +20,14 @@ namespace tal {
 
 struct Tal;
 
-// The whole screen and the cursor, put back as they were.
+// The whole screen and the cursor, put back as they were; in the colours
+// chosen meanwhile with the colour keys.
 struct SavedScreen {
   pc::ScreenBuffer cells{};
   Pos cursor{};
   uint16_t shape = 0;
+  uint8_t normal = 0;  // the attributes the cells were drawn in
+  uint8_t highlight = 0;
 };
 SavedScreen save_screen(Tal& t);
 void restore_screen(Tal& t, const SavedScreen& saved);
@@ -79,7 +82,8 @@ ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening = {});
 // F4: takes back the newest change of this run; false when there is none.
 bool undo_change(Tal& t);
 
-// The notice on rows 23 and 24 for the main menu and the editor.
+// The notice on row 23 for the main menu and the editor, from column 11;
+// the rest of the row is left empty.
 enum class Notice { main_menu, editing, searching };
 void show_notice(Tal& t, Notice notice);
 

@@ -180,16 +180,9 @@ class Machine {
   virtual void large_print_end() = 0;
 
   // --- Files -------------------------------------------------------------
-  // The file service (pc/files.h): the headless machine's own; the terminal
-  // machine's is given to it with use_files when the program starts.
-  virtual Files& files() {
-    if (files_ == nullptr) throw std::logic_error("the machine has no file service");
-    return *files_;
-  }
-  void use_files(Files& files) { files_ = &files; }
-
- private:
-  Files* files_ = nullptr;
+  // The file service (pc/files.h), each machine's own: POSIX on the terminal
+  // machine, in memory on the headless one.
+  virtual Files& files() = 0;
 };
 
 }  // namespace tal::pc

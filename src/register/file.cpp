@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -106,14 +105,14 @@ std::string_view register_bytes(const StoreState& s) {
           static_cast<size_t>(s.end - s.first)};
 }
 
-// Writes the register to a new file that no one else uses; its path, or
-// empty when no place would take it.
-std::string write_rescue_file(Files& files, const StoreState& s, const std::string& path) {
+// Writes the register to a new file that no one else uses, in the
+// register's folder or else in the first of `fallbacks` that takes it; its
+// path, or empty when no place would take it.
+std::string write_rescue_file(Files& files, const StoreState& s, const std::string& path,
+                              const std::vector<std::string>& fallbacks) {
   std::string_view base = last_component(path);
   std::vector<std::string> places{folder_of(path)};
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != 0) places.push_back(home);
-  const char* tmp = std::getenv("TMPDIR");
-  places.push_back(tmp != nullptr && *tmp != 0 ? tmp : "/tmp");
+  places.insert(places.end(), fallbacks.begin(), fallbacks.end());
   for (const std::string& place : places) {
     std::string name = place + "/" + name_with(base, "", ".rescue.XXXXXX");
     FileHandle fd = -1;
@@ -329,7 +328,8 @@ void encode_empty_positions(StoreState& s) {
 }
 
 bool save_register_file(Files& files, RegisterFileState& f, StoreState& s,
-                        std::vector<std::string>& errors) {
+                        std::vector<std::string>& errors,
+                        const std::vector<std::string>& rescue_folders) {
   // The quit command has done this already; a save never writes FFh.
   encode_empty_positions(s);
   if (f.path.empty()) f.path = resolved_path(files, f.file_name);
@@ -337,7 +337,8 @@ bool save_register_file(Files& files, RegisterFileState& f, StoreState& s,
   bool ok = replace_register_file(files, f, s, what);
   if (!ok) {
     errors.push_back("tal: check register file not saved: " + what);
-    std::string rescue = f.saved ? std::string{} : write_rescue_file(files, s, f.path);
+    std::string rescue =
+        f.saved ? std::string{} : write_rescue_file(files, s, f.path, rescue_folders);
     if (f.saved) {
       errors.push_back("tal: the new contents are in " + f.path + " but may not be safe on disk");
     } else if (!rescue.empty()) {

@@ -54,10 +54,12 @@ std::string read_register_file(pc::Files& files, RegisterFileState& f, StoreStat
 // Turns every empty position of the register records into "~".
 void encode_empty_positions(StoreState& s);
 // Writes the register back; false when it could not be put in place, after
-// writing it to a rescue file. The lines to tell after the full screen are
-// added to `errors`.
+// writing it to a rescue file: in the register's folder, else in the first
+// of `rescue_folders` that takes it. The lines to tell after the full
+// screen are added to `errors`.
 bool save_register_file(pc::Files& files, RegisterFileState& f, StoreState& s,
-                        std::vector<std::string>& errors);
+                        std::vector<std::string>& errors,
+                        const std::vector<std::string>& rescue_folders);
 // Closes the register file and gives up the lock; an empty file created at
 // start-up that was never saved is removed again.
 void release_register_file(pc::Files& files, RegisterFileState& f);

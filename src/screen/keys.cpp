@@ -214,6 +214,14 @@ uint16_t read_key(Tal& t) {
   }
 }
 
+uint16_t read_key_with_colours(Tal& t) {
+  for (;;) {
+    uint16_t key = t.m.read_key();
+    if (!monochrome_segment(t) && colour_key(t, key)) continue;
+    return key;
+  }
+}
+
 void show_title_bar(Tal& t, std::string_view title, std::span<const HelpEntry> table) {
   put_text(t, title, {kMenuRow, kMenuCol});
   t.keys.table = table;

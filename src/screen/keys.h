@@ -78,6 +78,10 @@ inline constexpr uint8_t scan_of(uint16_t key) {
 uint16_t status_word(const StoreState& s, bool search_flag, const CategoryState& c);
 
 uint16_t read_key(Tal& t);
+// A key for a screen with keys of its own (the register list, reconcile):
+// straight from the keyboard, with only the colour keys carried out on the
+// way, as read_key carries them out.
+uint16_t read_key_with_colours(Tal& t);
 void show_title_bar(Tal& t, std::string_view title, std::span<const HelpEntry> table);
 
 extern const std::span<const HelpEntry> kMainMenuHelp;

@@ -8,8 +8,8 @@
 #include "app/tal.h"
 #include "pc/cp437.h"
 #include "pc/keymap.h"
-#include "support/rig.h"
 #include "support/memory_disk.h"
+#include "support/rig.h"
 
 namespace tal {
 namespace {
@@ -121,8 +121,9 @@ TEST_F(Views, ListRowsAtTheirColumns) {
   rig.m.key(pc::kKeyEscape);
   std::vector<std::string> c_shows;  // what C shows at each record
   for (int k = 1; k <= 4; ++k)
-    c_shows.emplace_back(
-        compute_total(t.amounts, t.store, Selection::all, nullptr, static_cast<uint16_t>(k * kRecordSize)).display);
+    c_shows.emplace_back(compute_total(t.amounts, t.store, Selection::all, nullptr,
+                                       static_cast<uint16_t>(k * kRecordSize))
+                             .display);
   watch();
   run_menu(rig);
   ASSERT_GE(screens.size(), 2u);
@@ -551,6 +552,58 @@ TEST_F(Views, UndoStepsBackOneChangeAtATimeAndShowsTheRecord) {
 
 // --- F1, the key list ----------------------------------------------------
 
+// The colour keys work in the list and reconcile screens as in the main
+// menu: no refusal, the screen recoloured, and the main screen comes back
+// in the new colours too.
+TEST_F(Views, ColourKeysWorkInTheListAndReconcileScreens) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;  // up to the colour key
+  };
+  const std::vector<Case> cases = {
+      {"register list", {pc::kKeyF2}},
+      {"closing balance asked", {pc::kKeyF3, pc::key_value_for('5')}},
+      {"reconcile list", {pc::kKeyF3, pc::key_value_for('5'), pc::kKeyEnter}},
+  };
+  for (const Case& c : cases) {
+    Rig r;
+    select_screen(*r.t);
+    draw_form_box(*r.t);
+    r.load(kStatement);
+    const uint8_t normal = r.t->screen.normal;
+    const uint8_t highlight = r.t->screen.highlight;
+    for (uint16_t k : c.keys) r.m.key(k);
+    r.m.key(pc::alt_key_for('3'));
+    r.m.key(pc::kKeyEscape);
+    std::vector<pc::ScreenBuffer> seen;
+    r.m.on_key_wait = [&](pc::HeadlessMachine& m) { seen.push_back(m.shown()); };
+    run_menu(r);
+    EXPECT_EQ(error_tones(r), 0) << c.what;
+    const uint8_t new_normal = r.t->screen.normal;
+    const uint8_t new_highlight = r.t->screen.highlight;
+    ASSERT_NE(new_normal, normal) << c.what;
+    ASSERT_NE(new_highlight, highlight) << c.what;
+    // The wait for the colour key, the one after it, and the main menu's Q.
+    const size_t at = c.keys.size();
+    ASSERT_EQ(seen.size(), at + 3) << c.what;
+    for (size_t cell = 0; cell < seen[at].size(); ++cell) {
+      const pc::Cell before = seen[at][cell];
+      const uint8_t want = before.attr == normal      ? new_normal
+                           : before.attr == highlight ? new_highlight
+                                                      : before.attr;
+      EXPECT_EQ(seen[at + 1][cell].ch, before.ch) << c.what << " " << cell;
+      ASSERT_EQ(seen[at + 1][cell].attr, want) << c.what << " " << cell;
+    }
+    // Back in the main menu no cell keeps the colours of before.
+    const pc::ScreenBuffer& main = seen.back();
+    EXPECT_EQ(main[12 * 80 + 10].attr, new_normal) << c.what;  // the form box
+    for (const pc::Cell& cell : main) {
+      ASSERT_NE(cell.attr, normal) << c.what;
+      ASSERT_NE(cell.attr, highlight) << c.what;
+    }
+  }
+}
+
 TEST_F(Views, KeyListShowsEveryRowAndAnyKeyReturns) {
   rig.load(kStatement);
   rig.m.key(pc::kKeyPageDown);  // a help entry on the menu line
@@ -622,30 +675,39 @@ TEST_F(Views, HelpPagingAndRefusalsAreUnchangedButTheFunctionKeys) {
   }
 }
 
-TEST_F(Views, RowsTwentyThreeAndFourNameTheKeysOfTheMode) {
+// Row 23 names the keys of the mode from column 11, the rest of it empty
+// as the start-up screen leaves it; row 24 stays empty throughout.
+TEST_F(Views, RowTwentyThreeNamesTheKeysOfTheMode) {
   rig.load(kStatement);
+  draw_startup_screen(t);
+  const std::string startup23 = rig.m.row_text(23, 0, 80);
+  const std::string startup24 = rig.m.row_text(24, 0, 80);
   rig.m.key(pc::key_value_for('e'));
   rig.m.key(pc::kKeyEscape);
   rig.m.type("s");
   rig.m.key(pc::kKeyEscape);
   std::vector<std::pair<std::string, std::string>> rows;
   rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
-    rows.emplace_back(m.row_text(23, 11, 58), m.row_text(24, 11, 58));
+    rows.emplace_back(m.row_text(23, 0, 80), m.row_text(24, 0, 80));
   };
   run_menu(rig);
-  auto padded = [](std::string_view s) {
-    std::string p(s);
-    p.resize(58, ' ');
-    return p;
+  auto row23 = [](std::string_view s) {
+    std::string r(11, '\0');
+    r += s;
+    r.resize(80, '\0');
+    return r;
   };
+  ASSERT_EQ(startup24, std::string(80, '\0'));
   ASSERT_EQ(rows.size(), 5u);
-  EXPECT_EQ(rows[0].first, padded(kStartupNotice));
-  EXPECT_EQ(rows[0].second, padded("F1 keys  F2 list  F3 reconcile  F4 undo"));
-  EXPECT_EQ(rows[1].first, padded("ENTER next field. ESCAPE ends the editing."));
-  EXPECT_EQ(rows[1].second, padded("PAGE UP and PAGE DOWN show help."));
+  EXPECT_EQ(rows[0].first, startup23);
+  EXPECT_EQ(rows[0].first, row23(kStartupNotice));
+  EXPECT_EQ(rows[0].first, row23("F1 keys  F2 list  F3 reconcile  F4 undo  Q saves and quits"));
+  EXPECT_EQ(rows[1].first, row23("ENTER next field  ESCAPE ends  PAGE UP and PAGE DOWN show help"));
   EXPECT_EQ(rows[2], rows[0]);
-  EXPECT_EQ(rows[3].first, padded("ENTER next field. ESCAPE searches."));
+  EXPECT_EQ(rows[3].first,
+            row23("ENTER next field  ESCAPE searches  PAGE UP and PAGE DOWN show help"));
   EXPECT_EQ(rows[4], rows[0]);
+  for (const auto& r : rows) EXPECT_EQ(r.second, startup24);
 }
 
 // --- Marks and file bytes through the whole program --------------------------

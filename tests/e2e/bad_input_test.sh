@@ -97,7 +97,7 @@ frame_intact() {
     line=$(row "$r")
     [[ $line =~ ^\ {10}║.{58}║$ ]] || return 1
   done
-  [ "$(row 23)" = '           Q saves and quits. PAGE UP and PAGE DOWN show help.' ] || return 1
+  [ "$(row 23)" = '           F1 keys  F2 list  F3 reconcile  F4 undo  Q saves and quits' ] || return 1
   [ "$(pane_flag alternate_on)" = 1 ]
 }
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The function keys' screens on the real program in tmux at 80 x 25: the
 # key list (F1), the register list (F2), reconcile (F3) and undo (F4), and
-# the notice of rows 23 and 24 in the main menu and the editor; after Q the
+# the notice of row 23 in the main menu and the editor; after Q the
 # file holds exactly the marks the reconcile kept.
 # Usage: views_test.sh <path-to-tal> <source-dir>
 set -u
@@ -21,16 +21,23 @@ main_menu='          ║   MAIN MENU ── Use PAGE UP and PAGE DOWN keys for H
 
 tal_start -- CHECKS.26
 wait_for "records have been used"
-expect_row 23 '           Q saves and quits. PAGE UP and PAGE DOWN show help.'
-expect_row 24 '           F1 keys  F2 list  F3 reconcile  F4 undo'
+notice='           F1 keys  F2 list  F3 reconcile  F4 undo  Q saves and quits'
+expect_row 23 "$notice"
+expect_row 24 ''
 
-# The editor names its own keys, and the main menu's come back after it.
+# The editor names its own keys on row 23, and the main menu's come back after it.
 keys e
-wait_row 23 '           ENTER next field. ESCAPE ends the editing.'
-expect_row 24 '           PAGE UP and PAGE DOWN show help.'
+wait_row 23 '           ENTER next field  ESCAPE ends  PAGE UP and PAGE DOWN show help'
+expect_row 24 ''
 e2e_escape tal
-wait_row 23 '           Q saves and quits. PAGE UP and PAGE DOWN show help.'
-wait_row 24 '           F1 keys  F2 list  F3 reconcile  F4 undo'
+wait_row 23 "$notice"
+keys s
+wait_row 23 '           ENTER next field  ESCAPE searches  PAGE UP and PAGE DOWN show help'
+expect_row 24 ''
+e2e_escape tal
+wait_row 23 "$notice"
+expect_row 24 ''
+keys Home  # the empty template found the first unmarked record
 wait_row 14 '          ║   Number DEP                          Month 1  Day 1     ║'
 
 # F1: the key list; any key returns to the screen as it was.

@@ -166,6 +166,9 @@ class TerminalMachine final : public Machine {
   }
   void large_print_end() override { driver_active_ = false; }
 
+  // --- Files -----------------------------------------------------------------
+  Files& files() override { return files_; }
+
  private:
   const ScreenBuffer& shown() const { return driver_active_ ? driver_ : adapter_; }
   void open_terminal();
@@ -232,6 +235,7 @@ class TerminalMachine final : public Machine {
 
   Speaker speaker_;
   std::unique_ptr<PrinterDevice> printer_;
+  PosixFiles files_;
 };
 
 // --- The terminal and the adapter ---------------------------------------------

@@ -1,9 +1,9 @@
 // The terminal machine, the machine interface on a real terminal: ncursesw
 // for the screen and keys, the monotonic clock, the speaker (pc/speaker), the
-// printer of TAL_PRINTER (pc/printer), the console on standard output and
-// standard error. This folder is the only code that includes ncurses; it
-// touches the terminal, the process's signals and the console, and the other
-// devices only through their folders' headers.
+// printer of TAL_PRINTER (pc/printer), the POSIX file service (pc/files), the
+// console on standard output and standard error. This folder is the only
+// code that includes ncurses; it touches the terminal, the process's signals
+// and the console, and the other devices only through their folders' headers.
 #pragma once
 
 #include <memory>

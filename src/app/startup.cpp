@@ -17,6 +17,8 @@ constexpr std::string_view kLargePrintBanner = "LARGE PRINT OPTION";
 constexpr uint16_t kBannerPause = 1500;  // delay units, about 1.65 seconds
 constexpr std::string_view kCreateQuestion = "CREATE NEW CHECK REGISTER FILE (Y/N): ";
 constexpr std::string_view kRestart = "\r\nRESTART WITH CORRECT FILE SPECIFICATION";
+constexpr std::string_view kNeedsTerminal =
+    " needs a terminal; tal --export and tal --help work without one";
 
 // Exit statuses.
 constexpr int kExitOk = 0;
@@ -82,7 +84,7 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
     show_startup_message(t, kNoMemory);
     return kExitStopped;
   }
-  if (!load_register_file(t)) return kExitStopped;
+  if (!load_register_file(t) || !check_terminal(t)) return kExitStopped;
   return std::nullopt;
 }
 
@@ -125,6 +127,12 @@ bool confirm_create(Tal& t) {
 
 }  // namespace
 
+bool check_terminal(Tal& t) {
+  if (t.m.terminal_present()) return true;
+  show_startup_message(t, "tal: " + t.file.file_name + std::string(kNeedsTerminal));
+  return false;
+}
+
 void show_startup_message(Tal& t, std::string_view text) {
   t.m.console_error(text);
   t.m.console_error("\n");
@@ -141,7 +149,7 @@ bool load_register_file(Tal& t) {
   std::string message;
   RegisterProbe found = probe_register_file(files, t.file, message);
   if (found == RegisterProbe::missing) {
-    if (!confirm_create(t)) return false;
+    if (!check_terminal(t) || !confirm_create(t)) return false;
     message = create_register_file(files, t.file);
   }
   if (message.empty()) message = read_register_records(files, t.file, t.store);

@@ -43,6 +43,11 @@ void draw_startup_screen(Tal& t);
 
 inline constexpr std::string_view kNoMemory = "INSUFFICIENT MEMORY (RAM)";
 
+// Without a terminal a run could only write its screen into a file and save
+// on end of input: it stops, once the register has been read (or before it
+// is created), and nothing is written. False when it stops.
+bool check_terminal(Tal& t);
+
 // A start-up message on standard error, followed by a newline.
 void show_startup_message(Tal& t, std::string_view text);
 

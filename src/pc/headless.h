@@ -177,6 +177,7 @@ class HeadlessMachine : public Machine {
   uint16_t shape = 0x0607;
   uint16_t equipment = kEquipmentColour;
   bool full_screen = false;
+  bool terminal = true;  // a terminal can be had
   int full_screen_begins = 0, full_screen_ends = 0;
   std::vector<Tone> tones;
   std::vector<uint32_t> sleeps;  // every sleep_units request, in order
@@ -191,6 +192,12 @@ class HeadlessMachine : public Machine {
   std::string printed;
   std::vector<std::string> jobs;
   bool jobs_fail = false;  // the printer cannot take the jobs that end
+  // The running job fails once it holds this many bytes (-1: never): the
+  // printer then reports itself not ready and the job failed.
+  long job_fails_after = -1;
+  // Told for each job the printer could not take.
+  std::string failure_text = "print job failed: the printer could not take it";
+  std::vector<std::string> failures;
   std::vector<std::string> job_titles;
   size_t job_start = 0;
 
@@ -214,6 +221,7 @@ class HeadlessMachine : public Machine {
   uint16_t cursor_shape() override { return shape; }
   void begin_full_screen() override;
   void end_full_screen() override;
+  bool terminal_present() override { return terminal; }
   uint16_t read_key() override;
   bool key_available() override { return !keys.empty(); }
   bool wait_key(int ms) override;
@@ -226,6 +234,8 @@ class HeadlessMachine : public Machine {
   uint8_t printer_status() override;
   void printer_write(uint8_t byte) override;
   bool printer_end_job() override;
+  bool printer_failed() override;
+  std::vector<std::string> printer_failures() override { return failures; }
   void printer_begin_job(std::string_view title) override { job_titles.emplace_back(title); }
   void console_error(std::string_view text) override { stderr_text.append(text); }
   void console_out(std::string_view text) override { stdout_text.append(text); }

@@ -119,6 +119,10 @@ class Machine {
   // exit path. Console output and the create question work outside it.
   virtual void begin_full_screen() = 0;
   virtual void end_full_screen() = 0;
+  // Whether a terminal can be had for the full screen: the controlling
+  // terminal, or standard input and output on one. Asked at start-up before
+  // any file is touched; without one the run ends there.
+  virtual bool terminal_present() { return true; }
 
   // --- Keyboard BIOS ---------------------------------------------------
   // Blocks until a key arrives (the screen is brought up to date first).
@@ -152,8 +156,14 @@ class Machine {
   // A print job (a check, a batch, a listing) has ended, complete or
   // interrupted; a pipe printer closes its pipe here.
   // True when the job reached the printer as far as can be told; false when
-  // the printer could not take it (a failed spooler command, a PDF not made).
+  // the printer could not take it (a failed spooler command, a PDF not made);
+  // the last of `printer_failures` then tells why.
   virtual bool printer_end_job() = 0;
+  // True when the running job can no longer reach the printer, so that
+  // waiting for it to become ready would not help (a command that failed or
+  // stopped reading, a file that cannot be written, no CUPS server or no such
+  // queue); the job then ends. A printer that is only not ready says false.
+  virtual bool printer_failed() { return false; }
   // Jobs the printer could not take, to be told once the full screen ends.
   virtual std::vector<std::string> printer_failures() { return {}; }
 

@@ -1,5 +1,8 @@
 #include "print/printer.h"
 
+#include <algorithm>
+#include <string>
+
 #include "app/tal.h"
 
 namespace tal {
@@ -10,6 +13,11 @@ constexpr std::string_view kLoadPaper = "           LOAD PAPER AND STRIKE THE SP
 static_assert(kLoadPaper.size() == 56);
 
 constexpr uint8_t kScanSpace = 0x39;
+
+// The column of the notice that a failure's reason stands in place of.
+constexpr int kFailureCol = 11;
+// The characters of a long reason kept before the "..." that stands for its middle.
+constexpr int kFailureHead = 37;
 
 // How long one wait for a key lasts while the printer is not ready: short
 // enough that ESCAPE acts at once, long enough that the wait uses no CPU.
@@ -36,6 +44,9 @@ void print_char(Tal& t, uint8_t byte) {
       continue;
     }
     if (printer_ready(t.m.printer_status())) break;
+    // A printer that failed the job will not become ready for it: the job
+    // ends as ESCAPE ends it.
+    if (t.m.printer_failed()) throw PrintInterrupted{};
     t.m.wait_key(kNotReadyWaitMs);
   }
   t.m.printer_write(byte);
@@ -64,6 +75,40 @@ void end_print_job(Tal& t) {
   // A check counts as printed only once the printer has its job.
   for (uint16_t position : t.print.printed_in_job) t.store.area[position + kMark.offset] = kEmpty;
   t.print.printed_in_job.clear();
+  std::vector<std::string> failures = t.m.printer_failures();
+  if (!failures.empty()) show_print_failure(t, failures.back());
+}
+
+void show_print_failure(Tal& t, std::string_view why) {
+  if (!t.print.failure_shown) {
+    for (int col = 0; col < pc::kCols; ++col)
+      t.print.covered[col] = cell_at(t, {kPrintFailureRow, col}).ch;
+  }
+  t.print.failure_shown = true;
+  // A reason longer than the row keeps its beginning and its end (what
+  // failed and why); the path between gives way.
+  std::string text(why);
+  if (text.size() > static_cast<size_t>(pc::kCols))
+    text = text.substr(0, kFailureHead) + "..." +
+           text.substr(text.size() - (pc::kCols - kFailureHead - 3));
+  // In line with the notice when it fits, else as far right as it fits.
+  const int length = static_cast<int>(text.size());
+  const int from = std::min(kFailureCol, pc::kCols - length);
+  for (int col = 0; col < pc::kCols; ++col) {
+    uint8_t ch = 0x00;  // a blank, as the start-up screen's
+    if (col >= from && col < from + length) {
+      ch = static_cast<uint8_t>(text[col - from]);
+      if (ch < 0x20) ch = ' ';
+    }
+    cell_at(t, {kPrintFailureRow, col}).ch = ch;
+  }
+}
+
+void clear_print_failure(Tal& t) {
+  if (!t.print.failure_shown) return;
+  t.print.failure_shown = false;
+  for (int col = 0; col < pc::kCols; ++col)
+    cell_at(t, {kPrintFailureRow, col}).ch = t.print.covered[col];
 }
 
 std::span<const uint8_t> field_text(const uint8_t* record, Field f) {

@@ -199,6 +199,7 @@ uint16_t status_word(const StoreState& s, bool search_flag, const CategoryState&
 uint16_t read_key(Tal& t) {
   for (;;) {
     uint16_t key = translate_keypad(t.m.read_key());
+    clear_print_failure(t);  // a failed job's reason stands until this key
     if (!monochrome_segment(t) && colour_key(t, key)) continue;
     uint8_t scan = scan_of(key);
     if (scan == kScanEnter && t.keys.shown_entry_key != 0) {

@@ -9,9 +9,11 @@
 #     to a rescue file where one can be written, and tal exits 1;
 #   - SIGTERM and SIGHUP in the main menu and in the editor, and the
 #     terminal closing: the register is saved as Q saves it;
-#   - printers that cannot take a job (a pipe to a command that exits at
-#     once or stops reading, a file that cannot be opened, a named pipe
-#     no one reads): the job waits with its message, ESCAPE ends it, and
+#   - printers that cannot take a job: one that fails it (a pipe to a
+#     command that exits at once or stops reading, a file that cannot be
+#     opened) ends it at once, one that is not ready (a named pipe no one
+#     reads) holds it with its message until ESCAPE; the reason stands on
+#     row 23 until the next key and on standard error after the run, and
 #     tal goes on;
 #   - a second tal on the same register is refused and writes nothing.
 # Usage: faults_test.sh <path-to-tal> <source-dir>
@@ -314,22 +316,29 @@ kill -0 "$pid" 2>/dev/null && case_fail "tal still runs after its terminal close
 same_file "$C/CHECKS.26" <(two_records_marked) "$CASE: the register was not saved"
 
 # --- Printers that cannot take the job ---------------------------------------
-# The listing of 900 full records is larger than a pipe holds, so a command
-# that does not read it all stops the job, however fast it exits.
-printer_not_ready() {
+notice='           Q saves and quits. PAGE UP and PAGE DOWN show help.'
+# Row 23 shows the reason until the next key (a long one with "..." for
+# its middle); standard error has it again after the run.
+shows_reason() { row 23 | sed 's/^ *//' | grep -q "$1"; }
+reason_on_row_23() {
+  poll shows_reason "$1" || case_fail "row 23 gives no reason: \"$(row 23)\""
+}
+
+# A printer that fails the job ends it at once. The listing of 900 full
+# records is larger than a pipe holds, so a command that does not read it
+# all fails the job, however fast it exits.
+printer_fails() {
   local printer=$1 message=$2
   many_records 900 >"$C/CHECKS.26"
   cp "$C/CHECKS.26" "$C/original"
   start_in_case -e TAL_PRINTER="$printer" -- CHECKS.26
   wait_for "900 of 900 records have been used"
   keys l
-  wait_row 9 '          ║           PRINTING FULL CHECK REGISTER LISTING           ║'
-  sleep 1  # a printer that is not ready holds the job
-  expect_row 9 '          ║           PRINTING FULL CHECK REGISTER LISTING           ║'
-  keys Escape
+  reason_on_row_23 "$message"
   wait_row 9 "$main_menu"
   kill -0 "$(tal_pid)" || case_fail "tal is gone"
   keys F
+  wait_row 23 "$notice"
   wait_for "900 of 900 records have been used"
   keys q
   wait_exit 0
@@ -338,30 +347,36 @@ printer_not_ready() {
 }
 
 new_case printer-false
-printer_not_ready '|false' '^print job \(incomplete\|failed\): "false" '
+printer_fails '|false' '^print job failed: "false" ended with status 1'
 new_case printer-head
-printer_not_ready '|head -c 10 >/dev/null' '^print job \(incomplete\|failed\): "head -c 10 >/dev/null" '
+printer_fails '|head -c 10 >/dev/null' '^print job \(incomplete\|failed\): "head -c 10 >/dev/null" '
 
 # A named pipe whose reader goes away after the first bytes.
 new_case printer-fifo-reader-gone
 mkfifo "$C/fifo"
 head -c 100 "$C/fifo" >/dev/null &
-printer_not_ready "$C/fifo" "^print job incomplete: writing $C/fifo failed (Broken pipe)$"
+printer_fails "$C/fifo" "^print job incomplete: writing .*/fifo failed (Broken pipe)$"
 wait
 
-# A check to a printer file that cannot be opened: the Mark stays empty.
+# A check to a printer file that cannot be opened ends at once; one to a
+# named pipe that no one reads waits with its message until ESCAPE. Either
+# way the Mark stays empty and the reason is told.
 check_not_printed() {
-  local printer=$1 message=$2
+  local printer=$1 message=$2 shown=$3 holds=$4
   two_records >"$C/CHECKS.26"
   start_in_case -e TAL_PRINTER="$printer" -- CHECKS.26
   wait_for "records have been used"
   keys Down
   wait_row 16 '          ║   Payee  Rent                            Category RNT    ║'
   keys P
-  wait_row 9 '          ║       PRINTING CHECK -- STRIKE ESCAPE TO INTERRUPT       ║'
-  sleep 1
-  expect_row 9 '          ║       PRINTING CHECK -- STRIKE ESCAPE TO INTERRUPT       ║'
-  keys Escape
+  if [ "$holds" = holds ]; then
+    wait_row 9 '          ║       PRINTING CHECK -- STRIKE ESCAPE TO INTERRUPT       ║'
+    sleep 1
+    expect_row 9 '          ║       PRINTING CHECK -- STRIKE ESCAPE TO INTERRUPT       ║'
+    expect_row 23 "$notice"
+    keys Escape
+  fi
+  reason_on_row_23 "$shown"
   wait_row 9 "$main_menu"
   expect_row 18 '          ║   Amount 950.00       Memo                     Mark      ║'
   keys q
@@ -371,13 +386,16 @@ check_not_printed() {
 }
 new_case printer-no-directory
 check_not_printed "$C/no/such/folder/tal.prn" \
-  "print job not printed: cannot open $C/no/such/folder/tal.prn (No such file or directory)"
+  "print job not printed: cannot open $C/no/such/folder/tal.prn (No such file or directory)" \
+  '^print job not printed: cannot open .*tal.prn (No such file or directory)$' ends
 new_case printer-directory
 mkdir "$C/folder"
-check_not_printed "$C/folder" "print job not printed: cannot open $C/folder (Is a directory)"
+check_not_printed "$C/folder" "print job not printed: cannot open $C/folder (Is a directory)" \
+  '^print job not printed: cannot open .*folder (Is a directory)$' ends
 new_case printer-fifo
 mkfifo "$C/fifo"
-check_not_printed "$C/fifo" "print job not printed: cannot open $C/fifo (No such device or address)"
+check_not_printed "$C/fifo" "print job not printed: cannot open $C/fifo (No such device or address)" \
+  '^print job not printed: cannot open .*fifo (No such device or address)$' holds
 
 # --- A second tal on the same register -----------------------------------------
 new_case second-tal

@@ -2,10 +2,11 @@
 # The screen of the real program in tmux: the colour keys, the colours kept
 # in the settings file and found again by the next run, a resize to 70 x 20
 # (the notice, keys typed meanwhile ignored) and back (the full redraw), a
-# larger terminal, and the monochrome screen of NO_COLOR. Then the
-# parameters: the parameter display that a run without arguments writes to
-# standard output, values given on the command line kept in the settings
-# file for the next run, and a failed start-up that writes nothing.
+# larger terminal (the screen centred), and the monochrome screen of
+# NO_COLOR. Then the parameters: the parameter display that a run without
+# arguments writes to standard output, values given on the command line
+# kept in the settings file for the next run, and a failed start-up that
+# writes nothing.
 # Usage: suite_screen_test.sh <path-to-tal> <source-dir>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -52,14 +53,17 @@ tm resize-window -t tal -x 80 -y 25
 wait_for "MAIN MENU"
 poll colours_are "32 46" || fail "the colours were lost in the resize"
 pane_text | diff "$DIR/before-resize" - >&2 || fail "the screen after the resize differs"
-# A larger terminal: the screen at the top left, the rest blank.
+# A larger terminal: the screen in its middle (10 columns in, 2 rows
+# down), the rest blank.
 tm resize-window -t tal -x 100 -y 30
 pane_is_wide() { [ "$(pane_flag pane_width)" = 100 ]; }
 poll pane_is_wide || fail "the pane did not grow"
 sleep 0.3
 wait_for "MAIN MENU"
-pane_text | head -25 | diff "$DIR/before-resize" - >&2 || fail "the screen in a larger terminal differs"
-[ -z "$(pane_text | sed -n '26,$p' | tr -d ' \n')" ] || fail "rows below the screen are not blank"
+pane_text | sed -n '3,27p' | sed 's/^          //' | diff "$DIR/before-resize" - >&2 ||
+  fail "the screen in a larger terminal differs"
+[ -z "$(pane_text | sed -n '1,2p;28,$p' | tr -d ' \n')" ] || fail "rows around the screen are not blank"
+pane_text | sed -n '3,27p' | grep -v '^          \|^$' >&2 && fail "columns left of the screen are not blank"
 
 # Many resizes in a row, the way a window is dragged: the last one counts.
 for i in $(seq 30); do

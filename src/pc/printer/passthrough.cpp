@@ -2,7 +2,9 @@
 // that every byte is appended to, a character device with the status lines
 // of the Linux printer driver, a command that each job is piped to, or the
 // page printer. A printer that cannot be reached reports itself not ready:
-// the job then waits with its message and ESCAPE ends it.
+// the job then waits with its message and ESCAPE ends it; one that failed
+// the job (a file that cannot be written, a command that stopped reading)
+// says so too, and the job ends.
 #include "pc/printer/passthrough.h"
 
 #include <fcntl.h>
@@ -107,6 +109,7 @@ class JobDevice : public PrinterDevice {
     return delivered;
   }
   std::vector<std::string> failures() override { return failures_; }
+  bool failed() override { return !failure_.empty(); }
 
  protected:
   virtual void finish_job() = 0;
@@ -128,6 +131,8 @@ class FilePrinter final : public JobDevice {
   ~FilePrinter() override {
     if (fd_ >= 0) close(fd_);
   }
+  // A file that cannot be opened is no printer that becomes ready.
+  bool failed() override { return JobDevice::failed() || !open_error_.empty(); }
 
   uint8_t status() override { return !broken_ && open_file() ? kPrinterReady : kNotReady; }
 

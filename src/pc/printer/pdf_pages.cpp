@@ -1,7 +1,9 @@
 // The page printer as the printer behind the first parallel port: bytes go
 // into the model of the line printer, and each job, when it ends, becomes a
 // PDF file or a CUPS job. A target that cannot take the job makes the
-// printer not ready, so the system waits there and ESCAPE ends the job.
+// printer not ready; one that will not take it by waiting (a file that
+// cannot be created, no CUPS server, no such queue) has failed the job,
+// which then ends.
 #include "pc/printer/pdf_pages.h"
 
 #include <fcntl.h>
@@ -146,6 +148,12 @@ class PagePrinter final : public PrinterDevice {
   }
 
   std::vector<std::string> failures() override { return failures_; }
+
+  // A setting that cannot be read, a file that cannot be created, no CUPS
+  // server or no such queue: waiting would not print the job.
+  bool failed() override {
+    return !setup_.error.empty() || (!ready_ && !not_ready_.empty() && !sink_->refusal_passes());
+  }
 
  private:
   bool deliver(const std::string& title, std::string& why) {

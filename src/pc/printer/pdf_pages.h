@@ -98,6 +98,9 @@ class PageSink {
                        std::string& why) = 0;
   // The job ended with nothing printed: undo what `open` prepared.
   virtual void abandon() = 0;
+  // The last refusal of `open` passes by itself (a queue that is not
+  // accepting jobs for now): the printer is only not ready.
+  virtual bool refusal_passes() const { return false; }
 };
 
 // PATH itself, else PATH with "-2", "-3", ... before its extension: the

@@ -87,6 +87,7 @@ class CupsSink final : public PageSink {
       return false;
     }
     Connection c;
+    passing_ = false;
     if (connect(c, why) && accepting(c, why)) return true;
     last_refusal_ = why;
     next_try_ = now + kRetryInterval;
@@ -122,6 +123,7 @@ class CupsSink final : public PageSink {
   }
 
   void abandon() override {}
+  bool refusal_passes() const override { return passing_; }
 
  private:
   const char* server() const { return server_.empty() ? api->cupsServer() : server_.c_str(); }
@@ -160,6 +162,7 @@ class CupsSink final : public PageSink {
         api->cupsGetOption("printer-is-accepting-jobs", c.dest->num_options, c.dest->options);
     if (value == nullptr || std::strcmp(value, "false") != 0) return true;
     why = std::string("the CUPS printer ") + c.dest->name + " is not accepting jobs";
+    passing_ = true;
     return false;
   }
 
@@ -168,6 +171,7 @@ class CupsSink final : public PageSink {
   std::string server_;
   std::chrono::steady_clock::time_point next_try_{};
   std::string last_refusal_;
+  bool passing_ = false;  // the last refusal was a queue not accepting jobs
 };
 
 }  // namespace

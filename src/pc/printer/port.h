@@ -27,6 +27,10 @@ class PrinterDevice {
   // The print job has ended, complete or interrupted.
   // True when the job reached the printer as far as can be told.
   virtual bool end_job() = 0;
+  // True when the running job cannot be printed however long it waits (a
+  // command that stopped reading, a file that cannot be written): the
+  // printer is then not ready for good, and the job ends.
+  virtual bool failed() { return false; }
   // Jobs that could not be printed, one line each, told after the full screen.
   virtual std::vector<std::string> failures() { return {}; }
 };

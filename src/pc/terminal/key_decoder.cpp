@@ -153,6 +153,18 @@ constexpr std::array<uint16_t, 32> kControlKeys = {{
 }};
 static_assert(kControlKeys.size() == 32);
 
+// The keys whose Alt form a terminal that sends Alt as the eighth bit
+// (xterm's default) gives as the character 80h above theirs, U+00A0 to
+// U+00FF in a UTF-8 locale: only the colour keys, since every other of
+// these characters is one the user may type into a record.
+constexpr std::array<char, 14> kEightBitAltKeys = {{
+    '1', '2', '3', '4', '5', '6', '7', '8', '9', '0',  // Alt+1 to Alt+0: colour presets
+    'b', 'B',                                          // Alt+B: background colour
+    'f', 'F',                                          // Alt+F: foreground colour
+}};
+static_assert(kEightBitAltKeys.size() == 14);
+constexpr int kEighthBit = 0x80;
+
 constexpr uint8_t kShiftDown = kShiftLeft;
 
 BiosKey make_key(uint16_t value, bool shifted) {
@@ -217,6 +229,12 @@ std::optional<BiosKey> KeyDecoder::alt(int ch) const {
   return std::nullopt;
 }
 
+std::optional<BiosKey> KeyDecoder::eight_bit_alt(int ch) const {
+  for (char c : kEightBitAltKeys)
+    if (ch == (static_cast<int>(c) | kEighthBit)) return alt(c);
+  return std::nullopt;
+}
+
 DecodedKeys KeyDecoder::decode(CursesKey key, std::optional<CursesKey> following) const {
   DecodedKeys out;
   if (key.is_code) {
@@ -229,6 +247,10 @@ DecodedKeys KeyDecoder::decode(CursesKey key, std::optional<CursesKey> following
       out.took_following = true;
       return out;
     }
+  }
+  if (auto k = eight_bit_alt(key.value)) {
+    out.keys.push_back(*k);
+    return out;
   }
   if (auto k = character(key.value)) out.keys.push_back(*k);
   return out;

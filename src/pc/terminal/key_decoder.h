@@ -47,6 +47,9 @@ class KeyDecoder {
   std::optional<BiosKey> character(int ch) const;
   // ESC then `ch` at once: Alt+letter, Alt+digit, Alt+- and Alt+=.
   std::optional<BiosKey> alt(int ch) const;
+  // The character of a key with the eighth bit set, as terminals that send
+  // Alt that way give it: the colour keys Alt+1 to Alt+0, Alt+B and Alt+F.
+  std::optional<BiosKey> eight_bit_alt(int ch) const;
 
   // One key read, with the key that came right after it when the first one
   // is ESC (nothing when none came within the escape delay).

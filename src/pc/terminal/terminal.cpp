@@ -100,6 +100,7 @@ class TerminalMachine final : public Machine {
 
   void begin_full_screen() override;
   void end_full_screen() override;
+  bool terminal_present() override;
 
   // --- Keyboard ------------------------------------------------------------
   uint16_t read_key() override;
@@ -131,6 +132,7 @@ class TerminalMachine final : public Machine {
   uint8_t printer_status() override { return printer().status(); }
   void printer_write(uint8_t byte) override { printer().write(byte); }
   bool printer_end_job() override { return printer().end_job(); }
+  bool printer_failed() override { return printer().failed(); }
   void printer_begin_job(std::string_view title) override { printer().begin_job(title); }
   std::vector<std::string> printer_failures() override {
     return printer_ ? printer_->failures() : std::vector<std::string>{};
@@ -177,6 +179,7 @@ class TerminalMachine final : public Machine {
   void draw_cell(int index, Cell cell);
   short pair_for(int fg, int bg);
   void check_size();
+  void centre();
   void resize();
   std::string show_cursor(CursorLook look);
   void arm_restore(const std::string& sequence) {
@@ -213,6 +216,7 @@ class TerminalMachine final : public Machine {
   termios shell_modes_{};
   bool have_shell_modes_ = false;
   bool too_small_ = false;
+  int top_ = 0, left_ = 0;  // where the 80 x 25 screen stands in a larger terminal
   ScreenBuffer drawn_{};
   bool drawn_valid_ = false;
   int drawn_row_ = -1, drawn_col_ = -1;
@@ -254,6 +258,13 @@ void TerminalMachine::open_terminal() {
     tty_in_ = opt_.in_fd;
     tty_out_ = opt_.out_fd;
   }
+}
+
+// The terminal open_terminal found; without one it fell back on standard
+// input and output, which are then not both terminals.
+bool TerminalMachine::terminal_present() {
+  open_terminal();
+  return isatty(tty_in_) && isatty(tty_out_);
 }
 
 void TerminalMachine::choose_adapter() {
@@ -334,6 +345,7 @@ void TerminalMachine::begin_full_screen() {
   input_gone_ = false;
   input_wakes_ = 0;
   check_size();
+  centre();
   flush();
 }
 
@@ -381,11 +393,11 @@ void TerminalMachine::draw_cell(int index, Cell cell) {
     wchar_t text[2] = {static_cast<wchar_t>(unicode_glyph(cell.ch)), 0};
     cchar_t cc;
     setcchar(&cc, text, a, pair, nullptr);
-    mvwadd_wch(stdscr, row, col, &cc);
+    mvwadd_wch(stdscr, top_ + row, left_ + col, &cc);
   } else {
     char acs = acs_glyph(cell.ch);
     chtype glyph = acs ? NCURSES_ACS(acs) : static_cast<unsigned char>(ascii_glyph(cell.ch));
-    mvwaddch(stdscr, row, col, glyph | a | static_cast<chtype>(COLOR_PAIR(pair)));
+    mvwaddch(stdscr, top_ + row, left_ + col, glyph | a | static_cast<chtype>(COLOR_PAIR(pair)));
   }
 }
 
@@ -440,7 +452,7 @@ void TerminalMachine::flush() {
   int row = inside ? row_ : kRows - 1, col = inside ? col_ : 0;
   if (row != drawn_row_ || col != drawn_col_) changed = true;
   if (changed) {
-    wmove(stdscr, row, col);
+    wmove(stdscr, top_ + row, left_ + col);
     wrefresh(stdscr);
     drawn_row_ = row;
     drawn_col_ = col;
@@ -466,11 +478,20 @@ void TerminalMachine::check_size() {
   }
 }
 
+// A terminal larger than the screen shows it in its middle.
+void TerminalMachine::centre() {
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  top_ = too_small_ ? 0 : (rows - kRows) / 2;
+  left_ = too_small_ ? 0 : (cols - kCols) / 2;
+}
+
 void TerminalMachine::resize() {
   winsize ws{};
   if (ioctl(tty_out_, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
     resize_term(ws.ws_row, ws.ws_col);
   check_size();
+  centre();
   flush();
 }
 

@@ -164,3 +164,34 @@ TEST(TerminalKeys, FallbackSequencesCoverCursorModesAndKeypad) {
   EXPECT_EQ(value_of("\033Ok"), 0x4E2B);               // keypad +
   EXPECT_EQ(d.code(kFirstOwnKeyCode)->value, 0x5230);  // the first own code: keypad 0
 }
+
+// A terminal that sends Alt as the eighth bit gives Alt+1 as U+00B1 and so
+// on; the colour keys come out as with the ESC prefix, every other such
+// character stays the code page 437 character typed.
+TEST(TerminalKeys, EighthBitAltGivesTheColourKeys) {
+  KeyDecoder d;
+  struct Case {
+    int ch;
+    BiosKey key;
+  } cases[] = {
+      {0xB1, {0x7800, 0}},           // Alt+1
+      {0xB5, {0x7C00, 0}},           // Alt+5
+      {0xB9, {0x8000, 0}},           // Alt+9
+      {0xB0, {0x8100, 0}},           // Alt+0
+      {0xE2, {0x3000, 0}},           // Alt+B
+      {0xC2, {0x3000, kShiftLeft}},  // Alt+Shift+B
+      {0xE6, {0x2100, 0}},           // Alt+F
+      {0xC6, {0x2100, kShiftLeft}},  // Alt+Shift+F
+      {0xE9, {0x0082, 0}},           // é, not Alt+I
+      {0xE1, {0x00A0, 0}},           // á, not Alt+A
+      {0xBD, {0x00AB, 0}},           // ½, not Alt+=
+  };
+  for (const Case& c : cases) {
+    DecodedKeys r = d.decode(ch(c.ch), std::nullopt);
+    EXPECT_EQ(r.keys, std::vector<BiosKey>{c.key}) << c.ch;
+    // The same key as its ESC-prefixed form, where it is an Alt key.
+    if (c.key.value >> 8 != 0 && (c.key.value & 0xFF) == 0) {
+      EXPECT_EQ(d.decode(ch(0x1B), ch(c.ch - 0x80)).keys, r.keys) << c.ch;
+    }
+  }
+}

@@ -6,6 +6,7 @@
 #include "amounts/amounts.h"
 #include "amounts/balances.h"
 #include "app/tal.h"
+#include "register/dates.h"
 #include "register/file.h"
 #include "register/store.h"
 
@@ -33,23 +34,6 @@ bool is_check(const uint8_t* record) {
   return is_digit(record[kNumber.offset]);
 }
 
-// One or two digits as a number; -1 for anything else.
-int small_number(const std::string& s) {
-  if (s.empty() || s.size() > 2) return -1;
-  int v = 0;
-  for (char c : s) {
-    if (!is_digit(static_cast<uint8_t>(c))) return -1;
-    v = v * 10 + (c - '0');
-  }
-  return v;
-}
-
-int days_in_month(int month, int year) {
-  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
-
 std::string two_digits(int v) {
   return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
 }
@@ -57,10 +41,9 @@ std::string two_digits(int v) {
 // "YYYY-MM-DD" from the register's year and the record's Month and Day;
 // empty when they make no date of that year.
 std::string iso_date(const uint8_t* record, const std::string& year) {
-  int month = small_number(text_of(record, kMonth));
-  int day = small_number(text_of(record, kDay));
-  if (month < 1 || month > 12 || day < 1 || day > days_in_month(month, std::stoi(year))) return "";
-  return year + "-" + two_digits(month) + "-" + two_digits(day);
+  const auto date = record_date(record, std::stoi(year));
+  if (!date) return "";
+  return year + "-" + two_digits(date->month) + "-" + two_digits(date->day);
 }
 
 // The record's signed amount and the running balance through it, as the

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "amounts/amounts.h"
+#include "register/dates.h"
 
 namespace tal {
 
@@ -25,29 +26,11 @@ int day_number(int y, int m, int d) {
   return era * 146097 + doe - 719468;
 }
 
-bool valid(int y, int m, int d) {
-  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (m < 1 || m > 12 || d < 1) return false;
-  const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-  return d <= (m == 2 && leap ? 29 : kDays[m - 1]);
-}
-
 // A field's bytes up to its first empty position.
 std::string_view text_of(const uint8_t* record, Field f) {
   int n = 0;
   while (n < f.width && record[f.offset + n] != kEmpty) ++n;
   return {reinterpret_cast<const char*>(record + f.offset), static_cast<size_t>(n)};
-}
-
-// One or two digits; -1 for anything else.
-int small_number(std::string_view s) {
-  if (s.empty() || s.size() > 2) return -1;
-  int v = 0;
-  for (char c : s) {
-    if (!is_digit(static_cast<uint8_t>(c))) return -1;
-    v = v * 10 + (c - '0');
-  }
-  return v;
 }
 
 struct Candidate {
@@ -64,9 +47,8 @@ Candidate candidate(const uint8_t* r, int year) {
   c.value = adds_to_balance(r) ? cents : -cents;
   c.check = is_digit(r[kNumber.offset]);
   c.cleared = r[kMark.offset] == 'X';
-  const int month = small_number(text_of(r, kMonth));
-  const int day = small_number(text_of(r, kDay));
-  c.day = valid(year, month, day) ? day_number(year, month, day) : kNoDate;
+  const auto date = record_date(r, year);
+  c.day = date ? day_number(year, date->month, date->day) : kNoDate;
   if (c.check) {
     std::string_view n = text_of(r, kNumber);
     while (!n.empty() && n.back() == ' ') n.remove_suffix(1);

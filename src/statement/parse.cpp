@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "register/dates.h"
+
 namespace tal {
 
 namespace statement_parse {
@@ -94,10 +96,7 @@ std::string at_line(std::string_view name, int line) {
 }
 
 bool valid_date(const StatementDate& d) {
-  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (d.year < 1 || d.year > 9999 || d.month < 1 || d.month > 12 || d.day < 1) return false;
-  bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-  return d.day <= (d.month == 2 && leap ? 29 : kDays[d.month - 1]);
+  return d.year >= 1 && d.year <= 9999 && is_calendar_date(d.year, d.month, d.day);
 }
 
 std::optional<RawDate> split_date(std::string_view text) {

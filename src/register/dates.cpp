@@ -1,0 +1,42 @@
+#include "register/dates.h"
+
+#include "register/record.h"
+
+namespace tal {
+
+namespace {
+
+// One or two digits, then blanks or empty positions to the field's end, as
+// a number; -1 for anything else.
+int small_number(const uint8_t* record, Field f) {
+  int v = 0;
+  int digits = 0;
+  int i = 0;
+  for (; i < f.width && is_digit(record[f.offset + i]); ++i, ++digits) {
+    v = v * 10 + (record[f.offset + i] - '0');
+  }
+  for (; i < f.width; ++i) {
+    const uint8_t c = record[f.offset + i];
+    if (c == kEmpty) break;
+    if (c != ' ') return -1;
+  }
+  return digits == 0 ? -1 : v;
+}
+
+}  // namespace
+
+bool is_calendar_date(int year, int month, int day) {
+  constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month < 1 || month > 12 || day < 1) return false;
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= (month == 2 && leap ? 29 : kDays[month - 1]);
+}
+
+std::optional<RecordDate> record_date(const uint8_t* record, int year) {
+  const int month = small_number(record, kMonth);
+  const int day = small_number(record, kDay);
+  if (!is_calendar_date(year, month, day)) return std::nullopt;
+  return RecordDate{month, day};
+}
+
+}  // namespace tal

@@ -1,0 +1,59 @@
+#include "register/dates.h"
+
+#include <gtest/gtest.h>
+
+#include "register/record.h"
+#include "support/rig.h"
+
+namespace tal {
+namespace {
+
+// A record whose Month and Day are the given bytes ("~" for empty).
+std::optional<RecordDate> date_of(std::string month, std::string day, int year = 2026) {
+  std::string r = test::rec("101", month, day);
+  for (char& c : r) {
+    if (c == '~') c = static_cast<char>(kEmpty);
+  }
+  return record_date(reinterpret_cast<const uint8_t*>(r.data()), year);
+}
+
+TEST(RecordDate, MonthAndDayMakeADayOfTheYearOrNothing) {
+  struct Case {
+    const char* month;
+    const char* day;
+    int year;
+    int want_month;  // 0: no date
+    int want_day;
+  };
+  const Case cases[] = {
+      {"1", "5", 2026, 1, 5},      // one digit each
+      {"05", "09", 2026, 5, 9},    // leading zeros
+      {"1 ", "5 ", 2026, 1, 5},    // trailing blanks left out
+      {" 1", "5", 2026, 0, 0},     // a leading blank is no digit
+      {"13", "1", 2026, 0, 0},     // no month 13
+      {"1", "0", 2026, 0, 0},      // no day 0
+      {"1", "", 2026, 0, 0},       // an empty day
+      {"", "", 2026, 0, 0},        // no date at all
+      {"4", "31", 2026, 0, 0},     // 31 April
+      {"2", "29", 2026, 0, 0},     // not a leap year
+      {"2", "29", 2028, 2, 29},    // a leap year
+      {"2", "29", 2100, 0, 0},     // a century is not
+      {"2", "29", 2000, 2, 29},    // unless it divides by 400
+      {"1x", "5", 2026, 0, 0},     // another character
+      {"12", "31", 2026, 12, 31},  // the last day
+  };
+  for (const Case& c : cases) {
+    auto got = date_of(c.month, c.day, c.year);
+    SCOPED_TRACE(std::string(c.month) + "/" + c.day + " " + std::to_string(c.year));
+    if (c.want_month == 0) {
+      EXPECT_FALSE(got.has_value());
+    } else {
+      ASSERT_TRUE(got.has_value());
+      EXPECT_EQ(got->month, c.want_month);
+      EXPECT_EQ(got->day, c.want_day);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tal

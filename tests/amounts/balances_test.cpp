@@ -32,8 +32,11 @@ Reference reference(Tal& t) {
   Reference r;
   for (int p = t.store.first; p < t.store.end; p += kRecordSize)
     r.running.emplace_back(
-        compute_total(t.amounts, t.store, Selection::all, nullptr, static_cast<uint16_t>(p)).column);
-  r.cleared = compute_total(t.amounts, t.store, Selection::cleared, nullptr, t.store.end - kRecordSize).column;
+        compute_total(t.amounts, t.store, Selection::all, nullptr, static_cast<uint16_t>(p))
+            .column);
+  r.cleared =
+      compute_total(t.amounts, t.store, Selection::cleared, nullptr, t.store.end - kRecordSize)
+          .column;
   return r;
 }
 Reference cached(Tal& t) {

@@ -9,8 +9,8 @@
 
 #include "app/params.h"
 #include "app/startup.h"
-#include "support/rig.h"
 #include "support/memory_disk.h"
+#include "support/rig.h"
 
 namespace tal {
 namespace {

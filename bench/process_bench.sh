@@ -2,7 +2,8 @@
 # Whole-process figures of tal against the floor program (a minimal ncurses
 # program drawing a like screen), both measured the same way in one run:
 # time to the first full screen, time from a DOWN key until the screen has
-# changed, CPU ticks and context switches over 10 idle seconds, peak memory.
+# changed (the median of nine keys), CPU ticks and context switches over 10
+# idle seconds, peak memory.
 # Usage: process_bench.sh BUILD_DIR
 set -u
 build=$(cd "${1:-build}" && pwd)
@@ -63,18 +64,25 @@ measure() {
     wait_for_text "$prelude_text" "$(now_ns)" >/dev/null
     sleep 0.5
   fi
-  local before after key
-  before=$(tm capture-pane -p -t bench | md5sum)
-  start=$(now_ns)
-  tm send-keys -t bench Down
-  key=timeout
-  for ((k = 0; k < 20000; k++)); do
-    after=$(tm capture-pane -p -t bench | md5sum)
-    if [ "$after" != "$before" ]; then
-      key=$(( ($(now_ns) - start) / 1000 ))
-      break
-    fi
+  # The median of several DOWN keys: one figure is at the mercy of the
+  # polling and of whatever else the machine is doing.
+  local before after key samples=()
+  for ((n = 0; n < 9; n++)); do
+    before=$(tm capture-pane -p -t bench | md5sum)
+    start=$(now_ns)
+    tm send-keys -t bench Down
+    key=timeout
+    for ((k = 0; k < 20000; k++)); do
+      after=$(tm capture-pane -p -t bench | md5sum)
+      if [ "$after" != "$before" ]; then
+        key=$(( ($(now_ns) - start) / 1000 ))
+        break
+      fi
+    done
+    samples+=("$key")
+    sleep 0.2
   done
+  key=$(printf '%s\n' "${samples[@]}" | sort -n | sed -n 5p)
   sleep 5
   read -r -a st < "/proc/$pid/stat"
   local cpu0=$(( st[13] + st[14] ))

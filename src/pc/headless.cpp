@@ -266,6 +266,7 @@ int MemoryFiles::parent(const std::string& path, uint64_t& folder, std::string& 
 
 int MemoryFiles::faulted(FileCall call, const std::string& path) {
   if (++calls == stop_at) throw FilesStopped{};
+  if (calls == fail_at) return fail_at_error;
   for (FileFault& f : faults) {
     if (f.call != call) continue;
     if (!f.path_part.empty() && path.find(f.path_part) == std::string::npos) continue;

@@ -86,6 +86,9 @@ class MemoryFiles final : public Files {
   // (counted the same way) FilesStopped is thrown before it acts.
   uint64_t calls = 0;
   std::optional<uint64_t> stop_at;
+  // At call number `fail_at` the call fails with `fail_at_error` instead.
+  std::optional<uint64_t> fail_at;
+  int fail_at_error = EIO;
   // The time the next change to a file takes as its modification time;
   // each change moves it on by a millisecond.
   int64_t now_ns = kStartNs;
@@ -114,6 +117,12 @@ class MemoryFiles final : public Files {
   uint64_t writes_to(const std::string& path) const;
   // Handles still open.
   size_t open_count() const { return open_.size(); }
+  // The program using the files ends without closing them (a kill): every
+  // handle is closed and every lock given up.
+  void close_all() {
+    open_.clear();
+    locks_.clear();
+  }
 
   // --- Files ---------------------------------------------------------------
   int open(const std::string& path, FileAccess access, FileHandle& out) override;

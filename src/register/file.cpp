@@ -105,19 +105,21 @@ size_t first_record_at_fault(std::string_view data) {
 }
 
 // A file whose every line is 67 characters ending in LF alone, as a text
-// editor may leave a register, turned into records ending in CR LF; false
-// for any other file.
-bool lf_records(std::string_view data, std::string& records) {
+// editor may leave a register, turned into records ending in CR LF; 0, or
+// the first line (from 1) that is not such a line.
+size_t lf_records(std::string_view data, std::string& records) {
   constexpr size_t kLine = kLineEnd + 1;
-  if (data.empty() || data.size() % kLine != 0) return false;
   records.clear();
+  if (data.empty()) return 1;
   for (size_t at = 0; at < data.size(); at += kLine) {
     std::string_view line = data.substr(at, kLine);
-    if (line.back() != '\n' || std::any_of(line.begin(), line.end() - 1, is_line_end)) return false;
+    if (line.size() < kLine || line.back() != '\n' ||
+        std::any_of(line.begin(), line.end() - 1, is_line_end))
+      return at / kLine + 1;
     records.append(line.substr(0, kLineEnd));
     records.append("\r\n");
   }
-  return true;
+  return 0;
 }
 
 void close_fd(Files& files, FileHandle& fd) {
@@ -416,20 +418,23 @@ RegisterProbe open_locked(Files& files, RegisterFileState& f, bool create, std::
 }  // namespace
 
 std::vector<std::string> interrupted_save_files(Files& files, const std::string& path) {
-  const std::string folder = folder_of(path);
   const std::string prefix = path.substr(0, path.rfind('/') + 1);
-  // The name the save gives its temporary file, "XXXXXX" made unique.
-  const std::string pattern = name_with(last_component(path), ".", ".XXXXXX");
-  const std::string_view stem = std::string_view(pattern).substr(0, pattern.size() - 6);
   std::vector<std::string> names, found;
-  if (files.folder_names(folder, names) != 0) return found;
-  for (const std::string& n : names) {
-    if (n.size() != pattern.size() || !n.starts_with(stem)) continue;
-    std::string_view tail = std::string_view(n).substr(stem.size());
-    if (std::all_of(tail.begin(), tail.end(), [](char c) {
-          return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-        }))
-      found.push_back(prefix + n);
+  if (files.folder_names(folder_of(path), names) != 0) return found;
+  // The names the save gives its temporary files, the register's and the
+  // backup's copy, "XXXXXX" made unique.
+  for (const std::string& base :
+       {std::string(last_component(path)), backup_name(last_component(path))}) {
+    const std::string pattern = name_with(base, ".", ".XXXXXX");
+    const std::string_view stem = std::string_view(pattern).substr(0, pattern.size() - 6);
+    for (const std::string& n : names) {
+      if (n.size() != pattern.size() || !n.starts_with(stem)) continue;
+      std::string_view tail = std::string_view(n).substr(stem.size());
+      if (std::all_of(tail.begin(), tail.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+          }))
+        found.push_back(prefix + n);
+    }
   }
   std::sort(found.begin(), found.end());
   return found;
@@ -497,9 +502,12 @@ std::string read_register_records(Files& files, RegisterFileState& f, StoreState
   size_t at_fault = first_record_at_fault(bytes);
   if (at_fault == 0) {
     records = std::move(bytes);
-  } else if (lf_records(bytes, records)) {
+  } else if (size_t lf_fault = lf_records(bytes, records); lf_fault == 0) {
     if (records.size() > limit) return too_many();
   } else {
+    // A file that begins as lines ending in LF is told by its lines.
+    if (bytes.size() > static_cast<size_t>(kLineEnd) && bytes[kLineEnd] == '\n')
+      at_fault = lf_fault;
     return refuse("CHECK REGISTER FILE RECORD " + std::to_string(at_fault) +
                   " IS NOT 67 CHARACTERS AND A LINE END");
   }

@@ -63,7 +63,7 @@ class Save : public test::MemoryDiskTest {
     rig.t->store.area[69 + 66] = 'P';
   }
   bool save(Rig& rig, std::vector<std::string>& errors) {
-    return save_register_file(*disk_, rig.t->file, rig.t->store, errors);
+    return save_register_file(*disk_, rig.t->file, rig.t->store, errors, {"/tmp"});
   }
   // The names in the folder but the register and its backup.
   std::set<std::string> others() const {

@@ -14,11 +14,12 @@ build=(cmake ninja-build g++ pkg-config make libncurses-dev libsdl2-dev libhpdf-
 # CPack's DEB generator works out Depends with dpkg-shlibdeps and file.
 deb=(dpkg-dev file)
 # GoogleTest, Google Benchmark, clang's libFuzzer, the end-to-end tools
-# (tmux, faketime, a CUPS scheduler with a PDF queue, hledger, ledger,
-# Python) and groff and man for the manual page's test.
+# (tmux, faketime, strace for killing a save at a chosen call, a CUPS
+# scheduler with a PDF queue, hledger, ledger, Python) and groff and man
+# for the manual page's test.
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev tmux faketime
       poppler-utils cups cups-client printer-driver-cups-pdf hledger ledger python3
-      groff-base man-db)
+      groff-base man-db strace)
 
 packages=()
 for use in "${@:-build}"; do

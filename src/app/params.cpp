@@ -243,6 +243,49 @@ ParameterBlock delivered_parameter_block() {
   return b;
 }
 
+std::string value_out_of_range(const ParameterBlock& b) {
+  auto told = [](const std::string& what, int value, const std::string& range) {
+    return "a value out of its range: " + what + " " + std::to_string(value) + ", not " + range;
+  };
+  auto name = [](const ParamDef& d) {
+    return std::string{'/', static_cast<char>(d.a - 'a' + 'A'),
+                       d.b >= 'a' ? static_cast<char>(d.b - 'a' + 'A') : d.b};
+  };
+  // A larger capacity than the record area's is cut to it; none is none.
+  int capacity = b[kParamCapacity] | b[kParamCapacity + 1] << 8;
+  if (capacity == 0) return told("the record capacity", capacity, "1 or more");
+  for (size_t i = 0; i < kParams.size(); ++i) {
+    const ParamDef& d = kParams[i];
+    uint8_t v = b[d.offset];
+    switch (d.kind) {
+      case Kind::cursor:
+        break;
+      case Kind::unsigned_value:
+        if (v < d.low || v > d.high)
+          return told(name(d), v, std::to_string(d.low) + " to " + std::to_string(d.high));
+        break;
+      case Kind::signed_value:
+        if (static_cast<int8_t>(v) < -127)
+          return told(name(d), static_cast<int8_t>(v), "-127 to 127");
+        break;
+      case Kind::choice: {
+        // The choices of one setting stand together in the table.
+        if (i > 0 && kParams[i - 1].offset == d.offset) break;
+        std::string names, values;
+        bool known = false;
+        for (size_t k = i; k < kParams.size() && kParams[k].offset == d.offset; ++k) {
+          names += (k == i ? "" : " ") + name(kParams[k]);
+          values += (k == i ? "" : " or ") + std::to_string(kParams[k].value);
+          known = known || v == kParams[k].value;
+        }
+        if (!known) return told(names, v, values);
+        break;
+      }
+    }
+  }
+  return {};
+}
+
 void copy_parameter_block(Tal& t) {
   t.params.working = t.params.stored;
 }

@@ -68,6 +68,10 @@ struct ParamsState {
 inline uint8_t param(const Tal& t, Param p);
 inline int8_t param_signed(const Tal& t, Param p);
 
+// Why a block cannot be used: a value outside the range the command line
+// allows for it (the record capacity 1 or more); empty when all are inside.
+std::string value_out_of_range(const ParameterBlock& b);
+
 void copy_parameter_block(Tal& t);
 bool parse_parameters(Tal& t, std::string_view tail);
 void show_parameter_display(Tal& t);

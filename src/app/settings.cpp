@@ -145,8 +145,19 @@ void load_parameter_block(Tal& t) {
   if (err != 0) return;
   p.settings_problem = unusable(contents);
   if (!p.settings_problem.empty()) return;
+  ParameterBlock block;
+  std::memcpy(block.data(), contents.data() + kSettingsMarker.size(), kBlockSize);
+  // A block that the command line could not have made is a bad file: the
+  // delivered values are used, and the file is kept as it is for the user
+  // to mend (a change of a setting is not written into it either).
+  p.settings_problem = value_out_of_range(block);
+  if (!p.settings_problem.empty()) {
+    t.m.console_error("tal: settings in " + p.settings_path +
+                      " not used, delivered values instead: " + p.settings_problem + "\n");
+    return;
+  }
   p.settings_has_marker = true;
-  std::memcpy(p.stored.data(), contents.data() + kSettingsMarker.size(), kBlockSize);
+  p.stored = block;
 }
 
 bool write_parameter_block(Tal& t) {

@@ -153,8 +153,14 @@ bool load_register_file(Tal& t) {
     message = create_register_file(files, t.file);
   }
   if (message.empty()) message = read_register_records(files, t.file, t.store);
-  if (!message.empty()) show_startup_message(t, message);
-  return message.empty();
+  if (!message.empty()) {
+    show_startup_message(t, message);
+    return false;
+  }
+  for (const std::string& temp : interrupted_save_files(files, t.file.path))
+    show_startup_message(t,
+                         "tal: an interrupted save of " + t.file.path + " left the file " + temp);
+  return true;
 }
 
 bool read_register_file(Tal& t) {

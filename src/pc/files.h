@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tal::pc {
 
@@ -33,6 +34,7 @@ struct FileInfo {
   uint32_t uid = 0, gid = 0;
   uint64_t device = 0, inode = 0;
   uint64_t size = 0;
+  int64_t mtime_ns = 0;  // the last change of the contents, in ns since 1970 (UTC)
   bool same_file(const FileInfo& o) const { return device == o.device && inode == o.inode; }
 };
 
@@ -72,6 +74,8 @@ class Files {
   virtual int sync_folder(const std::string& path) = 0;
   // The absolute path with symbolic links, "." and ".." resolved.
   virtual int real_path(const std::string& path, std::string& out) = 0;
+  // The names in a folder, "." and ".." left out, in no set order.
+  virtual int folder_names(const std::string& path, std::vector<std::string>& out) = 0;
 };
 
 // The folder a path lies in: "." for a bare name.

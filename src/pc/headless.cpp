@@ -265,6 +265,8 @@ int MemoryFiles::parent(const std::string& path, uint64_t& folder, std::string& 
 }
 
 int MemoryFiles::faulted(FileCall call, const std::string& path) {
+  if (++calls == stop_at) throw FilesStopped{};
+  if (calls == fail_at) return fail_at_error;
   for (FileFault& f : faults) {
     if (f.call != call) continue;
     if (!f.path_part.empty() && path.find(f.path_part) == std::string::npos) continue;
@@ -287,6 +289,11 @@ int MemoryFiles::add(const std::string& path, Node node, uint64_t& inode) {
   return 0;
 }
 
+void MemoryFiles::touch(Node& n) {
+  n.mtime_ns = now_ns;
+  now_ns += 1'000'000;
+}
+
 size_t MemoryFiles::used() const {
   size_t n = 0;
   for (const auto& [inode, node] : nodes_) n += node.data.size();
@@ -303,6 +310,7 @@ FileInfo MemoryFiles::info_of(uint64_t inode) const {
   i.device = 1;
   i.inode = inode;
   i.size = n.data.size();
+  i.mtime_ns = n.mtime_ns;
   return i;
 }
 
@@ -313,12 +321,26 @@ void MemoryFiles::put(const std::string& path, std::string_view bytes, uint32_t 
   if (lookup(path, true, inode) == 0) {
     nodes_.at(inode).data.assign(bytes);
     nodes_.at(inode).mode = mode;
+    touch(nodes_.at(inode));
     return;
   }
   Node n;
   n.data.assign(bytes);
   n.mode = mode;
+  touch(n);
   add(path, n, inode);
+}
+
+void MemoryFiles::put_new(const std::string& path, std::string_view bytes) {
+  uint64_t folder = 0;
+  std::string name;
+  if (parent(path, folder, name) != 0) return;
+  Node n;
+  n.data.assign(bytes);
+  touch(n);
+  uint64_t inode = next_inode_++;
+  nodes_[inode] = std::move(n);
+  nodes_.at(folder).names[name] = inode;
 }
 
 void MemoryFiles::put_folder(const std::string& path, uint32_t mode) {
@@ -393,6 +415,7 @@ int MemoryFiles::open(const std::string& path, FileAccess access, FileHandle& ou
     if (err != ENOENT) return err;
     Node n;
     n.mode = 0666 & ~kUmask;
+    touch(n);
     if (int e = add(path, n, inode)) return e;
   } else {
     if (err != 0) return err;
@@ -416,6 +439,7 @@ int MemoryFiles::create_temp(std::string& name_template, FileHandle& out) {
     std::string name = base + suffix;
     Node n;
     n.mode = 0600;
+    touch(n);
     uint64_t inode = 0;
     int err = add(name, n, inode);
     if (err == EEXIST) continue;
@@ -461,6 +485,7 @@ int MemoryFiles::write(FileHandle h, std::string_view bytes) {
   n.data.replace(at, room, bytes.substr(0, room));
   o->second.position += room;
   ++n.writes;
+  touch(n);
   return err;
 }
 
@@ -503,6 +528,7 @@ int MemoryFiles::set_mode(FileHandle h, uint32_t mode) {
 }
 
 int MemoryFiles::set_owner(FileHandle h, uint32_t uid, uint32_t gid) {
+  if (++calls == stop_at) throw FilesStopped{};
   auto o = open_.find(h);
   if (o == open_.end()) return EBADF;
   Node& n = nodes_.at(o->second.inode);
@@ -589,6 +615,18 @@ int MemoryFiles::real_path(const std::string& path, std::string& out) {
   if (int err = faulted(FileCall::real_path, path)) return err;
   uint64_t inode = 0;
   return lookup(path, true, inode, &out);
+}
+
+int MemoryFiles::folder_names(const std::string& path, std::vector<std::string>& out) {
+  out.clear();
+  if (int err = faulted(FileCall::folder_names, path)) return err;
+  uint64_t inode = 0;
+  if (int err = lookup(path, true, inode)) return err;
+  const Node& n = nodes_.at(inode);
+  if (n.kind != FileKind::folder) return ENOTDIR;
+  if ((n.mode & 0400) == 0) return EACCES;
+  for (const auto& [name, i] : n.names) out.push_back(name);
+  return 0;
 }
 
 }  // namespace tal::pc

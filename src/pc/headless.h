@@ -21,6 +21,10 @@ namespace tal::pc {
 // Thrown when the program waits for a key and the script has none left.
 struct ScriptEnded {};
 
+// Thrown by the in-memory files at the call they were told to stop at: the
+// program is killed there, and the disk stays as that call found it.
+struct FilesStopped {};
+
 struct ScriptedKey {
   uint16_t value = 0;
   uint8_t shift = 0;
@@ -51,6 +55,7 @@ enum class FileCall {
   real_path,
   lock,
   set_mode,
+  folder_names,
 };
 
 // A call that fails: the `nth` call of that kind (counting only calls on a
@@ -77,6 +82,17 @@ class MemoryFiles final : public Files {
   // Bytes the disk holds in all; past it a write fails with ENOSPC.
   std::optional<size_t> capacity;
   std::vector<FileFault> faults;
+  // The calls of the file service made so far; at call number `stop_at`
+  // (counted the same way) FilesStopped is thrown before it acts.
+  uint64_t calls = 0;
+  std::optional<uint64_t> stop_at;
+  // At call number `fail_at` the call fails with `fail_at_error` instead.
+  std::optional<uint64_t> fail_at;
+  int fail_at_error = EIO;
+  // The time the next change to a file takes as its modification time;
+  // each change moves it on by a millisecond.
+  int64_t now_ns = kStartNs;
+  static constexpr int64_t kStartNs = 1'797'931'805'000'000'000;  // 2026-12-22 09:30:05 UTC
   void fail(FileCall call, int error, int nth = 1, std::string path_part = "", int times = 1) {
     faults.push_back({call, error, nth, std::move(path_part), times, 0});
   }
@@ -89,6 +105,9 @@ class MemoryFiles final : public Files {
   // A named pipe or a device: no regular file.
   void put_special(const std::string& path);
   void change_mode(const std::string& path, uint32_t mode);
+  // Another program's save: a new file with these bytes put under the name
+  // (by a rename, as editors save). `put` changes a file in place.
+  void put_new(const std::string& path, std::string_view bytes);
   // The bytes of the file the path leads to; nothing when there is none.
   std::optional<std::string> get(const std::string& path) const;
   bool exists(const std::string& path, bool follow = true) const;
@@ -98,6 +117,12 @@ class MemoryFiles final : public Files {
   uint64_t writes_to(const std::string& path) const;
   // Handles still open.
   size_t open_count() const { return open_.size(); }
+  // The program using the files ends without closing them (a kill): every
+  // handle is closed and every lock given up.
+  void close_all() {
+    open_.clear();
+    locks_.clear();
+  }
 
   // --- Files ---------------------------------------------------------------
   int open(const std::string& path, FileAccess access, FileHandle& out) override;
@@ -117,6 +142,7 @@ class MemoryFiles final : public Files {
   int make_folder(const std::string& path, uint32_t mode) override;
   int sync_folder(const std::string& path) override;
   int real_path(const std::string& path, std::string& out) override;
+  int folder_names(const std::string& path, std::vector<std::string>& out) override;
 
  private:
   struct Node {
@@ -127,6 +153,7 @@ class MemoryFiles final : public Files {
     std::map<std::string, uint64_t> names;  // a folder's entries
     std::string target;                     // a link's
     uint64_t writes = 0;
+    int64_t mtime_ns = 0;
   };
   struct Open {
     uint64_t inode = 0;
@@ -142,6 +169,7 @@ class MemoryFiles final : public Files {
   int faulted(FileCall call, const std::string& path);
   int add(const std::string& path, Node node, uint64_t& inode);
   size_t used() const;
+  void touch(Node& n);
   FileInfo info_of(uint64_t inode) const;
 
   std::map<uint64_t, Node> nodes_;

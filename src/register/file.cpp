@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,45 @@ void decode_records(StoreState& s, size_t bytes_read) {
   s.end = static_cast<uint16_t>(end);
 }
 
+bool is_line_end(char c) {
+  return c == '\r' || c == '\n';
+}
+
+// The first record (from 1) that does not end in CR LF at its 68th and 69th
+// bytes, or 0 when all do. A short last record is completed on loading; one
+// that holds a line end before its place is a text line.
+size_t first_record_at_fault(std::string_view data) {
+  size_t whole = data.size() / kRecordSize;
+  for (size_t k = 0; k < whole; ++k) {
+    std::string_view r = data.substr(k * kRecordSize, kRecordSize);
+    if (r[kLineEnd] != '\r' || r[kLineEnd + 1] != '\n') return k + 1;
+  }
+  std::string_view last = data.substr(whole * kRecordSize);
+  std::string_view text = last.substr(0, std::min<size_t>(last.size(), kLineEnd));
+  if (std::any_of(text.begin(), text.end(), is_line_end) ||
+      (last.size() > static_cast<size_t>(kLineEnd) && last[kLineEnd] != '\r'))
+    return whole + 1;
+  return 0;
+}
+
+// A file whose every line is 67 characters ending in LF alone, as a text
+// editor may leave a register, turned into records ending in CR LF; 0, or
+// the first line (from 1) that is not such a line.
+size_t lf_records(std::string_view data, std::string& records) {
+  constexpr size_t kLine = kLineEnd + 1;
+  records.clear();
+  if (data.empty()) return 1;
+  for (size_t at = 0; at < data.size(); at += kLine) {
+    std::string_view line = data.substr(at, kLine);
+    if (line.size() < kLine || line.back() != '\n' ||
+        std::any_of(line.begin(), line.end() - 1, is_line_end))
+      return at / kLine + 1;
+    records.append(line.substr(0, kLineEnd));
+    records.append("\r\n");
+  }
+  return 0;
+}
+
 void close_fd(Files& files, FileHandle& fd) {
   if (fd >= 0) files.close(fd);
   fd = -1;
@@ -125,14 +165,99 @@ std::string write_rescue_file(Files& files, const StoreState& s, const std::stri
   return {};
 }
 
+// Errors of a link on a file system (or a file) that takes no hard links.
+bool no_hard_links(int err) {
+  return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
+         err == ENOSYS;
+}
+
+// The whole contents of a file; 0 or the error number.
+int read_whole(Files& files, const std::string& path, std::string& out) {
+  out.clear();
+  FileHandle fd = -1;
+  if (int err = files.open(path, FileAccess::read, fd)) return err;
+  uint8_t buf[65536];
+  size_t got = 0;
+  int err = 0;
+  do {
+    err = files.read(fd, buf, sizeof buf, got);
+    out.append(reinterpret_cast<const char*>(buf), got);
+  } while (err == 0 && got == sizeof buf);
+  files.close(fd);
+  return err;
+}
+
+// A copy of `from` under the name `to`, which must not exist yet; nothing
+// is left under `to` when it fails.
+int copy_to_new(Files& files, const std::string& from, const std::string& to) {
+  std::string contents;
+  if (int err = read_whole(files, from, contents)) return err;
+  FileHandle fd = -1;
+  if (int err = files.open(to, FileAccess::create_new, fd)) return err;
+  int err = files.write(fd, contents);
+  if (err == 0) err = files.sync(fd);
+  int closed = files.close(fd);
+  if (err == 0) err = closed;
+  if (err != 0) files.remove(to);
+  return err;
+}
+
+// A copy of `from` put in place of `to` by the atomic replace.
+int copy_over(Files& files, const std::string& from, const std::string& to) {
+  std::string contents;
+  if (int err = read_whole(files, from, contents)) return err;
+  pc::Replacement r;
+  r.path = to;
+  r.temp = folder_of(to) + "/" + name_with(last_component(to), ".", ".XXXXXX");
+  int err = pc::replace_file(files, r, contents);
+  return r.failed == pc::ReplaceStep::sync_folder ? 0 : err;
+}
+
+// The modification time as the local date and time, "YYYYMMDD-HHMMSS".
+std::string time_stamp(int64_t ns) {
+  time_t seconds = static_cast<time_t>(ns / 1000000000);
+  struct tm local {};
+  localtime_r(&seconds, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%d-%H%M%S", &local);
+  return text;
+}
+
+bool changed_since(const FileInfo& now, const FileInfo& then) {
+  return !now.same_file(then) || now.size != then.size || now.mtime_ns != then.mtime_ns;
+}
+
+// How many names a kept version tries before it gives up.
+constexpr int kKeptNames = 100;
+
+// Keeps the version another program put under `path` as
+// "<path>.<YYYYMMDD-HHMMSS>" (of its modification time, "-2", "-3"... when
+// that name is taken), a name that no save replaces: linked, or copied
+// where links cannot be made. 0 or the error number; `kept` gets the name.
+int keep_other_version(Files& files, const std::string& path, const FileInfo& now,
+                       std::string& kept) {
+  const std::string stamp = time_stamp(now.mtime_ns);
+  const std::string prefix = path.substr(0, path.rfind('/') + 1);
+  int err = EEXIST;
+  for (int n = 1; n <= kKeptNames && err == EEXIST; ++n) {
+    std::string suffix = "." + stamp + (n == 1 ? "" : "-" + std::to_string(n));
+    kept = prefix + name_with(last_component(path), "", suffix);
+    err = files.link(path, kept);
+    if (no_hard_links(err)) err = copy_to_new(files, path, kept);
+  }
+  return err;
+}
+
 // The save proper; on failure `what` says which step failed and why, and
-// the register file and backup are as they were as far as possible.
+// the register file and backup are as they were as far as possible. A
+// complete register stays under the name throughout: the backup is made by
+// a link to the register (or a copy) before the new file is renamed over it.
 bool replace_register_file(Files& files, RegisterFileState& f, const StoreState& s,
-                           std::string& what) {
+                           std::string& what, std::vector<std::string>& notes) {
   const std::string& path = f.path;
   const std::string backup = backup_name(path);
   const std::string dir = folder_of(path);
-  bool backed_up = false;
+  std::string backup_step;  // the step of the backup that failed
   pc::Replacement r;
   r.path = path;
   r.temp = dir + "/" + name_with(last_component(path), ".", ".XXXXXX");
@@ -150,14 +275,38 @@ bool replace_register_file(Files& files, RegisterFileState& f, const StoreState&
   r.before_rename = [&](FileHandle fd) {
     // The new file carries the lock once it has taken the register's name.
     files.lock(fd);
-    // A file created empty at start-up has nothing worth a backup; the
-    // older backup, if any, is then left alone. Renaming over the backup
-    // removes the old one only once the register has taken its place.
-    if (f.created) return 0;
-    int err = files.rename(path, backup);
-    if (err == 0) backed_up = true;
+    FileInfo now;
     // (A register file that has gone since start-up leaves nothing to keep.)
-    return err == ENOENT ? 0 : err;
+    if (files.info(path, now) != 0) return 0;
+    if (f.loaded && changed_since(now, *f.loaded)) {
+      std::string kept;
+      if (int err = keep_other_version(files, path, now, kept)) {
+        backup_step = "cannot keep the version of " + path + " another program wrote as " + kept;
+        return err;
+      }
+      notes.push_back("tal: " + path +
+                      " was changed by another program while tal had it open; that version is "
+                      "kept as " +
+                      kept);
+    }
+    // A file created empty at start-up has nothing worth a backup; the
+    // older backup, if any, is then left alone.
+    if (f.created) return 0;
+    int err = files.remove(backup);
+    if (err != 0 && err != ENOENT) {
+      backup_step = "cannot remove the old backup " + backup;
+      return err;
+    }
+    err = files.link(path, backup);
+    if (no_hard_links(err)) {
+      err = copy_over(files, path, backup);
+      if (err != 0) backup_step = "cannot copy " + path + " to the backup " + backup;
+    } else if (err == ENOENT) {
+      err = 0;
+    } else if (err != 0) {
+      backup_step = "cannot link " + path + " to the backup " + backup;
+    }
+    return err;
   };
   int err = pc::replace_file(files, r, register_bytes(s));
   auto failed = [&](const std::string& step) {
@@ -176,19 +325,39 @@ bool replace_register_file(Files& files, RegisterFileState& f, const StoreState&
     case pc::ReplaceStep::sync:
       return failed("cannot flush " + r.temp + " to disk");
     case pc::ReplaceStep::before_rename:
-      return failed("cannot rename " + path + " to " + backup);
+      return failed(backup_step);
     case pc::ReplaceStep::rename:
-      failed("cannot rename " + r.temp + " to " + path);
-      if (backed_up) files.rename(backup, path);
-      return false;
+      return failed("cannot rename " + r.temp + " to " + path);
   }
   close_fd(files, f.fd);
   f.fd = r.handle;
   f.created = false;
   f.saved = true;
+  FileInfo saved;
+  if (files.info(f.fd, saved) == 0) f.loaded = saved;
   if (r.failed == pc::ReplaceStep::sync_folder)
     return failed("cannot flush the directory " + dir + " to disk");
   return true;
+}
+
+// Why no new register may be created under a name that is not there: a
+// dangling symbolic link, or the traces of a register that went missing (its
+// backup, the temporary file of an interrupted save), with the file to
+// recover it from. Empty when a new register may be made.
+std::string missing_register_message(Files& files, const std::string& name) {
+  FileInfo info;
+  if (files.info(name, info, false) == 0 && info.kind == FileKind::link)
+    return "CHECK REGISTER FILE IS A SYMBOLIC LINK TO A FILE THAT IS NOT THERE: " + name;
+  std::vector<std::string> temps = interrupted_save_files(files, name);
+  const std::string backup = backup_name(name);
+  bool has_backup = files.info(backup, info) == 0 && info.kind == FileKind::regular;
+  if (!has_backup && temps.empty()) return {};
+  std::string message = "CHECK REGISTER FILE IS MISSING: " + name;
+  if (has_backup) message += "\nRECOVER IT FROM ITS BACKUP " + backup;
+  for (size_t i = 0; i < temps.size(); ++i)
+    message += std::string(i == 0 && !has_backup ? "\nRECOVER IT" : "\nOR") +
+               " FROM THE FILE OF AN INTERRUPTED SAVE " + temps[i];
+  return message;
 }
 
 // Opens the register file for update, creating it when `create`, and locks
@@ -204,7 +373,10 @@ RegisterProbe open_locked(Files& files, RegisterFileState& f, bool create, std::
         message = "DIRECTORY NOT FOUND: " + folder_of(name);
         return RegisterProbe::refused;
       }
-      if (!create) return RegisterProbe::missing;
+      if (!create) {
+        message = missing_register_message(files, name);
+        return message.empty() ? RegisterProbe::missing : RegisterProbe::refused;
+      }
       // Created now, empty, so that it can be locked like any other.
       err = files.open(name, FileAccess::create_new, fd);
       if (err == 0) {
@@ -238,10 +410,35 @@ RegisterProbe open_locked(Files& files, RegisterFileState& f, bool create, std::
   }
   f.fd = fd;
   f.path = resolved_path(files, name);
+  FileInfo loaded;
+  if (files.info(fd, loaded) == 0) f.loaded = loaded;
   return RegisterProbe::opened;
 }
 
 }  // namespace
+
+std::vector<std::string> interrupted_save_files(Files& files, const std::string& path) {
+  const std::string prefix = path.substr(0, path.rfind('/') + 1);
+  std::vector<std::string> names, found;
+  if (files.folder_names(folder_of(path), names) != 0) return found;
+  // The names the save gives its temporary files, the register's and the
+  // backup's copy, "XXXXXX" made unique.
+  for (const std::string& base :
+       {std::string(last_component(path)), backup_name(last_component(path))}) {
+    const std::string pattern = name_with(base, ".", ".XXXXXX");
+    const std::string_view stem = std::string_view(pattern).substr(0, pattern.size() - 6);
+    for (const std::string& n : names) {
+      if (n.size() != pattern.size() || !n.starts_with(stem)) continue;
+      std::string_view tail = std::string_view(n).substr(stem.size());
+      if (std::all_of(tail.begin(), tail.end(), [](char c) {
+            return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+          }))
+        found.push_back(prefix + n);
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
+}
 
 std::string backup_name(std::string_view name) {
   return std::string(name) + "B";
@@ -284,23 +481,38 @@ std::string create_register_file(Files& files, RegisterFileState& f) {
 }
 
 std::string read_register_records(Files& files, RegisterFileState& f, StoreState& s) {
-  size_t limit = static_cast<size_t>(s.capacity) * kRecordSize;
-  uint8_t* into = s.area.data() + s.first;
-  size_t got = 0, more = 0;
-  uint8_t beyond = 0;
-  int err = files.read(f.fd, into, limit, got);
-  if (err == 0) err = files.read(f.fd, &beyond, 1, more);
-  if (err != 0) {
+  const size_t limit = static_cast<size_t>(s.capacity) * kRecordSize;
+  // One byte more than the area holds tells a file that is too long.
+  std::string bytes(limit + 1, '\0');
+  size_t got = 0;
+  if (files.read(f.fd, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size(), got) != 0) {
     release_register_file(files, f);
     return std::string(kDiskError);
   }
-  bool stopped = std::find(into, into + got, kCtrlZ) != into + got;
-  if (more > 0 && beyond != kCtrlZ && !stopped) {
+  bytes.resize(std::min(got, bytes.find(static_cast<char>(kCtrlZ))));
+  auto refuse = [&](const std::string& message) {
     release_register_file(files, f);
-    return "CHECK REGISTER FILE HOLDS MORE THAN " + std::to_string(s.capacity) +
-           " RECORDS: " + f.file_name;
+    return message + ": " + f.file_name;
+  };
+  auto too_many = [&] {
+    return refuse("CHECK REGISTER FILE HOLDS MORE THAN " + std::to_string(s.capacity) + " RECORDS");
+  };
+  if (bytes.size() > limit) return too_many();
+  std::string records;
+  size_t at_fault = first_record_at_fault(bytes);
+  if (at_fault == 0) {
+    records = std::move(bytes);
+  } else if (size_t lf_fault = lf_records(bytes, records); lf_fault == 0) {
+    if (records.size() > limit) return too_many();
+  } else {
+    // A file that begins as lines ending in LF is told by its lines.
+    if (bytes.size() > static_cast<size_t>(kLineEnd) && bytes[kLineEnd] == '\n')
+      at_fault = lf_fault;
+    return refuse("CHECK REGISTER FILE RECORD " + std::to_string(at_fault) +
+                  " IS NOT 67 CHARACTERS AND A LINE END");
   }
-  decode_records(s, got);
+  std::copy(records.begin(), records.end(), s.area.begin() + s.first);
+  decode_records(s, records.size());
   s.current = s.first;
   return {};
 }
@@ -334,7 +546,7 @@ bool save_register_file(Files& files, RegisterFileState& f, StoreState& s,
   encode_empty_positions(s);
   if (f.path.empty()) f.path = resolved_path(files, f.file_name);
   std::string what;
-  bool ok = replace_register_file(files, f, s, what);
+  bool ok = replace_register_file(files, f, s, what, errors);
   if (!ok) {
     errors.push_back("tal: check register file not saved: " + what);
     std::string rescue =
@@ -354,6 +566,7 @@ void release_register_file(Files& files, RegisterFileState& f) {
   if (f.fd >= 0 && f.created && !f.saved) files.remove(f.path.empty() ? f.file_name : f.path);
   close_fd(files, f.fd);
   f.created = false;
+  f.loaded.reset();
 }
 
 }  // namespace tal

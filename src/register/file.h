@@ -1,6 +1,7 @@
 // The check register file: the name and its year, loading into the record
 // area, and saving through a temporary file with the previous version kept
-// as the backup (the name with "B" appended). The file is held open and
+// as the backup (the name with "B" appended) and a complete register under
+// the name at every instant. The file is held open and
 // locked for the whole run, so that a second program on it is refused.
 //
 // Model tier: it takes its own state, the record area and the machine's file
@@ -8,6 +9,7 @@
 // none); the start-up shows them, asks the create question and clicks.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,9 @@ struct RegisterFileState {
   std::string path;        // the file saved: the name as typed, symbolic links resolved
   bool created = false;    // created empty at start-up after the create question
   bool saved = false;      // the save at exit has put the new contents in place
+  // The file as loaded (or as last saved): a save finds a change by another
+  // program against it.
+  std::optional<pc::FileInfo> loaded;
 };
 
 // Sets the file name as typed without its blanks, and its upper-case form.
@@ -40,7 +45,10 @@ enum class RegisterProbe {
   missing,  // no file, in a folder that is there: the create question
   refused,  // a message tells why
 };
-// Opens and locks the register file for reading and writing.
+// Opens and locks the register file for reading and writing. A name that
+// is not there is refused, not missing, when it is a dangling symbolic link
+// or when a backup or an interrupted save's temporary file shows that the
+// register went missing: the message names the file to recover from.
 RegisterProbe probe_register_file(pc::Files& files, RegisterFileState& f, std::string& message);
 // Creates the register file empty (or opens the one another program made
 // meanwhile) and locks it; the message when that fails.
@@ -56,7 +64,8 @@ void encode_empty_positions(StoreState& s);
 // Writes the register back; false when it could not be put in place, after
 // writing it to a rescue file: in the register's folder, else in the first
 // of `rescue_folders` that takes it. The lines to tell after the full
-// screen are added to `errors`.
+// screen are added to `errors`; among them, when another program changed
+// the file since it was loaded, the name its version is kept under.
 bool save_register_file(pc::Files& files, RegisterFileState& f, StoreState& s,
                         std::vector<std::string>& errors,
                         const std::vector<std::string>& rescue_folders);
@@ -65,5 +74,8 @@ bool save_register_file(pc::Files& files, RegisterFileState& f, StoreState& s,
 void release_register_file(pc::Files& files, RegisterFileState& f);
 
 std::string backup_name(std::string_view name);
+// The temporary files that interrupted saves of the register at `path`
+// left in its folder, sorted.
+std::vector<std::string> interrupted_save_files(pc::Files& files, const std::string& path);
 
 }  // namespace tal

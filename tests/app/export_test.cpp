@@ -217,7 +217,9 @@ TEST_F(ExportRun, WritesTheFileAndChangesNothing) {
 
 TEST_F(ExportRun, RefusalsHaveTheStartUpMessagesAndStatus) {
   write("FULL.26", std::string(901 * kRecordSize, 'x'));
-  write("BIG.26", std::string(900 * kRecordSize, 'x') + "\x1a" + "more");
+  std::string big;
+  for (int i = 0; i < 900; ++i) big += std::string(kLineEnd, 'x') + "\r\n";
+  write("BIG.26", big + "\x1a" + "more");
   disk_->put_folder(path("DIR.26"));
   struct Case {
     std::vector<std::string> words;

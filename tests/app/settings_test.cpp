@@ -167,6 +167,79 @@ TEST_F(Settings, FileWithoutAWholeMarkedBlockIsUsedForNothing) {
   }
 }
 
+// A block with a value the command line could not have given is a bad
+// settings file: the delivered values, the reason told at once, and the
+// file not written, not even when a setting is changed on the command line.
+TEST_F(Settings, AValueOutOfItsRangeMakesABadSettingsFile) {
+  struct Case {
+    int offset;
+    int value;
+    std::string why;
+  };
+  const Case cases[] = {
+      {kParamCapacity, 0, "the record capacity 0, not 1 or more"},
+      {kParamPageSize, 9, "/PS 9, not 10 to 127"},
+      {kParamPageSize, 128, "/PS 128, not 10 to 127"},
+      {kParamKeyCase, 4, "/KC 4, not 0 to 3"},
+      {kParamTone, 255, "/TC 255, not 0 to 3"},
+      {kParamHM, 200, "/HM 200, not 0 to 127"},
+      {kParamLargePrint, 2, "/LP 2, not 0 to 1"},
+      {kParamVX, 0x80, "/VX -128, not -127 to 127"},
+      {kParamDisplayMode, 0, "/M1 /M2 0, not 1 or 2"},
+      {kParamYearDigits, 3, "/Y2 /Y4 3, not 2 or 4"},
+      {kParamCheckMoves, 2, "/GP /DP 2, not 0 or 1"},
+      {kParamPaper, 7, "/CF /SS 7, not 0 or 1"},
+      {kParamMemo, 2, "/XM /IM 2, not 0 or 1"},
+  };
+  disk->put_folder(dir + "/config/tal");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    ParameterBlock block = delivered_parameter_block();
+    block[kParamHN] = 99;
+    block[c.offset] = static_cast<uint8_t>(c.value);
+    if (c.offset == kParamCapacity) block[kParamCapacity + 1] = 0;
+    const std::string original = "{ZUN}" + block_text(block);
+    const std::string why = "a value out of its range: " + c.why;
+    for (const char* tail : {"", "/HN:105"}) {
+      spit(path, original);
+      auto r = run(tail);
+      Tal& t = *r->rig.t;
+      EXPECT_EQ(t.params.stored, delivered_parameter_block());
+      EXPECT_EQ(r->rig.m.stderr_text,
+                "tal: settings in " + path + " not used, delivered values instead: " + why + "\n");
+      EXPECT_EQ(slurp(path), original);
+      EXPECT_EQ(files_in(dir + "/config/tal"), std::vector<std::string>{"TAL.PAR"});
+      if (*tail == 0) {
+        EXPECT_TRUE(r->written);
+        EXPECT_TRUE(t.app.deferred_errors.empty());
+      } else {
+        EXPECT_EQ(param(t, kParamHN), 105);
+        EXPECT_FALSE(r->written);
+        EXPECT_EQ(t.app.deferred_errors,
+                  std::vector<std::string>{"tal: settings not saved to " + path + ": " + why});
+      }
+    }
+  }
+}
+
+// With a capacity of 0 in the settings file the register still loads.
+TEST_F(Settings, ACapacityOfNoRecordsStillLoadsTheRegister) {
+  disk->put_folder(dir + "/config/tal");
+  ParameterBlock block = delivered_parameter_block();
+  block[kParamCapacity] = 0;
+  block[kParamCapacity + 1] = 0;
+  spit(path, "{ZUN}" + block_text(block));
+  spit(disk->cwd + "/CHECKS.26", test::rec("101", "1", "4", "CITY WATER"));
+  Rig rig{disk};
+  rig.t->params.settings_path = path;
+  rig.m.type("Q");
+  EXPECT_EQ(program_entry(*rig.t, {"CHECKS.26"}), 0);
+  EXPECT_EQ(rig.t->store.capacity, 900);
+  EXPECT_EQ(rig.m.stderr_text, "tal: settings in " + path +
+                                   " not used, delivered values instead: a value out of its "
+                                   "range: the record capacity 0, not 1 or more\n");
+}
+
 TEST_F(Settings, FileReplacedWithoutTheMarkerDuringTheRunIsRefused) {
   auto r = run("/HN:105", [](Tal& t) { disk_of(t).put(t.params.settings_path, "not settings"); });
   EXPECT_FALSE(r->written);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Bad input to the real program, one case a row of the table below: register
-# files that are no registers (binary junk, UTF-8 text, LF line ends), files
+# files that are no registers (binary junk, UTF-8 text, LF line ends, junk
+# in records that end in CR LF), files
 # at and past the capacity, names of things that are not files, and settings
 # files that are short, long, without the marker or no files at all. None
 # crashes or hangs; a valid register loses no byte; everything else is
@@ -19,12 +20,19 @@ make_junk() {
   perl -e 'srand(7); print map { my $b = int(rand(256)); chr($b == 26 ? 27 : $b) } 1 .. 4000;
            print "\x1a", "after the end" x 5' >"$C/$1"
 }
+# Records of 67 bytes of every value but Ctrl-Z, each ending in CR LF.
+make_junk_records() {
+  perl -e 'srand(7); for (1 .. 60) { print map { my $b = int(rand(256)); chr($b == 26 ? 27 : $b) } 1 .. 67;
+           print "\r\n" } print "\x1a", "after the end" x 5' >"$C/$1"
+}
 make_utf8() {
   local i
   for i in $(seq 40); do printf 'Café %d — 12,50 € «ünïcödé» ✓ ─ ═\n' "$i"; done >"$C/$1"
 }
 # Records whose lines end in LF alone, as a text editor may leave them.
 make_lf() { many_records 30 | tr -d '\r' >"$C/$1"; }
+# LF lines of which the seventh is one character too long.
+make_lf_long() { many_records 30 | tr -d '\r' | sed '7s/^/x/' >"$C/$1"; }
 # A valid register whose last line lost its CR LF.
 make_short() { many_records 3 | head -c $((3 * 69 - 2)) >"$C/$1"; }
 make_900() { many_records 900 >"$C/$1"; }
@@ -102,11 +110,16 @@ frame_intact() {
 }
 
 # Loads the file, goes through the commands that read every record, and
-# quits: the frame stays whole and the file comes back as a save writes it.
+# quits: the frame stays whole and the file comes back as a save writes it
+# (with "lf": lines ending in LF alone come back ending in CR LF).
 expect_loads() {
   local file=$1
   cp "$C/$file" "$C/original"
-  as_saved "$C/$file" >"$C/expected"
+  if [ "${2:-}" = lf ]; then
+    perl -pe 's/\n/\r\n/' "$C/$file" | as_saved /dev/stdin >"$C/expected"
+  else
+    as_saved "$C/$file" >"$C/expected"
+  fi
   local records=$(($(stat -c %s "$C/expected") / 69))
   tal_start -C "$C" -e TAL_PRINTER="$C/tal.prn" -- "$file"
   wait_for "$records of 900 records have been used"
@@ -218,7 +231,7 @@ while read -r name file maker outcome rest; do
   (
     "$maker" "$file"
     case $outcome in
-      loads) expect_loads "$file" ;;
+      loads) expect_loads "$file" $rest ;;
       full) expect_full "$file" ;;
       refused) expect_refused "$file" "${rest%% *}" "${rest#* }" ;;
       settings-refused) expect_settings_refused "$file" "$rest" ;;
@@ -227,9 +240,11 @@ while read -r name file maker outcome rest; do
   ) || failures=$((failures + 1))
 done <<'EOF'
 # case             file        maker           outcome
-binary-junk        JUNK.26     make_junk       loads
-utf8-text          TEXT.26     make_utf8       loads
-lf-line-ends       LF.26       make_lf         loads
+binary-junk        JUNK.26     make_junk       refused 1 CHECK REGISTER FILE RECORD 1 IS NOT 67 CHARACTERS AND A LINE END: JUNK.26
+junk-in-records    JUNKR.26    make_junk_records loads
+utf8-text          TEXT.26     make_utf8       refused 1 CHECK REGISTER FILE RECORD 1 IS NOT 67 CHARACTERS AND A LINE END: TEXT.26
+lf-line-ends       LF.26       make_lf         loads lf
+lf-long-line       LFLONG.26   make_lf_long    refused 1 CHECK REGISTER FILE RECORD 7 IS NOT 67 CHARACTERS AND A LINE END: LFLONG.26
 no-final-line-end  SHORT.26    make_short      loads
 exactly-900        FULL.26     make_900        full
 900-then-ctrl-z    FULLZ.26    make_900z       full

@@ -15,7 +15,11 @@
 #     reads) holds it with its message until ESCAPE; the reason stands on
 #     row 23 until the next key and on standard error after the run, and
 #     tal goes on;
-#   - a second tal on the same register is refused and writes nothing.
+#   - a second tal on the same register is refused and writes nothing;
+#   - tal killed in the save at the link of the backup or at the rename of
+#     the new file (strace's fault injection): the register is still there,
+#     the next start names the temporary file left, and with the register
+#     gone the start names the file to recover it from.
 # Usage: faults_test.sh <path-to-tal> <source-dir>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -221,7 +225,7 @@ wait_exit 1
 terminal_restored
 same_file "$C/CHECKS.26" "$C/original" "$CASE: the register file changed"
 [ -d "$C/CHECKS.26B" ] || case_fail "the directory in the backup's place is gone"
-[ "$(err_line 1)" = "tal: check register file not saved: cannot rename CHECKS.26 to CHECKS.26B: Is a directory" ] ||
+[ "$(err_line 1)" = "tal: check register file not saved: cannot remove the old backup CHECKS.26B: Is a directory" ] ||
   case_fail "message: $(err_line 1)"
 two_records_marked >"$DIR/expected"
 rescued_in "$C" "$DIR/expected"
@@ -428,5 +432,65 @@ wait_for "2 of 900 records have been used"
 keys q
 wait_exit 0
 same_file "$C/CHECKS.26" <(two_records) "$CASE: the next tal did not save the register as it was"
+
+# --- Killed in the save: the register is never missing -----------------------
+# strace kills tal as it enters the first or second link or rename, before
+# the call acts (a save that makes fewer such calls ends as usual): the
+# register under its name is the old one or the new one, never none.
+if ! command -v strace >/dev/null || ! strace -o /dev/null true 2>/dev/null; then
+  echo "SKIP: strace cannot trace here; the kills in the save are not tried"
+else
+  for kill in link:1 link:2 rename:1 rename:2; do
+    at=${kill%:*} when=${kill#*:}
+    new_case "killed-at-$at-$when"
+    two_records >"$C/CHECKS.26"
+    echo "the backup of an earlier run" >"$C/CHECKS.26B"
+    case $at in
+      link) calls=link,linkat ;;
+      rename) calls=rename,renameat,renameat2 ;;
+    esac
+    start_in_case -w "strace -f -qq -o $C/strace.log -e trace=rename,renameat,renameat2,link,linkat -e inject=$calls:signal=SIGKILL:when=$when" -- CHECKS.26
+    mark_second
+    keys q
+    poll test -s "$DIR/status" || case_fail "tal did not end"
+    [ -f "$C/CHECKS.26" ] || case_fail "the register is missing"
+    if [ "$(cat "$DIR/status")" = 0 ]; then
+      grep -q "killed by SIGKILL" "$C/strace.log" && case_fail "killed, yet exit status 0"
+      same_file "$C/CHECKS.26" <(two_records_marked) "$CASE: the register was not saved"
+      no_temporary_files "$C"
+      continue
+    fi
+    wait_exit 137
+    grep -q "+++ killed by SIGKILL" "$C/strace.log" || case_fail "tal was not killed: $(cat "$C/strace.log")"
+    same_file "$C/CHECKS.26" <(two_records) "$CASE: the register is not the one before the save"
+    temp=$(cd "$C" && find . -maxdepth 1 -name '.CHECKS.26.*' -printf '%f\n')
+    [[ $temp =~ ^\.CHECKS\.26\.[A-Za-z0-9]{6}$ ]] || case_fail "no one temporary file left: $temp"
+    same_file "$C/$temp" <(two_records_marked) "$CASE: the temporary file does not hold the new register"
+    if [ "$at" = rename ]; then
+      same_file "$C/CHECKS.26B" <(two_records) "$CASE: the backup is not the register"
+    else
+      [ -e "$C/CHECKS.26B" ] && case_fail "the older backup was not removed before the link"
+    fi
+    # The next start loads the register and names the temporary file.
+    start_in_case -- CHECKS.26
+    wait_for "2 of 900 records have been used"
+    keys q
+    wait_exit 0
+    [ "$(cat "$DIR/stderr")" = "tal: an interrupted save of CHECKS.26 left the file $temp" ] ||
+      case_fail "standard error: $(cat "$DIR/stderr")"
+    same_file "$C/CHECKS.26B" <(two_records) "$CASE: the next save made no backup"
+    # With the register gone: the files to recover from, no create question.
+    rm "$C/CHECKS.26"
+    (cd "$C" && find . | sort >"$DIR/before")
+    (cd "$C" && TAL_SETTINGS="$C/TAL.PAR" TAL_SOUND=off "$TAL" CHECKS.26 <<<y >"$DIR/out" 2>"$DIR/err")
+    rc=$?
+    [ "$rc" -eq 1 ] || case_fail "with the register gone: exit status $rc"
+    [ "$(cat "$DIR/err")" = "CHECK REGISTER FILE IS MISSING: CHECKS.26
+RECOVER IT FROM ITS BACKUP CHECKS.26B
+OR FROM THE FILE OF AN INTERRUPTED SAVE $temp" ] || case_fail "with the register gone: $(cat "$DIR/err")"
+    [ -s "$DIR/out" ] && case_fail "with the register gone: standard output: $(cat "$DIR/out")"
+    (cd "$C" && find . | sort) | diff "$DIR/before" - >&2 || case_fail "files were written"
+  done
+fi
 
 echo PASS

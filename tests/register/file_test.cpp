@@ -226,13 +226,19 @@ TEST_F(RegisterFile, AReadOnlyFileIsRefusedWithoutTheCreateQuestion) {
   EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
 }
 
-TEST_F(RegisterFile, ANewRegisterLeavesAnOlderBackupAlone) {
+// A backup without its register is a register gone missing: it is told,
+// with the file to recover from, before any create question, and nothing
+// is written; the older backup is left alone.
+TEST_F(RegisterFile, AMissingRegisterBesideItsBackupIsToldNotCreated) {
   write("NEW.26B", r1);
   Rig rig{disk_};
   rig.m.console_input = "y";
-  ASSERT_EQ(run(rig, "NEW.26"), 0);
-  EXPECT_EQ(read("NEW.26"), "");
+  ASSERT_EQ(run(rig, "NEW.26"), 1);
+  EXPECT_EQ(rig.m.stderr_text,
+            "CHECK REGISTER FILE IS MISSING: NEW.26\nRECOVER IT FROM ITS BACKUP NEW.26B\n");
+  EXPECT_FALSE(read("NEW.26"));
   EXPECT_EQ(read("NEW.26B"), r1);
+  EXPECT_EQ(names(), std::set<std::string>{"NEW.26B"});
 }
 
 TEST_F(RegisterFile, ANameKeepsItsCaseOnDisk) {
@@ -317,11 +323,9 @@ TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
     int error;
     int nth;
   };
-  const Step steps[] = {{FileCall::create_temp, EACCES, 1},
-                        {FileCall::write, ENOSPC, 1},
-                        {FileCall::sync, EIO, 1},
-                        {FileCall::rename, EACCES, 1},
-                        {FileCall::rename, EACCES, 2}};
+  const Step steps[] = {{FileCall::create_temp, EACCES, 1}, {FileCall::write, ENOSPC, 1},
+                        {FileCall::sync, EIO, 1},           {FileCall::remove, EACCES, 1},
+                        {FileCall::link, EACCES, 1},        {FileCall::rename, EACCES, 1}};
   for (const Step& step : steps) {
     for (const auto& n : names()) remove(n);
     write("CHECKS.26", r1 + r2);
@@ -335,10 +339,12 @@ TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
     release_register_file(rig.t->m.files(), rig.t->file);
     int k = static_cast<int>(step.call) * 10 + step.nth;
     EXPECT_EQ(read("CHECKS.26"), r1 + r2) << k;
-    // A failed last rename comes after the older backup has been replaced:
-    // the register file is put back, and the older backup is gone.
-    if (step.call == FileCall::rename && step.nth == 2) {
+    // A failed link comes after the older backup has been removed, a failed
+    // rename after the register has been linked to the backup's name.
+    if (step.call == FileCall::link) {
       EXPECT_FALSE(read("CHECKS.26B"));
+    } else if (step.call == FileCall::rename) {
+      EXPECT_EQ(read("CHECKS.26B"), r1 + r2) << k;
     } else {
       EXPECT_EQ(read("CHECKS.26B"), "older backup") << k;
     }

@@ -1,5 +1,6 @@
 #include "pc/files/posix.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -28,6 +29,7 @@ FileInfo info_of(const struct stat& st) {
   i.device = st.st_dev;
   i.inode = st.st_ino;
   i.size = static_cast<uint64_t>(st.st_size);
+  i.mtime_ns = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   return i;
 }
 
@@ -152,6 +154,20 @@ int PosixFiles::real_path(const std::string& path, std::string& out) {
   out = real;
   std::free(real);
   return 0;
+}
+
+int PosixFiles::folder_names(const std::string& path, std::vector<std::string>& out) {
+  out.clear();
+  DIR* dir = ::opendir(path.c_str());
+  if (dir == nullptr) return errno;
+  errno = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    std::string name = e->d_name;
+    if (name != "." && name != "..") out.push_back(name);
+  }
+  int err = errno;
+  ::closedir(dir);
+  return err;
 }
 
 }  // namespace tal::pc

@@ -35,6 +35,7 @@ class PosixFiles final : public Files {
   int make_folder(const std::string& path, uint32_t mode) override;
   int sync_folder(const std::string& path) override;
   int real_path(const std::string& path, std::string& out) override;
+  int folder_names(const std::string& path, std::vector<std::string>& out) override;
 };
 
 }  // namespace tal::pc

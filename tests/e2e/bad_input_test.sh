@@ -82,7 +82,6 @@ make_par_dir() {
 
 # --- Checks ----------------------------------------------------------------------
 
-case_fail() { fail "$CASE: $*"; }
 
 # The file as a save writes it back: the bytes before the first Ctrl-Z,
 # each FFh (an empty position) as "~", a short last record completed with

@@ -15,23 +15,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
 
 main_menu='          ║   MAIN MENU ── Use PAGE UP and PAGE DOWN keys for HELP   ║'
-new_case() {
-  CASE=$1
-  C=$DIR/$1
-  mkdir -p "$C"
-  echo "--- $CASE"
-}
-start_in_case() { tal_start -C "$C" -e TAL_SETTINGS="$C/TAL.PAR" -e TAL_PRINTER="$C/tal.prn" "$@"; }
-case_fail() { fail "$CASE: $*"; }
 
-two_records() {
-  record DEP 1 1 Salary SAL 2500.00 "" X
-  record 101 1 3 Rent RNT 950.00
-}
-two_records_marked() {
-  record DEP 1 1 Salary SAL 2500.00 "" X
-  record 101 1 3 Rent RNT 950.00 "" X
-}
 terminal_restored() {
   wait_for "tal exited"
   [ "$(pane_flag alternate_on)" = 0 ] || case_fail "the terminal is still on tal's screen"

@@ -437,3 +437,24 @@ tal_pipe() {
     </dev/null >"$DIR/out" 2>"$DIR/err" || rc=$?
   echo "$rc"
 }
+
+# --- Cases: each works in a directory of its own, $C, with its own settings
+# and printer; a failure names the case.
+new_case() {
+  CASE=$1
+  C=$DIR/$1
+  mkdir -p "$C"
+  echo "--- $CASE"
+}
+start_in_case() { tal_start -C "$C" -e TAL_SETTINGS="$C/TAL.PAR" -e TAL_PRINTER="$C/tal.prn" "$@"; }
+case_fail() { fail "$CASE: $*"; }
+
+# Two records, and the same after SHIFT-M on the second.
+two_records() {
+  record DEP 1 1 Salary SAL 2500.00 "" X
+  record 101 1 3 Rent RNT 950.00
+}
+two_records_marked() {
+  record DEP 1 1 Salary SAL 2500.00 "" X
+  record 101 1 3 Rent RNT 950.00 "" X
+}

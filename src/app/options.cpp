@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/export.h"
+#include "app/import.h"
 #include "app/tal.h"
 
 namespace tal {
@@ -139,13 +140,20 @@ std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
       case OptionId::exportation:
         // The words after it are its format and file.
         return run_export(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
-      default:
-        // Each further command dispatches here once its row is wired.
-        unknown_option(t, a);
-        return kExitCommandLine;
+      case OptionId::import:
+      case OptionId::yes:
+      case OptionId::csv_columns:
+      case OptionId::date_format:
+        // Each with its operand, in any order before or after the register.
+        if (auto stop = take_import_option(t, args, i)) return stop;
+        break;
+      case OptionId::new_year:
+        // The word after it is the register.
+        return run_new_year(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
     }
   }
-  return std::nullopt;
+  if (help) return std::nullopt;
+  return finish_import_options(t, rest);
 }
 
 }  // namespace tal

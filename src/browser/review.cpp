@@ -122,7 +122,9 @@ struct Review {
         }
         break;
       case ProposalKind::conflict:
-        s += record_brief(record(p.record)) + ' ' + field(record(p.record), kAmount);
+        // The check of that number, with its own amount.
+        s += field(record(p.record), kNumber) + ' ' + field(record(p.record), kMonth) + '/' +
+             field(record(p.record), kDay) + " is " + field(record(p.record), kAmount);
         break;
       case ProposalKind::outside_year:
         break;
@@ -171,15 +173,12 @@ struct Review {
     for (const Proposal& p : proposals) ++counts[static_cast<int>(p.kind)];
     int taking = 0;
     for (size_t i = 0; i < taken.size(); ++i) taking += taken[i] && takeable(static_cast<int>(i));
-    std::string s =
-        " Taking " + std::to_string(taking) + ": " +
-        std::to_string(counts[static_cast<int>(ProposalKind::match)]) + " match, " +
-        std::to_string(counts[static_cast<int>(ProposalKind::new_record)]) + " new   " +
-        std::to_string(counts[static_cast<int>(ProposalKind::already_cleared)]) + " cleared, " +
-        std::to_string(counts[static_cast<int>(ProposalKind::conflict)]) + " conflict, " +
-        std::to_string(counts[static_cast<int>(ProposalKind::outside_year)]) +
-        " outside the year, " + std::to_string(counts[static_cast<int>(ProposalKind::unreadable)]) +
-        " unreadable";
+    auto count = [&counts](ProposalKind k) { return std::to_string(counts[static_cast<int>(k)]); };
+    const std::string s =
+        " Taking " + std::to_string(taking) + "   match " + count(ProposalKind::match) + "  new " +
+        count(ProposalKind::new_record) + "  cleared " + count(ProposalKind::already_cleared) +
+        "  conflict " + count(ProposalKind::conflict) + "  outside year " +
+        count(ProposalKind::outside_year) + "  unreadable " + count(ProposalKind::unreadable);
     view::put_row(t, kCountsRow, s.substr(0, pc::kCols), t.screen.normal);
   }
 

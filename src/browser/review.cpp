@@ -255,7 +255,15 @@ struct Review {
     std::copy(result.records.begin() + static_cast<std::ptrdiff_t>(old_bytes), result.records.end(),
               s.area.begin() + old_end);
     s.end = static_cast<uint16_t>(s.first + result.records.size());
-    if (reconcile(t, opening) == ReconcileEnd::kept) {
+    ReconcileEnd end = ReconcileEnd::left;
+    try {
+      end = reconcile(t, opening);
+    } catch (...) {
+      // A signal saves the register: as it was, the import not accepted.
+      undo_cancel(t.undo, s);
+      throw;
+    }
+    if (end == ReconcileEnd::kept) {
       undo_commit(t.undo, s);
       return ReviewEnd::imported;
     }

@@ -176,6 +176,46 @@ TEST_F(ImportCommand, TheReconcileOpensWithTheTakenLinesMarked) {
   EXPECT_EQ(rows[9], "");
 }
 
+// A signal while the reconcile screen holds the import saves the register
+// as it was before it.
+TEST_F(ImportCommand, ASignalBeforeTheImportIsKeptSavesItWithout) {
+  Rig rig{disk_};
+  int waits = 0;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+    if (++waits == 3) throw pc::Terminated{};  // at the closing balance
+  };
+  rig.m.key(pc::kKeyEnter);
+  rig.m.type("1");
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "CHECKS.26"}), 0);
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(read("CHECKS.26"), kRegister);
+}
+
+// ENTER with more new lines than the register holds says so and stays in
+// the review; leaving one of them lets the other in.
+TEST_F(ImportCommand, TheReviewKeepsTheImportWithinTheCapacity) {
+  std::string filler;
+  for (int i = 0; i < 895; ++i) filler += rec("DM", "2", "1", "FILLER", "", "1.00");
+  write("CHECKS.26", kRegister + filler);
+  Rig rig{disk_};
+  std::string message;
+  int waits = 0;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+    if (++waits == 2) message = trimmed(rig.row(2));
+  };
+  rig.m.key(pc::kKeyEnter);  // refused
+  for (int i = 0; i < 4; ++i) rig.m.key(pc::kKeyDown);
+  rig.m.key(pc::kKeySpace);  // the fee left
+  rig.m.key(pc::kKeyEnter);
+  rig.m.type("1");
+  rig.m.key(pc::kKeyEnter);
+  rig.m.key(pc::kKeyEnter);
+  rig.m.type("Q");
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "CHECKS.26"}), 0);
+  EXPECT_EQ(message, " the 2 new records do not fit: the register holds 899 of 900 records");
+  EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + filler + interest);
+}
+
 // Refused before the full screen, with nothing written.
 TEST_F(ImportCommand, WhatStopsAnImportBeforeTheScreen) {
   struct Case {

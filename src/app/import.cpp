@@ -145,7 +145,9 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
   const std::string& word = args[i];
   const OptionRow* o = find_option(word);
   const bool has_operand = o != nullptr && !o->operands.empty();
-  if (o == nullptr || (has_operand && i + 1 >= args.size())) return usage(t, kImportUsage);
+  // An operand is never an option word: "--import --yes" lacks its statement.
+  if (o == nullptr || (has_operand && (i + 1 >= args.size() || is_option_word(args[i + 1]))))
+    return usage(t, kImportUsage);
   const std::string operand = has_operand ? args[++i] : std::string();
   switch (o->id) {
     case OptionId::import:
@@ -239,7 +241,11 @@ int run_new_year(Tal& t, const std::vector<std::string>& words) {
     return kExitStopped;
   }
   const std::string_view bytes(reinterpret_cast<const char*>(next.bytes.data()), next.bytes.size());
-  int err = files.write(h, bytes);
+  // Next year's register is as private as this year's.
+  pc::FileInfo info;
+  int err = files.info(t.file.fd, info);
+  if (err == 0) err = files.set_mode(h, info.mode & 07777);
+  if (err == 0) err = files.write(h, bytes);
   if (err == 0) err = files.sync(h);
   if (int closed = files.close(h); err == 0) err = closed;
   if (err != 0) {

@@ -338,6 +338,8 @@ TEST_F(ImportCommand, YesRefusesAndLeavesTheRegisterAndItsBackup) {
       {{"--import", "stmt.csv", "--yes", "CHECKS.26", "CHECKS.25"}, kCsv, usage, 2},
       {{"--import", "stmt.csv", "--yes", "CHECKS.26", "/VN:3"}, kCsv, usage, 2},
       {{"--yes", "CHECKS.26", "--import"}, kCsv, usage, 2},
+      {{"--import", "--yes", "CHECKS.26"}, kCsv, usage, 2},
+      {{"--import", "stmt.csv", "--date-format", "--yes", "CHECKS.26"}, kCsv, usage, 2},
       {{"--import", "stmt.csv", "--import", "stmt.csv", "--yes", "CHECKS.26"},
        kCsv,
        "tal: --import is given twice",
@@ -443,6 +445,13 @@ TEST_F(ImportCommand, NewYearWritesNextYearsRegisterBeside) {
     EXPECT_EQ(read(c.name + "B"), std::nullopt) << c.name;
   }
   EXPECT_EQ(read("TAL.PAR"), std::nullopt);
+}
+
+TEST_F(ImportCommand, NewYearKeepsThePermissionsOfTheRegister) {
+  disk_->put(path("CHECKS.26"), kRegister, 0600);
+  Rig rig{disk_};
+  EXPECT_EQ(program_entry(*rig.t, {"--new-year", "CHECKS.26"}), 0);
+  EXPECT_EQ(mode("CHECKS.27"), 0600u);
 }
 
 TEST_F(ImportCommand, NewYearRefuses) {

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/export.h"
+#include "app/import.h"
 #include "app/tal.h"
 
 namespace tal {
@@ -76,6 +77,12 @@ void unknown_option(Tal& t, std::string_view word) {
       t, "tal: unknown option " + std::string(word) + "; tal --help lists the options");
 }
 
+// A command option after the import's: the run can do one or the other.
+int other_command(Tal& t, std::string_view word) {
+  show_startup_message(t, "tal: " + std::string(word) + " does not go with --import");
+  return kExitCommandLine;
+}
+
 }  // namespace
 
 const OptionRow* find_option(std::string_view word) {
@@ -137,15 +144,24 @@ std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
         t.m.console_out(version_text());
         return kExitOk;
       case OptionId::exportation:
+        if (t.import.requested || t.import.options_given) return other_command(t, a);
         // The words after it are its format and file.
         return run_export(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
-      default:
-        // Each further command dispatches here once its row is wired.
-        unknown_option(t, a);
-        return kExitCommandLine;
+      case OptionId::import:
+      case OptionId::yes:
+      case OptionId::csv_columns:
+      case OptionId::date_format:
+        // Each with its operand, in any order before or after the register.
+        if (auto stop = take_import_option(t, args, i)) return stop;
+        break;
+      case OptionId::new_year:
+        if (t.import.requested || t.import.options_given) return other_command(t, a);
+        // The word after it is the register.
+        return run_new_year(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
     }
   }
-  return std::nullopt;
+  if (help) return std::nullopt;
+  return finish_import_options(t, rest);
 }
 
 }  // namespace tal

@@ -37,19 +37,20 @@ struct OptionRow {
 
 // One row per option. A row that is not wired is not yet carried out by a
 // command: it is neither recognised nor listed until its command takes it.
+// The import's options take their operands in any order before or after
+// the register: tal --import STATEMENT [--yes] [--csv-columns LIST]
+// [--date-format ORDER] FILE.
 inline constexpr std::array<OptionRow, 8> kOptions = {{
     {OptionId::exportation, "--export", "", "FORMAT FILE",
      "write FILE as csv or journal on standard output", true},
-    // Wired by the statement import.
     {OptionId::import, "--import", "", "STATEMENT FILE",
-     "reconcile FILE with a statement: OFX, QIF or CSV", false},
-    {OptionId::yes, "--yes", "", "", "with --import: take every proposal and save", false},
+     "reconcile FILE with a statement: OFX, QIF or CSV", true},
+    {OptionId::yes, "--yes", "", "", "with --import: take every proposal and save", true},
     {OptionId::csv_columns, "--csv-columns", "", "LIST",
-     "with --import: the CSV statement's columns", false},
-    {OptionId::date_format, "--date-format", "", "FORMAT",
-     "with --import: how the statement writes dates", false},
-    // Wired by the new-year command.
-    {OptionId::new_year, "--new-year", "", "FILE", "start next year's register from FILE", false},
+     "with --import: name the CSV columns (date=N,...)", true},
+    {OptionId::date_format, "--date-format", "", "ORDER", "with --import: dates as ymd, mdy or dmy",
+     true},
+    {OptionId::new_year, "--new-year", "", "FILE", "start next year's register from FILE", true},
     {OptionId::help, "--help", "-h", "", "print this help, the settings, the environment", true},
     {OptionId::version, "--version", "-V", "", "print the version and the licence", true},
 }};

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "app/import.h"
 #include "app/options.h"
 #include "app/tal.h"
 #include "register/file.h"
@@ -84,7 +85,7 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
     show_startup_message(t, kNoMemory);
     return kExitStopped;
   }
-  if (!load_register_file(t) || !check_terminal(t)) return kExitStopped;
+  if (!prepare_import(t) || !load_register_file(t) || !check_terminal(t)) return kExitStopped;
   return std::nullopt;
 }
 
@@ -245,6 +246,7 @@ int program_entry(Tal& t, const std::vector<std::string>& args) {
     cursor_menu(t);
     t.m.begin_full_screen();
     draw_startup_screen(t);
+    run_import_screens(t);
     main_menu(t);
   } catch (const pc::Terminated&) {
     // SIGHUP or SIGTERM: the register is saved as the quit command saves it.

@@ -4,6 +4,7 @@
 
 #include "amounts/amounts.h"
 #include "amounts/balances.h"
+#include "app/import.h"
 #include "app/params.h"
 #include "app/startup.h"
 #include "browser/browser.h"
@@ -42,6 +43,7 @@ struct Tal {
   SoundState sound;
   UndoState undo;
   BalancesState balances;
+  ImportState import;
 };
 
 inline uint8_t param(const Tal& t, Param p) {

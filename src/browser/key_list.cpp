@@ -1,6 +1,6 @@
 // F1: every key of the main menu, the editor, the list and reconcile
-// screens, undo, the colour keys and the command line on one screen. The
-// README's key section shows the same rows.
+// screens, undo, the colour keys, the import review and the command line
+// on one screen. The README's key section shows the same rows.
 #include "browser/view_screen.h"
 #include "browser/views.h"
 
@@ -22,18 +22,18 @@ constexpr std::string_view kKeyRows[] = {
     "   SHIFT-P   print the check              PAGE UP, PAGE DOWN  help entries",
     "   SHIFT-W   note it hand written       REGISTER LIST (F2)",
     "   SHIFT-H   print unprinted checks       UP DOWN PAGE UP PAGE DOWN HOME END",
-    "   C         checkbook balance here       ENTER or F2  make that record current",
-    "   B         bank statement balance       ESCAPE       back, as it was",
-    "   T         next category total        RECONCILE (F3)",
-    "   F         file capacity                type the closing balance, ENTER",
-    "   L         print a listing from here    SPACE   mark X, or the mark before",
-    "   Q         save and quit                ENTER keeps marks, ESCAPE puts back",
-    "   PAGE UP, PAGE DOWN  help; ENTER      UNDO (F4)  last change, one at a time",
-    "             carries out the entry      COLOURS",
-    "   F1 keys  F2 list  F3 reconcile         Alt+1 to Alt+0  colour presets",
-    "                     F4 undo              Alt+B background, Alt+F foreground",
+    "   C         checkbook balance here       ENTER or F2 go there, ESCAPE back",
+    "   B         bank statement balance     RECONCILE (F3)  closing balance, ENTER",
+    "   T         next category total          SPACE   mark X, or the mark before",
+    "   F         file capacity                ENTER keeps marks, ESCAPE puts back",
+    "   L         print a listing from here  UNDO (F4)  last change, one at a time",
+    "   Q         save and quit              COLOURS  Alt+1 to Alt+0 colour presets",
+    "   PAGE UP/DOWN  help; ENTER does it      Alt+B background, Alt+F foreground",
+    "   F1 keys  F2 list  F3 reconcile       IMPORT REVIEW  SPACE take or leave",
+    "                     F4 undo              ENTER import, ESCAPE import nothing",
     " COMMAND LINE  tal FILE.YY [/XX:N ...]   tal (parameter display)   tal --help",
-    "   tal --export csv|journal FILE.YY   tal --version",
+    "   tal --export csv|journal FILE.YY   tal --version   tal --new-year FILE.YY",
+    "   tal --import STATEMENT [--yes] FILE.YY   (--csv-columns, --date-format)",
 };
 static_assert(std::size(kKeyRows) == pc::kRows);
 

@@ -43,7 +43,9 @@ tal CHECKS.26 --n|--new-year
 tal --import |2025.25 CHECKS.25 CHECKS.26 CHECKS.26B notes.txt old statement.ofx
 tal --import st|statement.ofx
 tal --import statement.ofx |2025.25 CHECKS.25 CHECKS.26 old
-tal --date-format |
+tal --date-format |dmy mdy ymd
+tal --import statement.ofx --date-format d|dmy
+tal --import statement.ofx --csv-columns |
 tal --new-year C|CHECKS.25 CHECKS.26
 TABLE
 all=" $(offered tal -) "

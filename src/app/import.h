@@ -1,0 +1,57 @@
+// The commands on the bank's statement and on next year's register:
+// `tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER]
+// FILE` and `tal --new-year FILE`. The statement is read through the
+// machine's file service before any screen; without --yes the start-up goes
+// on to the full screen, where the review and the reconcile screen take it
+// (browser/review.h). Program tier: it takes the program object.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "statement/statement.h"
+
+namespace tal {
+
+struct Tal;
+
+// What the command line asked of an import, and the statement read for it.
+struct ImportState {
+  bool requested = false;              // --import was given
+  std::string statement_path;          // its operand
+  bool yes = false;                    // --yes
+  bool options_given = false;          // --yes, --csv-columns or --date-format seen
+  StatementOptions options;            // --csv-columns and --date-format
+  std::optional<Statement> statement;  // read at start-up, for the review
+};
+
+// The option words of an import, taken by the dispatch: the word at `i`
+// (with its operand, `i` moved past it). Exit status 2 after a message
+// when the word is wrong.
+std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& args, size_t& i);
+
+// Once every option is taken: a wrong combination (exit 2), the --yes run
+// on the register named by `rest` (its exit status), or nothing when the
+// start-up goes on (no import, or one for the full screen).
+std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>& rest);
+
+// Before the register is loaded for an import in the full screen: the
+// statement read and the register there; false after a message (exit 1).
+bool prepare_import(Tal& t);
+
+// In the full screen, before the main menu: the review of the statement's
+// proposals and the reconcile screen, when an import was asked for.
+void run_import_screens(Tal& t);
+
+// "the 5 new records do not fit: ..." when `adding` records pass the
+// register's capacity (the settings may give fewer than the largest
+// register holds); empty when they fit.
+std::string import_capacity_error(const Tal& t, int adding);
+
+// Runs `--new-year FILE`: the words after "--new-year". Returns the exit
+// status: 0; 2 for a wrong command line or file name; 1 when the register
+// cannot be read or locked, or next year's cannot be written.
+int run_new_year(Tal& t, const std::vector<std::string>& words);
+
+}  // namespace tal

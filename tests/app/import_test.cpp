@@ -1,0 +1,512 @@
+// tal --import (the review screen, then the reconcile screen; --yes without
+// a terminal) and tal --new-year, on the in-memory disk. OFX needs a real
+// file for libofx: the end-to-end test imports one.
+#include "app/import.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "support/memory_disk.h"
+#include "support/rig.h"
+
+namespace tal {
+namespace {
+
+using test::rec;
+using test::Rig;
+
+const std::string r1 = rec("101", "1", "4", "CITY WATER", "UTL", "45.20", "JAN BILL", "X");
+const std::string r2 = rec("DEP", "1", "15", "SALARY", "INC", "2150.00");
+const std::string r3 = rec("102", "1", "20", "CORNER GROCERY", "FOO", "9.99");
+const std::string r4 = rec("103", "1", "22", "GAS CO", "UTL", "80.00", "", "P");
+const std::string kRegister = r1 + r2 + r3 + r4;
+
+// Seven lines: already cleared (101), a match (the deposit), a match by
+// number (102), a conflict (103 with another amount), two new lines on the
+// same day, one outside the year.
+const std::string kCsv =
+    "Date,Description,Amount,Check Number\n"
+    "2026-01-04,CHECK 101,-45.20,101\n"
+    "2026-01-16,PAYROLL,2150.00,\n"
+    "2026-01-21,CHECK 102,-9.99,102\n"
+    "2026-01-23,CHECK 103,-85.00,103\n"
+    "2026-01-31,SERVICE FEE,-3.50,\n"
+    "2026-01-31,INTEREST,0.42,\n"
+    "2025-12-31,OLD,-1.00,\n";
+
+const std::string fee = rec("DM", "1", "31", "SERVICE FEE", "", "3.50", "", "X");
+const std::string interest = rec("DEP", "1", "31", "INTEREST", "", "0.42", "", "X");
+
+std::string marked(std::string record, char mark) {
+  record[66] = mark;
+  return record;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+class ImportCommand : public test::MemoryDiskTest {
+ protected:
+  void SetUp() override {
+    MemoryDiskTest::SetUp();
+    write("CHECKS.26", kRegister);
+    write("stmt.csv", kCsv);
+  }
+};
+
+// --- The review screen ---------------------------------------------------
+
+TEST_F(ImportCommand, TheReviewShowsEachLineWithItsProposal) {
+  Rig rig{disk_};
+  std::vector<std::string> rows;
+  uint8_t first_line_attr = 0;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+    if (!rows.empty()) return;
+    for (int r = 0; r < pc::kRows; ++r) rows.push_back(trimmed(rig.row(r)));
+    first_line_attr = rig.cell(4, 5).attr;
+  };
+  rig.m.key(pc::kKeyEscape);
+  rig.m.type("Q");
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "CHECKS.26"}), 0);
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0],
+            " IMPORT \xC4\xC4 stmt.csv into CHECKS.26" + std::string(34, ' ') + "line 1 of 7");
+  EXPECT_EQ(rows[1],
+            " Taking 4   match 2  new 2  cleared 1  conflict 1  outside year 1  unreadable 0");
+  EXPECT_EQ(rows[2], " The statement gives no closing balance: the reconcile asks for it");
+  EXPECT_EQ(rows[3], " Take Date           Amount Statement line       Proposal");
+  const std::vector<std::string> lines = {
+      "     2026-01-04      -45.20 CHECK 101            cleared 101 1/4 CITY WATER",
+      " [X] 2026-01-16     2150.00 PAYROLL              match DEP 1/15 SALARY",
+      " [X] 2026-01-21       -9.99 CHECK 102            match 102 1/20 CORNER GROCERY",
+      "     2026-01-23      -85.00 CHECK 103            conflict: 103 1/22 is 80.00",
+      " [X] 2026-01-31       -3.50 SERVICE FEE          new DM",
+      " [X] 2026-01-31        0.42 INTEREST             new DEP",
+      "     2025-12-31       -1.00 OLD                  outside the year",
+  };
+  for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(rows[4 + i], lines[i]) << i;
+  EXPECT_EQ(rows[11], "");
+  EXPECT_EQ(rows[23],
+            " SPACE take or leave  ENTER import  ESCAPE import nothing  UP DOWN PAGE HOME END");
+  // The first line is highlighted.
+  EXPECT_EQ(first_line_attr, rig.t->screen.highlight);
+  // ESCAPE then Q: the register as it was.
+  EXPECT_EQ(read("CHECKS.26"), kRegister);
+}
+
+// The keys after the review and what Q then saves; each ESCAPE leaves the
+// register as it was, and an import is one undo step.
+TEST_F(ImportCommand, TheReviewThenTheReconcileThenQ) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;  // before Q; 0 types the closing balance
+    std::string saved;
+  };
+  using namespace pc;
+  const std::string every = r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + fee + interest;
+  const Case cases[] = {
+      {"ESCAPE in the review", {kKeyEscape}, kRegister},
+      {"every proposal taken", {kKeyEnter, 0, kKeyEnter}, every},
+      {"the deposit left with SPACE",
+       {kKeyDown, kKeySpace, kKeyEnter, 0, kKeyEnter},
+       r1 + r2 + marked(r3, 'X') + r4 + fee + interest},
+      {"SPACE twice takes it again",
+       {kKeyDown, kKeySpace, kKeySpace, kKeyEnter, 0, kKeyEnter},
+       every},
+      {"the fee left",
+       {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeySpace, kKeyEnter, 0, kKeyEnter},
+       r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + interest},
+      {"SPACE on a conflict changes nothing",
+       {kKeyDown, kKeyDown, kKeyDown, kKeySpace, kKeyEnter, 0, kKeyEnter},
+       every},
+      {"ESCAPE at the closing balance", {kKeyEnter, kKeyEscape}, kRegister},
+      {"ESCAPE in the reconcile", {kKeyEnter, 0, kKeyEscape}, kRegister},
+      {"one F4 takes back the whole import", {kKeyEnter, 0, kKeyEnter, kKeyF4}, kRegister},
+  };
+  for (const Case& c : cases) {
+    write("CHECKS.26", kRegister);
+    Rig rig{disk_};
+    for (uint16_t k : c.keys) {
+      if (k == 0) {
+        rig.m.type("2091.73");
+        rig.m.key(kKeyEnter);
+      } else {
+        rig.m.key(k);
+      }
+    }
+    rig.m.type("Q");
+    EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "CHECKS.26"}), 0) << c.what;
+    EXPECT_EQ(read("CHECKS.26"), c.saved) << c.what;
+    EXPECT_FALSE(can_undo(rig.t->undo) && c.saved == kRegister) << c.what;
+    EXPECT_EQ(rig.m.stderr_text, "") << c.what;
+  }
+}
+
+TEST_F(ImportCommand, TheReconcileOpensWithTheTakenLinesMarked) {
+  Rig rig{disk_};
+  std::vector<std::string> rows;
+  int waits = 0;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+    // The review, the closing balance, then the reconcile's list.
+    if (++waits != 10) return;
+    for (int r = 0; r < 12; ++r) rows.push_back(trimmed(rig.row(r)));
+  };
+  rig.m.key(pc::kKeyEnter);
+  rig.m.type("2091.73");
+  rig.m.key(pc::kKeyEnter);
+  rig.m.key(pc::kKeyEnter);
+  rig.m.type("Q");
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "CHECKS.26"}), 0);
+  ASSERT_EQ(rows.size(), 12u);
+  EXPECT_EQ(rows[1], " Statement 2091.73   Cleared (B) 2091.73   Difference 0.00");
+  EXPECT_EQ(rows[2], " THE REGISTER IS RECONCILED");
+  EXPECT_EQ(rows[4].substr(0, 20), " DEP    1/15 SALARY ");
+  EXPECT_EQ(rows[4].back(), 'X');
+  EXPECT_EQ(rows[5].back(), 'X');  // 102
+  EXPECT_EQ(rows[6].back(), 'P');  // 103, the conflict, as it was
+  EXPECT_EQ(rows[7].substr(0, 25), " DM     1/31 SERVICE FEE ");
+  EXPECT_EQ(rows[8].substr(0, 22), " DEP    1/31 INTEREST ");
+  EXPECT_EQ(rows[9], "");
+}
+
+// A signal while the reconcile screen holds the import saves the register
+// as it was before it.
+TEST_F(ImportCommand, ASignalBeforeTheImportIsKeptSavesItWithout) {
+  Rig rig{disk_};
+  int waits = 0;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+    if (++waits == 3) throw pc::Terminated{};  // at the closing balance
+  };
+  rig.m.key(pc::kKeyEnter);
+  rig.m.type("1");
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "CHECKS.26"}), 0);
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(read("CHECKS.26"), kRegister);
+}
+
+// ENTER with more new lines than the register holds says so and stays in
+// the review; leaving one of them lets the other in.
+TEST_F(ImportCommand, TheReviewKeepsTheImportWithinTheCapacity) {
+  std::string filler;
+  for (int i = 0; i < 895; ++i) filler += rec("DM", "2", "1", "FILLER", "", "1.00");
+  write("CHECKS.26", kRegister + filler);
+  Rig rig{disk_};
+  std::string message;
+  int waits = 0;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+    if (++waits == 2) message = trimmed(rig.row(2));
+  };
+  rig.m.key(pc::kKeyEnter);  // refused
+  for (int i = 0; i < 4; ++i) rig.m.key(pc::kKeyDown);
+  rig.m.key(pc::kKeySpace);  // the fee left
+  rig.m.key(pc::kKeyEnter);
+  rig.m.type("1");
+  rig.m.key(pc::kKeyEnter);
+  rig.m.key(pc::kKeyEnter);
+  rig.m.type("Q");
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "CHECKS.26"}), 0);
+  EXPECT_EQ(message, " the 2 new records do not fit: the register holds 899 of 900 records");
+  EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + filler + interest);
+}
+
+// Refused before the full screen, with nothing written.
+TEST_F(ImportCommand, WhatStopsAnImportBeforeTheScreen) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string statement;  // empty: no statement file
+    std::string told;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--import", "stmt.csv", "CHECKS.26"},
+       "",
+       "tal: cannot open stmt.csv: No such file or directory\n",
+       1},
+      {{"--import", "stmt.csv", "CHECKS.26"},
+       "\x01\x02junk",
+       "tal: stmt.csv: not a bank statement (OFX, QFX, QIF or CSV)\n",
+       1},
+      {{"--import", "stmt.csv", "CHECKS.26"},
+       "Date,Amount\n",
+       "tal: stmt.csv: the statement has no transactions\n",
+       1},
+      {{"--import", "stmt.csv", "OTHER.26"}, kCsv, "CHECK REGISTER FILE NOT FOUND: OTHER.26\n", 1},
+      {{"--import", "stmt.csv", "CHECKS"},
+       kCsv,
+       "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n",
+       2},
+  };
+  for (const Case& c : cases) {
+    remove("stmt.csv");
+    if (!c.statement.empty()) write("stmt.csv", c.statement);
+    const std::set<std::string> before = names();
+    Rig rig{disk_};
+    EXPECT_EQ(program_entry(*rig.t, c.args), c.status) << c.told;
+    EXPECT_EQ(rig.m.stderr_text, c.told);
+    EXPECT_EQ(rig.m.full_screen_begins, 0) << c.told;
+    EXPECT_EQ(names(), before) << c.told;
+    EXPECT_EQ(read("CHECKS.26"), kRegister) << c.told;
+  }
+}
+
+// --- --yes -----------------------------------------------------------------
+
+TEST_F(ImportCommand, YesTakesEveryProposalAndSavesAsQDoes) {
+  Rig rig{disk_};
+  rig.m.terminal = false;
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 0);
+  EXPECT_EQ(rig.m.stdout_text,
+            "Lines read:       7\n"
+            "Matched:          2\n"
+            "Already cleared:  1\n"
+            "Added:            2\n"
+            "Conflicts:        1\n"
+            "Outside the year: 1\n"
+            "Cleared balance:  2091.73\n");
+  EXPECT_EQ(rig.m.stderr_text, "");
+  EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + fee + interest);
+  EXPECT_EQ(read("CHECKS.26B"), kRegister);
+  EXPECT_EQ(read("TAL.PAR"), std::nullopt);  // the settings are not written
+  EXPECT_EQ(rig.m.full_screen_begins, 0);
+
+  // The same statement again proposes nothing new, and the backup keeps the
+  // register from before the first import.
+  const std::string imported = *read("CHECKS.26");
+  Rig again{disk_};
+  again.m.terminal = false;
+  EXPECT_EQ(program_entry(*again.t, {"--yes", "CHECKS.26", "--import", "stmt.csv"}), 0);
+  EXPECT_NE(
+      again.m.stdout_text.find("Matched:          0\nAlready cleared:  5\nAdded:            0\n"),
+      std::string::npos)
+      << again.m.stdout_text;
+  EXPECT_EQ(read("CHECKS.26"), imported);
+  EXPECT_EQ(read("CHECKS.26B"), kRegister);
+}
+
+TEST_F(ImportCommand, YesReadsQifAndTheOptions) {
+  write("stmt.qif",
+        "!Type:Bank\n"
+        "D01/16/2026\nT2,150.00\nPPAYROLL\n^\n"
+        "D01/31/2026\nT-3.50\nPSERVICE FEE\n^\n");
+  write("cols.csv",
+        "When,What,Value\n"
+        "16/01/2026,PAYROLL,2150.00\n");
+  Rig rig{disk_};
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.qif", "--yes", "CHECKS.26"}), 0)
+      << rig.m.stderr_text;
+  EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + r3 + r4 + fee);
+
+  write("CHECKS.26", kRegister);
+  Rig cols{disk_};
+  EXPECT_EQ(program_entry(*cols.t, {"--import", "cols.csv", "--date-format", "dmy", "--csv-columns",
+                                    "date=When,amount=3,name=What", "--yes", "CHECKS.26"}),
+            0)
+      << cols.m.stderr_text;
+  EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + r3 + r4);
+}
+
+TEST_F(ImportCommand, YesRefusesAndLeavesTheRegisterAndItsBackup) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string statement;
+    std::string told;  // the first line on standard error
+    int status;
+  };
+  const std::vector<std::string> yes = {"--import", "stmt.csv", "--yes", "CHECKS.26"};
+  const std::string usage =
+      "tal: use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] FILE";
+  const Case cases[] = {
+      {yes, kCsv + "2026-01-30,NO AMOUNT,,\n", "tal: stmt.csv: line 9: no amount", 1},
+      {yes, "", "tal: stmt.csv: the statement is empty", 1},
+      {yes, "\x7F\x45LF", "tal: stmt.csv: not a bank statement (OFX, QFX, QIF or CSV)", 1},
+      {{"--import", "gone.csv", "--yes", "CHECKS.26"},
+       kCsv,
+       "tal: cannot open gone.csv: No such file or directory",
+       1},
+      {{"--import", "stmt.csv", "--yes", "OTHER.26"},
+       kCsv,
+       "CHECK REGISTER FILE NOT FOUND: OTHER.26",
+       1},
+      {{"--import", "stmt.csv", "--yes"}, kCsv, usage, 2},
+      {{"--import", "stmt.csv", "--yes", "CHECKS.26", "CHECKS.25"}, kCsv, usage, 2},
+      {{"--import", "stmt.csv", "--yes", "CHECKS.26", "/VN:3"}, kCsv, usage, 2},
+      {{"--yes", "CHECKS.26", "--import"}, kCsv, usage, 2},
+      {{"--import", "--yes", "CHECKS.26"}, kCsv, usage, 2},
+      {{"--import", "stmt.csv", "--date-format", "--yes", "CHECKS.26"}, kCsv, usage, 2},
+      {{"--import", "stmt.csv", "--import", "stmt.csv", "--yes", "CHECKS.26"},
+       kCsv,
+       "tal: --import is given twice",
+       2},
+      {{"--yes", "CHECKS.26"},
+       kCsv,
+       "tal: --yes, --csv-columns and --date-format go with --import",
+       2},
+      {{"--date-format", "ymd", "CHECKS.26"},
+       kCsv,
+       "tal: --yes, --csv-columns and --date-format go with --import",
+       2},
+      {{"--import", "stmt.csv", "--date-format", "yyyy", "--yes", "CHECKS.26"},
+       kCsv,
+       "tal: --date-format yyyy: use ymd, mdy or dmy",
+       2},
+      {{"--import", "stmt.csv", "--csv-columns", "when", "--yes", "CHECKS.26"},
+       kCsv,
+       "tal: --csv-columns when: use KEY=COLUMN,... with the keys date, amount, debit, credit, "
+       "name, memo, check",
+       2},
+      {{"--import", "stmt.csv", "--new-year", "CHECKS.26"},
+       kCsv,
+       "tal: --new-year does not go with --import",
+       2},
+      {{"--yes", "--export", "csv", "CHECKS.26"},
+       kCsv,
+       "tal: --export does not go with --import",
+       2},
+      {{"--import", "stmt.csv", "--yes", "CHECKS"},
+       kCsv,
+       "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION",
+       2},
+  };
+  for (const Case& c : cases) {
+    write("CHECKS.26", kRegister);
+    write("CHECKS.26B", "the backup");
+    write("stmt.csv", c.statement);
+    Rig rig{disk_};
+    rig.m.terminal = false;
+    EXPECT_EQ(program_entry(*rig.t, c.args), c.status) << c.told;
+    EXPECT_EQ(rig.m.stderr_text.substr(0, rig.m.stderr_text.find('\n')), c.told);
+    EXPECT_EQ(rig.m.stdout_text, "") << c.told;
+    EXPECT_EQ(read("CHECKS.26"), kRegister) << c.told;
+    EXPECT_EQ(read("CHECKS.26B"), "the backup") << c.told;
+    EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26", "CHECKS.26B", "stmt.csv"})) << c.told;
+  }
+}
+
+TEST_F(ImportCommand, YesRefusesARegisterInUseAndAdditionsPastTheCapacity) {
+  // Another tal holds the lock.
+  pc::FileHandle h = -1;
+  ASSERT_EQ(disk_->open(path("CHECKS.26"), pc::FileAccess::update, h), 0);
+  ASSERT_EQ(disk_->lock(h), 0);
+  Rig rig{disk_};
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 1);
+  EXPECT_EQ(rig.m.stderr_text, "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: CHECKS.26\n");
+  disk_->close(h);
+  EXPECT_EQ(read("CHECKS.26"), kRegister);
+
+  // 899 records and two new lines.
+  std::string full;
+  for (int i = 0; i < 895; ++i) full += rec("DM", "2", "1", "FILLER", "", "1.00");
+  write("CHECKS.26", kRegister + full);
+  Rig over{disk_};
+  EXPECT_EQ(program_entry(*over.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 1);
+  EXPECT_EQ(over.m.stderr_text,
+            "tal: CHECKS.26: the 2 new records do not fit: the register holds 899 of 900 "
+            "records\n");
+  EXPECT_EQ(read("CHECKS.26"), kRegister + full);
+  EXPECT_EQ(read("CHECKS.26B"), std::nullopt);
+}
+
+// --- --new-year --------------------------------------------------------------
+
+TEST_F(ImportCommand, NewYearWritesNextYearsRegisterBeside) {
+  struct Case {
+    std::string name;
+    std::string register_bytes;
+    std::string next;
+    std::string bytes;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"CHECKS.26", kRegister, "CHECKS.27",
+       rec("DM", "1", "1", "Balance forward", "", "45.20", "From 2026", "X") + r2 + r3 + r4,
+       "CHECKS.27: 4 records\n"},
+      {"CHECKS.99", r2 + marked(r3, 'X'), "CHECKS.00",
+       rec("DM", "1", "1", "Balance forward", "", "9.99", "From 1999", "X") + r2,
+       "CHECKS.00: 2 records\n"},
+      {"EMPTY.26", "", "EMPTY.27",
+       rec("DEP", "1", "1", "Balance forward", "", "0.00", "From 2026", "X"),
+       "EMPTY.27: 1 record\n"},
+  };
+  for (const Case& c : cases) {
+    write(c.name, c.register_bytes);
+    Rig rig{disk_};
+    rig.m.terminal = false;
+    EXPECT_EQ(program_entry(*rig.t, {"--new-year", c.name}), 0) << c.name << rig.m.stderr_text;
+    EXPECT_EQ(rig.m.stdout_text, c.told);
+    EXPECT_EQ(read(c.next), c.bytes) << c.name;
+    EXPECT_EQ(read(c.name), c.register_bytes) << c.name;
+    EXPECT_EQ(read(c.name + "B"), std::nullopt) << c.name;
+  }
+  EXPECT_EQ(read("TAL.PAR"), std::nullopt);
+}
+
+TEST_F(ImportCommand, NewYearKeepsThePermissionsOfTheRegister) {
+  disk_->put(path("CHECKS.26"), kRegister, 0600);
+  Rig rig{disk_};
+  EXPECT_EQ(program_entry(*rig.t, {"--new-year", "CHECKS.26"}), 0);
+  EXPECT_EQ(mode("CHECKS.27"), 0600u);
+}
+
+TEST_F(ImportCommand, NewYearRefuses) {
+  struct Case {
+    std::vector<std::string> args;
+    bool next_there;
+    bool in_use;
+    std::string told;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--new-year", "CHECKS.26"}, true, false, "tal: CHECKS.27 exists already; it is kept\n", 1},
+      {{"--new-year", "CHECKS.26"},
+       false,
+       true,
+       "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: CHECKS.26\n",
+       1},
+      {{"--new-year", "OTHER.26"}, false, false, "CHECK REGISTER FILE NOT FOUND: OTHER.26\n", 1},
+      {{"--new-year"}, false, false, "tal: use tal --new-year FILE\n", 2},
+      {{"--new-year", "CHECKS.26", "CHECKS.25"}, false, false, "tal: use tal --new-year FILE\n", 2},
+      {{"--new-year", "CHECKS"},
+       false,
+       false,
+       "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n",
+       2},
+  };
+  for (const Case& c : cases) {
+    remove("CHECKS.27");
+    if (c.next_there) write("CHECKS.27", "next year's own");
+    pc::FileHandle h = -1;
+    if (c.in_use) {
+      ASSERT_EQ(disk_->open(path("CHECKS.26"), pc::FileAccess::update, h), 0);
+      ASSERT_EQ(disk_->lock(h), 0);
+    }
+    Rig rig{disk_};
+    EXPECT_EQ(program_entry(*rig.t, c.args), c.status) << c.told;
+    EXPECT_EQ(rig.m.stderr_text, c.told);
+    EXPECT_EQ(rig.m.stdout_text, "");
+    if (h >= 0) disk_->close(h);
+    EXPECT_EQ(read("CHECKS.27"),
+              c.next_there ? std::optional<std::string>("next year's own") : std::nullopt)
+        << c.told;
+    EXPECT_EQ(read("CHECKS.26"), kRegister);
+  }
+}
+
+TEST_F(ImportCommand, NewYearRefusesARegisterThatWouldPassTheCapacity) {
+  std::string full;
+  for (int i = 0; i < 900; ++i) full += rec("DM", "2", "1", "FILLER", "", "1.00");
+  write("CHECKS.26", full);
+  Rig rig{disk_};
+  EXPECT_EQ(program_entry(*rig.t, {"--new-year", "CHECKS.26"}), 1);
+  EXPECT_EQ(rig.m.stderr_text, "tal: CHECKS.27 would hold 901 records; a register holds 900\n");
+  EXPECT_EQ(read("CHECKS.27"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tal

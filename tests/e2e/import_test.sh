@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# The bank statement on the real program in tmux at 80 x 25: an OFX
+# statement reviewed, reconciled with its LEDGERBAL filled in, undone with
+# one F4 and then kept through Q; the same statement with --yes and a
+# broken one; and next year's register with --new-year, never over an
+# existing one nor while another tal has the register.
+# Usage: import_test.sh <path-to-tal> <source-dir>
+set -u
+source "$(dirname "$0")/lib.sh"
+e2e_setup "$@"
+
+{
+  record DEP 1 2 Payroll INC 2187.44
+  record 1201 1 5 "Riverside Mortgage" MTG 1245.67 "" P
+  record 1202 1 6 Scouts CHR 15.00
+} >"$DIR/CHECKS.26"
+cp "$DIR/CHECKS.26" "$DIR/original"
+
+# OFX 1 as banks send it: the payroll, check 1201, check 1202 with another
+# amount than the register's, and a fee the register lacks.
+ofx_line() {
+  printf '<STMTTRN>\n<TRNTYPE>%s\n<DTPOSTED>%s\n<TRNAMT>%s\n<FITID>%s\n%s<NAME>%s\n</STMTTRN>\n' "$@"
+}
+{
+  printf 'OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\nSECURITY:NONE\nENCODING:USASCII\n'
+  printf 'CHARSET:1252\nCOMPRESSION:NONE\nOLDFILEUID:NONE\nNEWFILEUID:NONE\n\n'
+  printf '<OFX>\n<SIGNONMSGSRSV1>\n<SONRS>\n<STATUS>\n<CODE>0\n<SEVERITY>INFO\n</STATUS>\n'
+  printf '<DTSERVER>20260201083015\n<LANGUAGE>ENG\n</SONRS>\n</SIGNONMSGSRSV1>\n'
+  printf '<BANKMSGSRSV1>\n<STMTTRNRS>\n<TRNUID>1\n<STATUS>\n<CODE>0\n<SEVERITY>INFO\n</STATUS>\n'
+  printf '<STMTRS>\n<CURDEF>USD\n<BANKACCTFROM>\n<BANKID>121000248\n<ACCTID>4417803321\n'
+  printf '<ACCTTYPE>CHECKING\n</BANKACCTFROM>\n<BANKTRANLIST>\n<DTSTART>20251231\n<DTEND>20260131\n'
+  ofx_line DIRECTDEP 20260102 2187.44 1 "" "PAYROLL HARMON"
+  ofx_line CHECK 20260107 -1245.67 2 "<CHECKNUM>01201
+" "CHECK 1201"
+  ofx_line CHECK 20260108 -16.00 3 "<CHECKNUM>1202
+" "CHECK 1202"
+  ofx_line SRVCHG 20260131 -3.00 4 "" "SERVICE CHARGE"
+  printf '</BANKTRANLIST>\n<LEDGERBAL>\n<BALAMT>938.77\n<DTASOF>20260131\n</LEDGERBAL>\n'
+  printf '</STMTRS>\n</STMTTRNRS>\n</BANKMSGSRSV1>\n</OFX>\n'
+} >"$DIR/jan.ofx"
+
+imported="$DIR/imported"
+{
+  record DEP 1 2 Payroll INC 2187.44 "" X
+  record 1201 1 5 "Riverside Mortgage" MTG 1245.67 "" X
+  record 1202 1 6 Scouts CHR 15.00
+  record DM 1 31 "SERVICE CHARGE" "" 3.00 "" X
+} >"$imported"
+
+review_title=" IMPORT ── jan.ofx into CHECKS.26"
+
+# The review, each line with its proposal, and the closing balance from the
+# statement's LEDGERBAL.
+tal_start -- --import jan.ofx CHECKS.26
+wait_for "$review_title"
+expect_row 2 ' Closing balance 938.77 from the statement'
+expect_row 4 ' [X] 2026-01-02     2187.44 PAYROLL HARMON       match DEP 1/2 Payroll'
+expect_row 5 ' [X] 2026-01-07    -1245.67 CHECK 1201           match 1201 1/5 Riverside Mortga'
+expect_row 6 '     2026-01-08      -16.00 CHECK 1202           conflict: 1202 1/6 is 15.00'
+expect_row 7 ' [X] 2026-01-31       -3.00 SERVICE CHARGE       new DM'
+expect_row 23 ' SPACE take or leave  ENTER import  ESCAPE import nothing  UP DOWN PAGE HOME END'
+# SPACE leaves a proposal and takes it again.
+keys Down Space
+wait_row 5 ' [ ] 2026-01-07    -1245.67 CHECK 1201           match 1201 1/5 Riverside Mortga'
+keys Space
+wait_row 5 ' [X] 2026-01-07    -1245.67 CHECK 1201           match 1201 1/5 Riverside Mortga'
+
+# ENTER: the reconcile screen with the balance filled in and the lines marked.
+keys Enter
+wait_for " RECONCILE ── CHECKS.26"
+wait_for " Statement 938.77   Cleared (B) 938.77   Difference 0.00"
+screen_has " THE REGISTER IS RECONCILED" || fail "the import does not reconcile"
+screen_has " DM     1/31 SERVICE CHARGE                        -3.00 X" ||
+  fail "the new record is not listed marked"
+keys Enter
+wait_for "records have been used"
+screen_has "4 of 900 records have been used" || fail "the new record is not in the register"
+
+# One F4 takes back the whole import.
+keys F4
+keys f
+wait_for "3 of 900 records have been used"
+keys q
+wait_exit 0
+same_file "$DIR/CHECKS.26" "$DIR/original" "F4 then Q did not give the register as it was"
+
+# ESCAPE in the review changes nothing; the import kept and saved by Q.
+tal_start -- --import jan.ofx CHECKS.26
+wait_for "$review_title"
+e2e_escape tal
+wait_for "records have been used"
+keys q
+wait_exit 0
+same_file "$DIR/CHECKS.26" "$DIR/original" "ESCAPE in the review changed the register"
+tal_start -- --import jan.ofx CHECKS.26
+wait_for "$review_title"
+keys Enter
+wait_for " THE REGISTER IS RECONCILED"
+keys Enter
+wait_for "records have been used"
+keys q
+wait_exit 0
+same_file "$DIR/CHECKS.26" "$imported" "the import saved by Q"
+same_file "$DIR/CHECKS.26B" "$DIR/original" "the backup is not the register before the import"
+
+# A statement that cannot be read stops before the screen; a missing register is refused.
+printf 'OFXHEADER:100\nDATA:OFXSGML\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTTRN>\n<TRNAMT>-1.00\n' >"$DIR/cut.ofx"
+tal_start -- --import cut.ofx CHECKS.26
+wait_exit 1
+grep -q "^tal: cut.ofx" "$DIR/stderr" || fail "no message naming cut.ofx: $(cat "$DIR/stderr")"
+tal_start -- --import jan.ofx CHECKS.25
+wait_exit 1
+[ "$(cat "$DIR/stderr")" = "CHECK REGISTER FILE NOT FOUND: CHECKS.25" ] || fail "missing: $(cat "$DIR/stderr")"
+[ ! -e "$DIR/CHECKS.25" ] || fail "the import created a register"
+same_file "$DIR/CHECKS.26" "$imported" "a refused import changed the register"
+
+# --yes without a terminal.
+cp "$DIR/original" "$DIR/CHECKS.26"
+rm -f "$DIR/CHECKS.26B"
+rc=$(tal_pipe -- --import jan.ofx --yes CHECKS.26)
+[ "$rc" = 0 ] || fail "--yes exited $rc: $(cat "$DIR/err")"
+want='Lines read:       4
+Matched:          2
+Already cleared:  0
+Added:            1
+Conflicts:        1
+Outside the year: 0
+Cleared balance:  938.77
+Difference:       0.00'
+[ "$(cat "$DIR/out")" = "$want" ] || fail "--yes printed: $(cat "$DIR/out")"
+same_file "$DIR/CHECKS.26" "$imported" "--yes did not save the import"
+same_file "$DIR/CHECKS.26B" "$DIR/original" "--yes did not keep the backup"
+[ ! -e "$DIR/TAL.PAR" ] || fail "--yes wrote the settings"
+rc=$(tal_pipe -- --yes --import jan.ofx CHECKS.26)
+[ "$rc" = 0 ] && grep -q "^Already cleared:  3$" "$DIR/out" || fail "a second --yes: $rc $(cat "$DIR/out")"
+same_file "$DIR/CHECKS.26B" "$DIR/original" "a second --yes replaced the backup"
+printf 'Date,Amount,Description\n2026-01-09,-2.00,FEE\n2026-01-10,,NO AMOUNT\n' >"$DIR/bad.csv"
+rc=$(tal_pipe -- --import bad.csv --yes CHECKS.26)
+[ "$rc" = 1 ] || fail "a bad statement with --yes exited $rc"
+[ "$(cat "$DIR/err")" = "tal: bad.csv: line 3: no amount" ] || fail "bad.csv: $(cat "$DIR/err")"
+same_file "$DIR/CHECKS.26" "$imported" "a refused --yes changed the register"
+rc=$(tal_pipe -- --import jan.ofx --yes)
+[ "$rc" = 2 ] || fail "--yes without a register exited $rc"
+
+# --new-year: the balance forward and the record not cleared.
+rc=$(tal_pipe -- --new-year CHECKS.26)
+[ "$rc" = 0 ] || fail "--new-year exited $rc: $(cat "$DIR/err")"
+[ "$(cat "$DIR/out")" = "CHECKS.27: 2 records" ] || fail "--new-year printed: $(cat "$DIR/out")"
+{
+  record DEP 1 1 "Balance forward" "" 938.77 "From 2026" X
+  record 1202 1 6 Scouts CHR 15.00
+} >"$DIR/next"
+same_file "$DIR/CHECKS.27" "$DIR/next" "CHECKS.27"
+same_file "$DIR/CHECKS.26" "$imported" "--new-year changed CHECKS.26"
+echo "next year's own" >"$DIR/CHECKS.27"
+rc=$(tal_pipe -- --new-year CHECKS.26)
+[ "$rc" = 1 ] || fail "--new-year over CHECKS.27 exited $rc"
+[ "$(cat "$DIR/err")" = "tal: CHECKS.27 exists already; it is kept" ] || fail "$(cat "$DIR/err")"
+[ "$(cat "$DIR/CHECKS.27")" = "next year's own" ] || fail "--new-year replaced CHECKS.27"
+rm "$DIR/CHECKS.27"
+
+# A register open in another tal is refused by both commands.
+tal_start -- CHECKS.26
+wait_for "records have been used"
+rc=$(tal_pipe -- --new-year CHECKS.26)
+[ "$rc" = 1 ] || fail "--new-year on a register in use exited $rc"
+[ "$(cat "$DIR/err")" = "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: CHECKS.26" ] ||
+  fail "in use: $(cat "$DIR/err")"
+[ ! -e "$DIR/CHECKS.27" ] || fail "--new-year wrote CHECKS.27 for a register in use"
+rc=$(tal_pipe -- --import jan.ofx --yes CHECKS.26)
+[ "$rc" = 1 ] || fail "--yes on a register in use exited $rc"
+keys q
+wait_exit 0
+same_file "$DIR/CHECKS.26" "$imported" "the register in use"
+
+echo "import: all checks pass"

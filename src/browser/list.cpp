@@ -62,17 +62,7 @@ bool show_register_list(Tal& t) {
   view::put_row(t, kNoticeRow, kListNotice, t.screen.normal);
   draw_rows(t, c);
   for (;;) {
-    const uint16_t key = read_key_with_colours(t);
-    switch (move_list(c, key)) {
-      case Move::moved:
-        draw_rows(t, c);
-        continue;
-      case Move::refused:
-        error_tone(t);
-        continue;
-      case Move::not_a_move:
-        break;
-    }
+    const uint16_t key = read_list_key(t, c, [&] { draw_rows(t, c); });
     const uint8_t scan = scan_of(key);
     if (scan == kScanEnter || key == pc::kKeyF2) {
       restore_screen(t, saved);

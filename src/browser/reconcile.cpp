@@ -266,17 +266,7 @@ ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening) {
   r.draw_balances();
   r.draw_rows();
   for (;;) {
-    const uint16_t key = read_key_with_colours(t);
-    switch (move_list(r.cursor, key)) {
-      case Move::moved:
-        r.draw_rows();
-        continue;
-      case Move::refused:
-        error_tone(t);
-        continue;
-      case Move::not_a_move:
-        break;
-    }
+    const uint16_t key = read_list_key(t, r.cursor, [&] { r.draw_rows(); });
     const uint8_t scan = scan_of(key);
     if (scan == scan_of(pc::kKeySpace) && r.cursor.count > 0) {
       r.toggle();

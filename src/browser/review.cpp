@@ -287,17 +287,7 @@ ReviewEnd review_import(Tal& t, const Statement& statement, std::string_view nam
   r.cursor.shown = kRows;
   r.draw_all();
   for (;;) {
-    const uint16_t key = read_key_with_colours(t);
-    switch (move_list(r.cursor, key)) {
-      case Move::moved:
-        r.draw_rows();
-        continue;
-      case Move::refused:
-        error_tone(t);
-        continue;
-      case Move::not_a_move:
-        break;
-    }
+    const uint16_t key = read_list_key(t, r.cursor, [&] { r.draw_rows(); });
     const uint8_t scan = scan_of(key);
     if (scan == scan_of(pc::kKeySpace) && r.cursor.count > 0 && r.takeable(r.cursor.selected)) {
       r.taken[r.cursor.selected] = !r.taken[r.cursor.selected];

@@ -126,6 +126,22 @@ Move move_list(ListCursor& c, uint16_t key) {
   return Move::moved;
 }
 
+uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_rows) {
+  for (;;) {
+    const uint16_t key = read_key_with_colours(t);
+    switch (move_list(c, key)) {
+      case Move::moved:
+        draw_rows();
+        continue;
+      case Move::refused:
+        error_tone(t);
+        continue;
+      case Move::not_a_move:
+        return key;
+    }
+  }
+}
+
 std::array<uint8_t, pc::kCols> record_heading(bool balance) {
   std::array<uint8_t, pc::kCols> row;
   row.fill(' ');

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,6 +45,10 @@ struct ListCursor {
 // other key, and for a move that cannot be made (refused).
 enum class Move { moved, refused, not_a_move };
 Move move_list(ListCursor& c, uint16_t key);
+// Reads keys (the colour keys carried out), moving the cursor and calling
+// `draw_rows` after each move and sounding the error tone for a move that
+// cannot be made, until a key that is no move; returns that key.
+uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_rows);
 
 // One row of a register record as the list and reconcile screens show it:
 // Number, month/day, Payee/Note, Category, the Amount signed as the

@@ -26,9 +26,9 @@ uint16_t position_of(const Tal& t, int index) {
 void draw_title(Tal& t, const ListCursor& c) {
   std::string title(kTitle);
   title += "\xC4\xC4 ";  // "── "
-  title += t.file.gathered_name;
   std::string where =
       "record " + std::to_string(c.selected + 1) + " of " + std::to_string(c.count) + " ";
+  title += view::name_within(t.file.gathered_name, pc::kCols - where.size() - title.size() - 1);
   title.resize(pc::kCols - where.size(), ' ');
   title += where;
   view::put_row(t, kTitleRow, title, t.screen.highlight);

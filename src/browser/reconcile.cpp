@@ -145,7 +145,7 @@ struct Reconcile {
 
   void draw_title() {
     std::string title(kTitle);
-    title += t.file.gathered_name;
+    title += view::name_within(t.file.gathered_name, pc::kCols - title.size());
     view::put_row(t, kTitleRow, title, t.screen.highlight);
   }
 

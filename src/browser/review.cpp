@@ -156,11 +156,11 @@ struct Review {
 
   void draw_title() {
     std::string title(kTitle);
-    title += shown_text(name, 40);
-    title += " into ";
-    title += t.file.gathered_name;
     std::string where =
         "line " + std::to_string(cursor.selected + 1) + " of " + std::to_string(cursor.count) + " ";
+    title += view::name_within(shown_text(name, name.size()), 30);
+    title += " into ";
+    title += view::name_within(t.file.gathered_name, pc::kCols - where.size() - title.size() - 1);
     if (title.size() + where.size() < static_cast<size_t>(pc::kCols)) {
       title.resize(pc::kCols - where.size(), ' ');
       title += where;

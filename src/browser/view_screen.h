@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "app/tal.h"
@@ -23,6 +24,14 @@ inline void put_row(Tal& t, int row, std::string_view text, uint8_t attr) {
 inline void put_row(Tal& t, int row, const std::array<uint8_t, pc::kCols>& cells, uint8_t attr) {
   put_row(t, row, std::string_view(reinterpret_cast<const char*>(cells.data()), cells.size()),
           attr);
+}
+
+// A file name in at most `width` columns: a long path keeps its end, where
+// the file's own name stands, after "...".
+inline std::string name_within(std::string_view name, size_t width) {
+  if (name.size() <= width) return std::string(name);
+  if (width <= 3) return std::string(name.substr(name.size() - width));
+  return "..." + std::string(name.substr(name.size() - (width - 3)));
 }
 
 // A blank screen in the normal attribute, the cursor hidden.

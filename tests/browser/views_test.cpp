@@ -245,6 +245,26 @@ const std::vector<std::string> kStatement = {
     rec("103", "1", "5", "Gas", "", "9.75"),
 };
 
+// A long path keeps its end in the titles, where the register's own name is.
+TEST_F(Views, ALongPathKeepsTheFileNameInTheTitles) {
+  rig.load(kSmall);
+  t.file.gathered_name =
+      "/HOME/SOMEONE/WITH/A/VERY/LONG/FOLDER/NAME/OF/ACCOUNTS/AND/MORE/CHECKS.26";
+  rig.m.key(pc::kKeyF2);
+  rig.m.key(pc::kKeyEscape);
+  rig.m.key(pc::kKeyF3);
+  rig.m.key(pc::kKeyEscape);
+  watch();
+  run_menu(rig);
+  ASSERT_GE(screens.size(), 4u);
+  const std::string list = text(screens[1], 0);
+  EXPECT_EQ(list.substr(0, 21), " REGISTER LIST \xC4\xC4 ...");
+  EXPECT_NE(list.find("CHECKS.26 record 1 of 4 "), std::string::npos) << list;
+  EXPECT_EQ(list.size(), 80u);
+  const std::string reconcile = text(screens[3], 0);
+  EXPECT_EQ(reconcile.substr(reconcile.find_last_not_of(' ') - 8, 9), "CHECKS.26") << reconcile;
+}
+
 TEST_F(Views, ReconcileShowsTheDifferenceUntilReconciled) {
   rig.load(kStatement);
   rig.m.key(pc::kKeyF3);

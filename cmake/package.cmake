@@ -1,11 +1,19 @@
 # The Debian package (make deb): CPack's DEB generator, its Depends worked
 # out from the shared libraries the program links. The libraries it opens
-# only when first needed (audio, PDF, CUPS) are recommended.
+# only when first needed (audio, PDF, CUPS) are recommended. The package
+# holds the components tal and deb (see install.cmake).
+#
+# The project has no mail address of its own, and a maintainer address is
+# not for the build to make up: whoever builds a package to hand on sets
+# TAL_MAINTAINER to "Name <address>". The default names the authors with
+# an address in .invalid, the domain kept for names that reach no one.
+set(TAL_MAINTAINER "the tal authors <tal@tal.invalid>" CACHE STRING
+  "The Maintainer field of the Debian package: Name <address>")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tal)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the tal authors")
-set(CPACK_PACKAGE_CONTACT "the tal authors <tal@localhost>")
+set(CPACK_PACKAGE_CONTACT "${TAL_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen, keyboard-driven checkbook for the terminal")
 set(CPACK_PACKAGE_DESCRIPTION
   "tal keeps one year of a checking account in a fixed-width text file\n"
@@ -23,5 +31,7 @@ set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0, libhpdf-2.3.0, libcups2")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${PROJECT_BINARY_DIR};tal;tal;/" "${PROJECT_BINARY_DIR};tal;deb;/")
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 include(CPack)

@@ -87,11 +87,11 @@ deb=$build/package/tal_${version}_$arch.deb
 got=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $1, $2, $6}' | LC_ALL=C sort -k3)
 want='-rwxr-xr-x root/root ./usr/bin/tal
 -rw-r--r-- root/root ./usr/share/bash-completion/completions/tal
--rw-r--r-- root/root ./usr/share/doc/tal/CHANGELOG.md
--rw-r--r-- root/root ./usr/share/doc/tal/LICENSE
 -rw-r--r-- root/root ./usr/share/doc/tal/README.md
 -rw-r--r-- root/root ./usr/share/doc/tal/SAMPLE.26
--rw-r--r-- root/root ./usr/share/man/man1/tal.1'
+-rw-r--r-- root/root ./usr/share/doc/tal/changelog.gz
+-rw-r--r-- root/root ./usr/share/doc/tal/copyright
+-rw-r--r-- root/root ./usr/share/man/man1/tal.1.gz'
 [ "$got" = "$want" ] || fail "package files:"$'\n'"$got"$'\n'"not:"$'\n'"$want"
 # Its control fields: field and the pattern its value matches.
 while IFS='|' read -r field pattern; do
@@ -103,7 +103,7 @@ Version|$version
 Architecture|$arch
 Section|utils
 Priority|optional
-Maintainer|the tal authors <.*>
+Maintainer|the tal authors <tal@tal\.invalid>
 Depends|(.*, )?libc6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libncursesw6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libstdc\+\+6 \(>= [^)]*\)(, .*)?
@@ -119,6 +119,26 @@ x=$scratch/unpacked
 dpkg -x "$deb" "$x"
 [ "$("$x/usr/bin/tal" --version | head -n 1)" = "tal $version" ] || fail "packaged tal --version"
 file "$x/usr/bin/tal" | grep -q ', stripped' || fail "packaged tal is not stripped"
+# The compressed files as Debian ships them: gzip -9n (no name, time 0),
+# the manual page of this version, the changelog CHANGELOG.md itself.
+for f in usr/share/man/man1/tal.1.gz usr/share/doc/tal/changelog.gz; do
+  [ "$(od -An -tx1 -j2 -N8 "$x/$f" | tr -d ' ')" = "0800000000000203" ] ||
+    fail "$f is not gzip -9n: $(od -An -tx1 -N10 "$x/$f")"
+done
+zcat "$x/usr/share/doc/tal/changelog.gz" | cmp -s - "$src/CHANGELOG.md" || fail "changelog.gz is not CHANGELOG.md"
+zcat "$x/usr/share/man/man1/tal.1.gz" | grep -q "^\.TH TAL 1 .* \"tal $version\"" ||
+  fail "packaged man page is not of $version"
+# The copyright file: DEP-5, the copyright line and permission text of LICENSE.
+copyright=$x/usr/share/doc/tal/copyright
+[ "$(head -n 1 "$copyright")" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] ||
+  fail "copyright is not machine-readable: $(head -n 1 "$copyright")"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$src/LICENSE")" "$copyright" ||
+  fail "copyright lacks the copyright line of LICENSE"
+grep -qx "License: Expat" "$copyright" || fail "copyright names no Expat licence"
+diff <(awk '/^License: Expat$/ {n = NR} {l[NR] = $0} END {for (i = n + 1; i <= NR; i++) print l[i]}' "$copyright" |
+  sed 's/^ //; s/^\.$//') \
+  <(sed -n '/^Permission is hereby/,$p' "$src/LICENSE") >/dev/null ||
+  fail "copyright's licence text is not that of LICENSE"
 "$x/usr/bin/tal" CHECKS.26 --bogus 2>/dev/null
 [ $? -eq 2 ] || fail "packaged tal: an unknown option does not exit 2"
 

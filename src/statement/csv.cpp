@@ -149,12 +149,12 @@ Columns columns_from_header(const Row& header) {
 }
 
 // A column named on the command line: a number from 1, or a header name.
-int named_column(const std::string& spec, const Row& header) {
-  if (spec.empty()) return -1;
-  bool number = spec.size() <= 4;
-  for (char c : spec) number = number && c >= '0' && c <= '9';
-  if (number) return std::stoi(spec) - 1;
-  std::string want = upper(spec);
+int named_column(const std::string& named, const Row& header) {
+  if (named.empty()) return -1;
+  bool number = named.size() <= 4;
+  for (char c : named) number = number && c >= '0' && c <= '9';
+  if (number) return std::stoi(named) - 1;
+  std::string want = upper(named);
   for (size_t i = 0; i < header.cells.size(); ++i)
     if (upper(trim(header.cells[i])) == want) return static_cast<int>(i);
   return -2;  // named, not there
@@ -202,15 +202,15 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
   size_t first_data = 0;
   if (options.csv_columns) {
     const CsvColumns& named = *options.csv_columns;
-    const std::string* specs[kColumns] = {&named.date,  &named.amount,       &named.name,
+    const std::string* names[kColumns] = {&named.date,  &named.amount,       &named.name,
                                           &named.memo,  &named.check_number, &named.debit,
                                           &named.credit};
     const Column order[kColumns] = {kDate, kAmount, kName, kMemo, kCheck, kDebit, kCredit};
     const Row& header = collect.rows[0];
     for (int k = 0; k < kColumns; ++k) {
-      int c = named_column(*specs[k], header);
+      int c = named_column(*names[k], header);
       if (c == -2)
-        return {std::nullopt, at_line(where, header.line) + "no column \"" + *specs[k] + "\""};
+        return {std::nullopt, at_line(where, header.line) + "no column \"" + *names[k] + "\""};
       columns[order[k]] = c;
     }
     if (!usable(columns))

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "pc/files/posix.h"
+#include "support/scratch_dir.h"
 
 namespace tal::pc {
 namespace {
@@ -15,20 +16,13 @@ namespace {
 namespace fs = std::filesystem;
 
 // The real file service on a fresh folder.
-class PosixFilesTest : public ::testing::Test {
+class PosixFilesTest : public tal::test::ScratchDirTest {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "tal-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir = pattern;
+    ScratchDirTest::SetUp();
+    dir = dir_.string();
   }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string slurp(const std::string& name) {
-    std::ifstream in(dir + "/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
+  std::string slurp(const std::string& name) { return read(path(name)); }
   std::string dir;
   PosixFiles files;
 };

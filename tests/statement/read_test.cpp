@@ -189,9 +189,9 @@ struct CsvCase {
   std::vector<Expected> lines;
 };
 
-StatementOptions with_columns(const char* spec) {
+StatementOptions with_columns(const char* columns) {
   StatementOptions o;
-  o.csv_columns = parse_csv_columns(spec);
+  o.csv_columns = parse_csv_columns(columns);
   return o;
 }
 

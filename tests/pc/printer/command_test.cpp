@@ -13,6 +13,7 @@
 
 #include "pc/machine.h"
 #include "pc/printer/port.h"
+#include "support/scratch_dir.h"
 
 using namespace tal::pc;
 namespace fs = std::filesystem;
@@ -20,24 +21,8 @@ using std::chrono::steady_clock;
 
 namespace {
 
-class PrinterCommand : public ::testing::Test {
+class PrinterCommand : public tal::test::ScratchDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tal-printer-command-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string read(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   // Waits a few seconds at most for a file the command writes.
   static bool appears(const std::string& p) {
     for (int i = 0; i < 500 && !fs::exists(p); ++i)
@@ -70,8 +55,6 @@ class PrinterCommand : public ::testing::Test {
     }
     return alive;
   }
-
-  fs::path dir_;
 };
 
 TEST_F(PrinterCommand, InheritsNoDescriptorAndNoSignalDisposition) {

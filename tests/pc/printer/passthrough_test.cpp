@@ -12,30 +12,15 @@
 
 #include "pc/machine.h"
 #include "pc/printer/port.h"
+#include "support/scratch_dir.h"
 
 using namespace tal::pc;
 namespace fs = std::filesystem;
 
 namespace {
 
-class Printers : public ::testing::Test {
+class Printers : public tal::test::ScratchDirTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("tal-printers-" + std::to_string(getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  static std::string read(const std::string& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static void print(PrinterDevice& d, std::string_view bytes) {
     for (char c : bytes) {
       ASSERT_EQ(d.status(), kPrinterReady);
@@ -52,8 +37,6 @@ class Printers : public ::testing::Test {
     }
     return false;
   }
-
-  fs::path dir_;
 };
 
 }  // namespace

@@ -11,24 +11,14 @@
 #include "pc/machine.h"
 #include "pc/printer/pdf_pages.h"
 #include "pc/printer/port.h"
+#include "support/scratch_dir.h"
 
 namespace tal::pc {
 namespace {
 
 namespace fs = std::filesystem;
 
-class PrinterFailed : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("tal-printer-failed-" + std::to_string(getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-  fs::path dir_;
-};
+class PrinterFailed : public tal::test::ScratchDirTest {};
 
 bool ready(PrinterDevice& d) {
   return (d.status() & kPrinterReady) == kPrinterReady;

@@ -232,25 +232,24 @@ int run_new_year(Tal& t, const std::vector<std::string>& words) {
     show_startup_message(t, "tal: " + next.error);
     return kExitStopped;
   }
+  // Written whole under a name no file has, never over one, and as
+  // private as this year's register.
   pc::Files& files = t.m.files();
-  pc::FileHandle h = -1;
-  if (int err = files.open(next.name, pc::FileAccess::create_new, h)) {
-    show_startup_message(t, err == EEXIST
-                                ? "tal: " + next.name + " exists already; it is kept"
-                                : "tal: cannot create " + next.name + ": " + std::strerror(err));
-    return kExitStopped;
-  }
-  const std::string_view bytes(reinterpret_cast<const char*>(next.bytes.data()), next.bytes.size());
-  // Next year's register is as private as this year's.
   pc::FileInfo info;
-  int err = files.info(t.file.fd, info);
-  if (err == 0) err = files.set_mode(h, info.mode & 07777);
-  if (err == 0) err = files.write(h, bytes);
-  if (err == 0) err = files.sync(h);
-  if (int closed = files.close(h); err == 0) err = closed;
-  if (err != 0) {
-    files.remove(next.name);
-    show_startup_message(t, "tal: cannot write " + next.name + ": " + std::strerror(err));
+  const bool known = files.info(t.file.fd, info) == 0;
+  pc::Replacement r;
+  r.path = next.name;
+  const size_t slash = next.name.rfind('/');
+  const size_t base = slash == std::string::npos ? 0 : slash + 1;
+  r.temp = next.name.substr(0, base) + "." + next.name.substr(base) + ".XXXXXX";
+  r.keep_existing = true;
+  r.prepare = [&](pc::FileHandle h) { return known ? files.set_mode(h, info.mode & 07777) : 0; };
+  const std::string_view bytes(reinterpret_cast<const char*>(next.bytes.data()), next.bytes.size());
+  if (int err = pc::replace_file(files, r, bytes);
+      err != 0 && r.failed != pc::ReplaceStep::sync_folder) {
+    show_startup_message(t, err == EEXIST && r.failed == pc::ReplaceStep::rename
+                                ? "tal: " + next.name + " exists already; it is kept"
+                                : "tal: cannot write " + next.name + ": " + std::strerror(err));
     return kExitStopped;
   }
   t.m.console_out(next.name + ": " + std::to_string(next.records) +

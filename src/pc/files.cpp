@@ -2,6 +2,8 @@
 // replace, over whichever service the machine gives.
 #include "pc/files.h"
 
+#include <cerrno>
+
 namespace tal::pc {
 
 std::string folder_of(const std::string& path) {
@@ -10,6 +12,38 @@ std::string folder_of(const std::string& path) {
   if (slash == 0) return "/";
   return path.substr(0, slash);
 }
+
+bool no_hard_links(int err) {
+  return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
+         err == ENOSYS;
+}
+
+namespace {
+
+// The contents under a name that no file has yet, where no link can put
+// them there; nothing is left under the name when it fails.
+int write_new(Files& files, const Replacement& r, std::string_view contents) {
+  FileHandle h = -1;
+  if (int err = files.open(r.path, FileAccess::create_new, h)) return err;
+  int err = r.prepare ? r.prepare(h) : 0;
+  if (err == 0) err = files.write(h, contents);
+  if (err == 0) err = files.sync(h);
+  if (int closed = files.close(h); err == 0) err = closed;
+  if (err != 0) files.remove(r.path);
+  return err;
+}
+
+// Puts the flushed temporary file under the path: renamed over it, or,
+// keeping an existing file, linked to it.
+int put_in_place(Files& files, const Replacement& r, std::string_view contents) {
+  if (!r.keep_existing) return files.rename(r.temp, r.path);
+  int err = files.link(r.temp, r.path);
+  if (no_hard_links(err)) err = write_new(files, r, contents);
+  files.remove(r.temp);
+  return err;
+}
+
+}  // namespace
 
 int replace_file(Files& files, Replacement& r, std::string_view contents) {
   auto fail = [&r](ReplaceStep step, int err) {
@@ -35,7 +69,7 @@ int replace_file(Files& files, Replacement& r, std::string_view contents) {
   }
   if (r.before_rename)
     if (int err = r.before_rename(h)) return abandon(ReplaceStep::before_rename, err);
-  if (int err = files.rename(r.temp, r.path)) return abandon(ReplaceStep::rename, err);
+  if (int err = put_in_place(files, r, contents)) return abandon(ReplaceStep::rename, err);
   r.handle = h;
   // The rename is only lasting once the folder is on disk too.
   if (int err = files.sync_folder(folder_of(r.path))) return fail(ReplaceStep::sync_folder, err);

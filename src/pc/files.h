@@ -81,6 +81,10 @@ class Files {
 // The folder a path lies in: "." for a bare name.
 std::string folder_of(const std::string& path);
 
+// A link that failed only because the file system makes none (a copy must
+// stand in for it).
+bool no_hard_links(int err);
+
 // The steps of an atomic replace, to tell which one failed.
 enum class ReplaceStep {
   none,
@@ -97,12 +101,18 @@ enum class ReplaceStep {
 // instant. A temporary file in the same folder is created, prepared (mode,
 // owner), written, flushed, and renamed over the path; then the folder is
 // flushed. A failure before the rename leaves no temporary file.
+// With `keep_existing` an existing file is never replaced (EEXIST at the
+// rename step): the temporary file is linked to the name instead, so the
+// name holds the whole contents or nothing; where the file system makes no
+// hard links the contents are written under the name directly, removed
+// again when that fails.
 struct Replacement {
   std::string path;
   std::string temp;                        // in: the template ("...XXXXXX"); out: the file's name
   std::function<int(FileHandle)> prepare;  // once created
   std::function<int(FileHandle)> before_rename;  // once flushed (a backup made)
-  bool keep_open = false;  // the new file stays open as `handle`; else closed before the rename
+  bool keep_open = false;      // the new file stays open as `handle`; else closed before the rename
+  bool keep_existing = false;  // a new file only: never over one of that name
   FileHandle handle = -1;
   ReplaceStep failed = ReplaceStep::none;
   int error = 0;

@@ -19,6 +19,7 @@ using pc::FileInfo;
 using pc::FileKind;
 using pc::Files;
 using pc::folder_of;
+using pc::no_hard_links;
 
 namespace {
 
@@ -166,11 +167,6 @@ std::string write_rescue_file(Files& files, const StoreState& s, const std::stri
 }
 
 // Errors of a link on a file system (or a file) that takes no hard links.
-bool no_hard_links(int err) {
-  return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
-         err == ENOSYS;
-}
-
 // The whole contents of a file; 0 or the error number.
 int read_whole(Files& files, const std::string& path, std::string& out) {
   out.clear();
@@ -192,14 +188,12 @@ int read_whole(Files& files, const std::string& path, std::string& out) {
 int copy_to_new(Files& files, const std::string& from, const std::string& to) {
   std::string contents;
   if (int err = read_whole(files, from, contents)) return err;
-  FileHandle fd = -1;
-  if (int err = files.open(to, FileAccess::create_new, fd)) return err;
-  int err = files.write(fd, contents);
-  if (err == 0) err = files.sync(fd);
-  int closed = files.close(fd);
-  if (err == 0) err = closed;
-  if (err != 0) files.remove(to);
-  return err;
+  pc::Replacement r;
+  r.path = to;
+  r.temp = folder_of(to) + "/" + name_with(last_component(to), ".", ".XXXXXX");
+  r.keep_existing = true;
+  int err = pc::replace_file(files, r, contents);
+  return r.failed == pc::ReplaceStep::sync_folder ? 0 : err;
 }
 
 // A copy of `from` put in place of `to` by the atomic replace.

@@ -111,6 +111,43 @@ TEST(MemoryFiles, FaultsAtTheNthCallAndAFullDisk) {
   d.close(y);
 }
 
+// A new file only: the name holds nothing or the whole contents, and an
+// existing file of that name is never replaced.
+TEST(MemoryFiles, ANewFileNeverReplacesOneAndIsWholeOrNothing) {
+  struct Case {
+    const char* what;
+    bool existing;     // a file of the name is there already
+    int link_error;    // the link fails so (EPERM: no hard links here)
+    FileCall failing;  // a call that fails with EIO (open: none does)
+    int want;
+    const char* left;  // the name's contents afterwards; "" for none
+  };
+  const Case cases[] = {
+      {"a new name", false, 0, FileCall::open, 0, "new"},
+      {"a name taken", true, 0, FileCall::open, EEXIST, "old"},
+      {"no hard links", false, EPERM, FileCall::open, 0, "new"},
+      {"no hard links, a name taken", true, EPERM, FileCall::open, EEXIST, "old"},
+      {"a write that fails", false, 0, FileCall::write, EIO, ""},
+  };
+  for (const Case& c : cases) {
+    MemoryFiles d;
+    if (c.existing) d.put("/work/N", "old");
+    if (c.link_error != 0) d.fail(FileCall::link, c.link_error);
+    if (c.failing != FileCall::open) d.fail(c.failing, EIO);
+    Replacement r;
+    r.path = "/work/N";
+    r.temp = "/work/.N.XXXXXX";
+    r.keep_existing = true;
+    r.prepare = [&d](FileHandle h) { return d.set_mode(h, 0600); };
+    EXPECT_EQ(replace_file(d, r, "new"), c.want) << c.what;
+    EXPECT_EQ(d.get("/work/N").value_or(""), c.left) << c.what;
+    const std::set<std::string> names =
+        *c.left ? std::set<std::string>{"N"} : std::set<std::string>{};
+    EXPECT_EQ(d.names(), names) << c.what;  // no temporary file left
+    EXPECT_EQ(d.open_count(), 0u) << c.what;
+  }
+}
+
 TEST(MemoryFiles, TheAtomicReplaceLeavesTheOldFileOrTheNewOne) {
   struct Case {
     FileCall call;

@@ -23,10 +23,6 @@ constexpr std::string_view kImportUsage =
     "tal: use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] FILE";
 constexpr std::string_view kNewYearUsage = "tal: use tal --new-year FILE";
 
-// Statement files are read in pieces of this size, up to one byte past the
-// largest statement.
-constexpr size_t kReadPiece = 1u << 20;
-
 int usage(Tal& t, std::string_view text) {
   show_startup_message(t, text);
   return kExitCommandLine;
@@ -48,15 +44,7 @@ std::string read_statement_bytes(Tal& t, const std::string& path, std::string& b
     files.close(h);
     return "tal: " + path + ": not a regular file";
   }
-  int err = 0;
-  for (;;) {
-    const size_t had = bytes.size();
-    bytes.resize(had + kReadPiece);
-    size_t got = 0;
-    err = files.read(h, reinterpret_cast<uint8_t*>(bytes.data() + had), kReadPiece, got);
-    bytes.resize(had + got);
-    if (err != 0 || got < kReadPiece || bytes.size() > kLargestStatementFile) break;
-  }
+  const int err = pc::read_all(files, h, bytes, kLargestStatementFile + 1);
   files.close(h);
   if (err != 0) return "tal: cannot read " + path + ": " + std::strerror(err);
   return {};

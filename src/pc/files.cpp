@@ -13,6 +13,21 @@ std::string folder_of(const std::string& path) {
   return path.substr(0, slash);
 }
 
+int read_all(Files& files, FileHandle h, std::string& out, size_t limit) {
+  constexpr size_t kPiece = 65536;
+  out.clear();
+  size_t got = kPiece;
+  while (got == kPiece && out.size() < limit) {
+    const size_t had = out.size();
+    out.resize(had + kPiece);
+    got = 0;
+    int err = files.read(h, reinterpret_cast<uint8_t*>(out.data() + had), kPiece, got);
+    out.resize(had + got);
+    if (err != 0) return err;
+  }
+  return 0;
+}
+
 bool no_hard_links(int err) {
   return err == EPERM || err == EXDEV || err == ENOTSUP || err == EOPNOTSUPP || err == EMLINK ||
          err == ENOSYS;

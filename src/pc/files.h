@@ -81,6 +81,10 @@ class Files {
 // The folder a path lies in: "." for a bare name.
 std::string folder_of(const std::string& path);
 
+// Reads an open file to its end, or until `out` holds at least `limit`
+// bytes; 0 or the error number.
+int read_all(Files& files, FileHandle h, std::string& out, size_t limit = SIZE_MAX);
+
 // A link that failed only because the file system makes none (a copy must
 // stand in for it).
 bool no_hard_links(int err);

@@ -169,16 +169,9 @@ std::string write_rescue_file(Files& files, const StoreState& s, const std::stri
 // Errors of a link on a file system (or a file) that takes no hard links.
 // The whole contents of a file; 0 or the error number.
 int read_whole(Files& files, const std::string& path, std::string& out) {
-  out.clear();
   FileHandle fd = -1;
   if (int err = files.open(path, FileAccess::read, fd)) return err;
-  uint8_t buf[65536];
-  size_t got = 0;
-  int err = 0;
-  do {
-    err = files.read(fd, buf, sizeof buf, got);
-    out.append(reinterpret_cast<const char*>(buf), got);
-  } while (err == 0 && got == sizeof buf);
+  int err = pc::read_all(files, fd, out);
   files.close(fd);
   return err;
 }

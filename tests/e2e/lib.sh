@@ -458,3 +458,14 @@ two_records_marked() {
   record DEP 1 1 Salary SAL 2500.00 "" X
   record 101 1 3 Rent RNT 950.00 "" X
 }
+
+# Six records of every kind: cleared, printed and open, a debit and a
+# credit memo.
+six_records() {
+  record DEP 1 1 Salary SAL 2500.00 "" X
+  record 101 1 3 Rent RNT 950.00 Jan X
+  record 102 1 5 Grocer FOO 61.07
+  record DM 1 9 "Bank fee" FEE 5.00
+  record 103 1 12 "Electric Co" UTL 45.20 "" P
+  record CM 1 15 Refund FOO 10.00
+}

@@ -8,14 +8,7 @@ set -u
 source "$(dirname "$0")/lib.sh"
 e2e_setup "$@"
 
-{
-  record DEP 1 1 Salary SAL 2500.00 "" X
-  record 101 1 3 Rent RNT 950.00 Jan X
-  record 102 1 5 Grocer FOO 61.07
-  record DM 1 9 "Bank fee" FEE 5.00
-  record 103 1 12 "Electric Co" UTL 45.20 "" P
-  record CM 1 15 Refund FOO 10.00
-} >"$DIR/CHECKS.26"
+six_records >"$DIR/CHECKS.26"
 cp "$DIR/CHECKS.26" "$DIR/original"
 main_menu='          ║   MAIN MENU ── Use PAGE UP and PAGE DOWN keys for HELP   ║'
 

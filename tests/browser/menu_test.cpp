@@ -11,6 +11,7 @@ namespace {
 using pc::operator""_cp;
 using test::rec;
 using test::Rig;
+using test::run_menu;
 
 constexpr std::string_view kTitle = "  MAIN MENU ── Use PAGE UP and PAGE DOWN keys for HELP  "_cp;
 
@@ -43,23 +44,6 @@ std::vector<std::string> sounds_of(const std::vector<uint32_t>& s, size_t from) 
   return out;
 }
 using Sounds = std::vector<std::string>;
-
-// Runs the main menu until Q. The Q is typed once the script has run out
-// and the program waits for a key, so that a command that takes the keys
-// typed meanwhile (printing does) cannot swallow it.
-void run_menu(Rig& r) {
-  auto hook = r.m.on_key_wait;
-  bool typed = false;
-  r.m.on_key_wait = [&](pc::HeadlessMachine& m) {
-    if (hook) hook(m);
-    if (m.keys.empty() && !typed) {
-      m.type("q");
-      typed = true;
-    }
-  };
-  main_menu(*r.t);
-  r.m.on_key_wait = hook;
-}
 
 struct Menu : ::testing::Test {
   Rig rig;

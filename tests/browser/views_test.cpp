@@ -17,27 +17,13 @@ namespace {
 using pc::operator""_cp;
 using test::rec;
 using test::Rig;
+using test::run_menu;
 
 constexpr uint8_t S = pc::kShiftLeft;
 constexpr uint16_t kShiftM = 0x324D;
 constexpr uint16_t kShiftP = 0x1950;
 constexpr uint16_t kShiftW = 0x1157;
 constexpr uint16_t kShiftH = 0x2348;
-
-// Runs the main menu; a Q is typed once the script has run out.
-void run_menu(Rig& r) {
-  auto hook = r.m.on_key_wait;
-  bool typed = false;
-  r.m.on_key_wait = [&](pc::HeadlessMachine& m) {
-    if (hook) hook(m);
-    if (m.keys.empty() && !typed) {
-      m.type("q");
-      typed = true;
-    }
-  };
-  main_menu(*r.t);
-  r.m.on_key_wait = hook;
-}
 
 // Runs the main menu on the queued keys; then types each of `later` at a
 // key wait of its own once the script has run out (a print job takes the

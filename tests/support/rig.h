@@ -81,4 +81,21 @@ struct Rig {
   pc::Cell cell(int r, int c) const { return m.shown()[r * pc::kCols + c]; }
 };
 
+// Runs the main menu until Q. The Q is typed once the script has run out
+// and the program waits for a key, so that a command that takes the keys
+// typed meanwhile (printing does) cannot swallow it.
+inline void run_menu(Rig& r) {
+  auto hook = r.m.on_key_wait;
+  bool typed = false;
+  r.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    if (hook) hook(m);
+    if (m.keys.empty() && !typed) {
+      m.type("q");
+      typed = true;
+    }
+  };
+  main_menu(*r.t);
+  r.m.on_key_wait = hook;
+}
+
 }  // namespace tal::test

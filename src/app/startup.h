@@ -24,7 +24,7 @@ inline constexpr uint8_t kDriverFunction = 0xD1;
 // The notice on row 23 of the start-up screen: the main menu's keys beyond
 // its help entries.
 inline constexpr std::string_view kStartupNotice =
-    "F1 keys  F2 list  F3 reconcile  F4 undo  Q saves and quits";
+    "F1 keys  F2 list  F3 reconcile  F4 undo  F5 redo  F6 report  F10 quit";
 
 // Runs the whole program on the given machine; returns the exit status.
 int program_entry(Tal& t, const std::vector<std::string>& args);

@@ -48,8 +48,10 @@ constexpr std::string_view kKindWords[] = {
     "conflict: ",        // conflict
     "outside the year",  // outside_year
     "unreadable: ",      // unreadable
+    "close: ",           // close_match
+    "duplicate",         // duplicate
 };
-static_assert(std::size(kKindWords) == 6);
+static_assert(std::size(kKindWords) == 8);
 
 std::string two(int v) {
   return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
@@ -126,7 +128,11 @@ struct Review {
         s += field(record(p.record), kNumber) + ' ' + field(record(p.record), kMonth) + '/' +
              field(record(p.record), kDay) + " is " + field(record(p.record), kAmount);
         break;
+      case ProposalKind::close_match:
+        s += record_brief(record(p.record));
+        break;
       case ProposalKind::outside_year:
+      case ProposalKind::duplicate:
         break;
       case ProposalKind::unreadable:
         s = "line " + std::to_string(line.line) + ": " + line.problem;

@@ -58,10 +58,12 @@ std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balanc
 // The heading over those rows.
 std::array<uint8_t, pc::kCols> record_heading(bool balance);
 
-// F1: the keys of every mode on one screen; any key returns.
+// F1: the keys of every mode on two pages; PAGE DOWN and PAGE UP turn the
+// page, any other key returns.
 void show_key_list(Tal& t);
-// Its 25 rows, as the README shows them too.
-extern const std::span<const std::string_view> kKeyListRows;
+// Its pages of 24 rows, as the README shows them too.
+inline constexpr int kKeyPageRows = 24;
+extern const std::span<const std::span<const std::string_view>> kKeyListPages;
 
 // F2: the register list. ENTER or F2 makes the highlighted record current
 // and returns true; ESCAPE keeps the record that was current and returns false.

@@ -29,6 +29,9 @@ enum class ProposalKind {
   conflict,         // the check `record` has this number and another amount
   outside_year,     // dated outside the register's year: never added
   unreadable,       // the line's `problem` says why
+  close_match,      // `record` has the bank's amount but for a typing slip: its Amount
+                    // becomes the line's and it is marked "X", when the user takes it
+  duplicate,        // an earlier line of the file is the same transaction (its FITID)
 };
 
 struct Proposal {

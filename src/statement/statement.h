@@ -37,7 +37,28 @@ struct StatementLine {
   std::string check_number;  // digits, leading zeros removed; empty for none
   std::string name;          // payee or description, as the statement gives it
   std::string memo;
+  std::string fitid;       // the OFX transaction id; empty for other formats
+  bool duplicate = false;  // an earlier line of the file has the same FITID
 };
+
+// The account a statement is of, as OFX names it; empty for QIF and CSV.
+struct StatementAccount {
+  std::string type;        // ACCTTYPE: CHECKING, SAVINGS, MONEYMRKT, CREDITLINE
+  std::string bank_id;     // BANKID
+  std::string account_id;  // ACCTID
+  friend bool operator==(const StatementAccount&, const StatementAccount&) = default;
+};
+
+// A row of a CSV statement that holds no transaction (a beginning balance,
+// a summary block): left out, and told with its line.
+struct SkippedRow {
+  int line = 0;
+  std::string text;  // the row as read, cut to a readable length
+};
+
+// The order of a numeric date's parts. `automatic` reads ISO dates as they
+// are and tells month/day from day/month by the values across the file.
+enum class DateOrder { automatic, ymd, mdy, dmy };
 
 // The most transactions a statement may hold: a register holds 900 records
 // a year, so a longer file is not the statement of its account.
@@ -47,11 +68,11 @@ struct Statement {
   StatementFormat format = StatementFormat::csv;
   std::vector<StatementLine> lines;
   std::optional<int64_t> closing_balance;  // cents; OFX LEDGERBAL only
+  StatementAccount account;
+  std::string currency;                         // OFX CURDEF ("USD"); empty when not given
+  DateOrder date_order = DateOrder::automatic;  // the order its numeric dates were read in
+  std::vector<SkippedRow> skipped;
 };
-
-// The order of a numeric date's parts. `automatic` reads ISO dates as they
-// are and tells month/day from day/month by the values across the file.
-enum class DateOrder { automatic, ymd, mdy, dmy };
 
 // CSV columns, each a header name (case ignored) or a column number from 1;
 // empty for "find it from the header row".

@@ -610,21 +610,38 @@ TEST_F(Views, ColourKeysWorkInTheListAndReconcileScreens) {
   }
 }
 
-TEST_F(Views, KeyListShowsEveryRowAndAnyKeyReturns) {
+TEST_F(Views, KeyListShowsBothPagesAndAnyOtherKeyReturns) {
   rig.load(kStatement);
   rig.m.key(pc::kKeyPageDown);  // a help entry on the menu line
   rig.m.key(pc::kKeyF1);
-  rig.m.key(pc::key_value_for('z'));  // any key, not carried out
+  rig.m.key(pc::kKeyPageUp);  // already the first page: returns
+  rig.m.key(pc::kKeyF1);
+  rig.m.key(pc::kKeyPageDown);  // the second page
+  rig.m.key(pc::kKeyPageDown);  // already the last page: returns
+  rig.m.key(pc::kKeyF1);
+  rig.m.key(pc::kKeyPageDown);
+  rig.m.key(pc::kKeyPageUp);          // back to the first page
+  rig.m.key(pc::key_value_for('z'));  // any other key, not carried out
   watch();
   run_menu(rig);
-  ASSERT_EQ(screens.size(), 4u);
-  for (int row = 0; row < pc::kRows; ++row) {
-    std::string want(kKeyListRows[row]);
-    want.resize(80, ' ');
-    EXPECT_EQ(text(screens[2], row), want) << row;
-  }
-  EXPECT_EQ(screens[2][0].attr, t.screen.highlight);
-  EXPECT_EQ(screens[3], screens[1]);  // the help entry still shown
+  ASSERT_EQ(screens.size(), 11u);
+  auto expect_page = [&](const pc::ScreenBuffer& screen, size_t page) {
+    for (int row = 0; row < pc::kRows; ++row) {
+      std::string want = row < kKeyPageRows ? std::string(kKeyListPages[page][row]) : "";
+      want.resize(80, ' ');
+      EXPECT_EQ(text(screen, row), want) << page << " " << row;
+    }
+    EXPECT_EQ(screen[0].attr, t.screen.highlight);
+  };
+  expect_page(screens[2], 0);
+  EXPECT_EQ(screens[3], screens[1]);
+  expect_page(screens[4], 0);
+  expect_page(screens[5], 1);
+  EXPECT_EQ(screens[6], screens[1]);
+  expect_page(screens[7], 0);
+  expect_page(screens[8], 1);
+  expect_page(screens[9], 0);
+  EXPECT_EQ(screens[10], screens[1]);  // the help entry still shown
   EXPECT_EQ(error_tones(rig), 0);
 }
 
@@ -633,10 +650,12 @@ TEST(KeyList, TheReadmeShowsTheSameRows) {
   std::stringstream s;
   s << in.rdbuf();
   const std::string readme = s.str();
-  for (std::string_view row : kKeyListRows) {
-    std::string line = "    " + std::string(row);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    EXPECT_NE(readme.find(line + "\n"), std::string::npos) << row;
+  for (auto page : kKeyListPages) {
+    for (std::string_view row : page) {
+      std::string line = "    " + std::string(row);
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      EXPECT_NE(readme.find(line + "\n"), std::string::npos) << row;
+    }
   }
 }
 
@@ -707,7 +726,8 @@ TEST_F(Views, RowTwentyThreeNamesTheKeysOfTheMode) {
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[0].first, startup23);
   EXPECT_EQ(rows[0].first, row23(kStartupNotice));
-  EXPECT_EQ(rows[0].first, row23("F1 keys  F2 list  F3 reconcile  F4 undo  Q saves and quits"));
+  EXPECT_EQ(rows[0].first,
+            row23("F1 keys  F2 list  F3 reconcile  F4 undo  F5 redo  F6 report  F10 quit"));
   EXPECT_EQ(rows[1].first, row23("ENTER next field  ESCAPE ends  PAGE UP and PAGE DOWN show help"));
   EXPECT_EQ(rows[2], rows[0]);
   EXPECT_EQ(rows[3].first,

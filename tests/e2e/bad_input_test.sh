@@ -104,7 +104,7 @@ frame_intact() {
     line=$(row "$r")
     [[ $line =~ ^\ {10}║.{58}║$ ]] || return 1
   done
-  [ "$(row 23)" = '           F1 keys  F2 list  F3 reconcile  F4 undo  Q saves and quits' ] || return 1
+  [ "$(row 23)" = '           F1 keys  F2 list  F3 reconcile  F4 undo  F5 redo  F6 report  F10 quit' ] || return 1
   [ "$(pane_flag alternate_on)" = 1 ]
 }
 

@@ -300,7 +300,7 @@ kill -0 "$pid" 2>/dev/null && case_fail "tal still runs after its terminal close
 same_file "$C/CHECKS.26" <(two_records_marked) "$CASE: the register was not saved"
 
 # --- Printers that cannot take the job ---------------------------------------
-notice='           F1 keys  F2 list  F3 reconcile  F4 undo  Q saves and quits'
+notice='           F1 keys  F2 list  F3 reconcile  F4 undo  F5 redo  F6 report  F10 quit'
 # Row 23 shows the reason until the next key (a long one with "..." for
 # its middle); standard error has it again after the run.
 shows_reason() { row 23 | sed 's/^ *//' | grep -q "$1"; }

@@ -32,7 +32,7 @@ expect_row 5 '          ║                        CHECKS.26                    
 expect_row 6 '          ╚══════════════════════════════════════════════════════════╝'
 expect_row 9 "          ║$main_menu║"
 expect_row 20 '          ╚══════════════════════════════════════════════════════════╝'
-expect_row 23 '           F1 keys  F2 list  F3 reconcile  F4 undo  Q saves and quits'
+expect_row 23 '           F1 keys  F2 list  F3 reconcile  F4 undo  F5 redo  F6 report  F10 quit'
 [ "$(pane_flag alternate_on)" = 1 ] || fail "tal does not use the terminal's own screen"
 
 # Help paging at the first record skips UP─ARROW and HOME; ENTER carries out

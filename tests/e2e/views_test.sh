@@ -14,7 +14,7 @@ main_menu='          ║   MAIN MENU ── Use PAGE UP and PAGE DOWN keys for H
 
 tal_start -- CHECKS.26
 wait_for "records have been used"
-notice='           F1 keys  F2 list  F3 reconcile  F4 undo  Q saves and quits'
+notice='           F1 keys  F2 list  F3 reconcile  F4 undo  F5 redo  F6 report  F10 quit'
 expect_row 23 "$notice"
 expect_row 24 ''
 
@@ -33,14 +33,16 @@ expect_row 24 ''
 keys Home  # the empty template found the first unmarked record
 wait_row 14 '          ║   Number DEP                          Month 1  Day 1     ║'
 
-# F1: the key list; any key returns to the screen as it was.
+# F1: the key list on two pages; any other key returns to the screen as it was.
 before=$(pane_text)
 keys F1
-wait_for "KEYS (any key returns)"
-screen_has "F1 keys  F2 list  F3 reconcile" || fail "the key list lacks the function keys"
-screen_has "COMMAND LINE  tal FILE.YY" || fail "the key list lacks the command line"
+wait_for "KEYS  page 1 of 2"
+screen_has "F10 quit without saving" || fail "the key list lacks the function keys"
+keys PgDn
+wait_for "KEYS  page 2 of 2"
+screen_has " COMMAND LINE" || fail "the key list lacks the command line"
 keys x
-wait_gone "KEYS (any key returns)"
+wait_gone "KEYS  page 2 of 2"
 screen_is() { [ "$(pane_text)" = "$1" ]; }
 poll screen_is "$before" || fail "F1 did not leave the screen as it was"
 

@@ -256,7 +256,7 @@ TEST_F(StartUp, StartUpScreenCells) {
   EXPECT_EQ(m.row_text(5, 35, 9), "CHECKS.26");
   EXPECT_EQ(m.row_text(5, 44, 25), std::string(25, ' '));
   EXPECT_EQ(m.row_text(23, 11, kStartupNotice.size()), kStartupNotice);
-  EXPECT_LE(kStartupNotice.size(), 58u);
+  EXPECT_LE(kStartupNotice.size(), 69u);  // from column 11 to the end of the row
   EXPECT_EQ(rig.cell(23, 11).attr, 0x0F);
   EXPECT_EQ(m.row_text(23, 0, 11), std::string(11, '\0'));
   EXPECT_EQ(m.row_text(0, 0, 80), std::string(80, '\0'));

@@ -36,7 +36,7 @@ run: build
 	cd $(BUILD) && ./tal SAMPLE.26
 
 # The tests in stages (ctest, the sanitizers, the fuzz smoke), each logged
-# in $(BUILD)/logs/, then a summary.
+# in $(BUILD)/logs/ and shown as one line, then a summary.
 test: test-build
 	@BUILD=$(BUILD) JOBS=$(JOBS) MAKE="$(MAKE)" tools/run-tests.sh
 
@@ -68,13 +68,16 @@ fuzz-build: test-deps
 	@[ -f $(BUILD)-fuzz/build.ninja ] || CC=clang CXX=clang++ cmake -S . -B $(BUILD)-fuzz -G Ninja -DTAL_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(BUILD)-fuzz -j $(JOBS)
 
-# Each target from its committed seed corpus for a short while.
+# Each target from its committed seed corpus for a short while; the
+# fuzzer's own output goes to $(BUILD)/logs/fuzz-TARGET.log, of which a
+# failed target shows the end.
 fuzz-smoke: fuzz-build
-	@for f in $(FUZZ_TARGETS); do \
-	  corpus=tests/fuzz/corpus/$${f%_fuzz}; \
+	@mkdir -p $(BUILD)/logs; for f in $(FUZZ_TARGETS); do \
+	  corpus=tests/fuzz/corpus/$${f%_fuzz}; log=$(BUILD)/logs/fuzz-$$f.log; \
 	  echo "fuzz $$f (10 s)"; \
 	  mkdir -p $(BUILD)-fuzz/smoke/$$f; $(BUILD)-fuzz/$$f -max_total_time=10 -print_final_stats=0 $(BUILD)-fuzz/smoke/$$f $$corpus \
-	    -artifact_prefix=$(BUILD)-fuzz/ -close_fd_mask=3 || exit 1; \
+	    -artifact_prefix=$(BUILD)-fuzz/ -close_fd_mask=3 >$$log 2>&1 || { tail -n 40 $$log; echo "fuzz $$f failed: $$log"; exit 1; }; \
+	  grep -E '^Done [0-9]+ runs' $$log | tail -n 1; \
 	done
 
 # Each target for FUZZ_SECONDS, new inputs kept in a scratch corpus.

@@ -14,15 +14,23 @@ set(CPACK_PACKAGE_NAME tal)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "the tal authors")
 set(CPACK_PACKAGE_CONTACT "${TAL_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen, keyboard-driven checkbook for the terminal")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+  "full-screen terminal checkbook: checks, bank statement import and reconcile")
 set(CPACK_PACKAGE_DESCRIPTION
-  "tal keeps one year of a checking account in a fixed-width text file\n"
-  "whose extension is the two digits of the year (CHECKS.26). In a full\n"
-  "screen it browses, inserts, edits, deletes and searches the records,\n"
-  "shows the checkbook and bank statement balances and the category\n"
-  "totals, and prints checks on preprinted forms and a paginated listing\n"
-  "to a file, a command, a PDF file or a CUPS queue. It also exports the\n"
-  "register as CSV or as a journal for hledger and ledger.")
+  "tal keeps one year of a checking account in a check register, a text\n"
+  "file of fixed-width records whose extension is the two digits of the\n"
+  "year (CHECKS.26). In a full screen it enters and edits checks, deposits\n"
+  "and memos, searches them, and shows the checkbook balance, the balance\n"
+  "the bank statement should show and the totals by category. It prints\n"
+  "checks on preprinted forms and a listing of the register, to a printer\n"
+  "device, a command, PDF files or a CUPS queue.\n"
+  "\n"
+  "It imports the bank's statement (OFX, QFX, QIF or CSV), proposes a match\n"
+  "for each line, lets each proposal be reviewed, and reconciles the\n"
+  "register with the statement's closing balance. At the end of the year it\n"
+  "starts next year's register with the balance carried forward and the\n"
+  "records not yet cleared. It exports the register as CSV or as a journal\n"
+  "for hledger and ledger.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

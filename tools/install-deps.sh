@@ -15,11 +15,11 @@ build=(cmake ninja-build g++ pkg-config make libncurses-dev libsdl2-dev libhpdf-
 deb=(dpkg-dev file)
 # GoogleTest, Google Benchmark, clang's libFuzzer, the end-to-end tools
 # (tmux, faketime, strace for killing a save at a chosen call, a CUPS
-# scheduler with a PDF queue, hledger, ledger, Python) and groff and man
-# for the manual page's test.
+# scheduler with a PDF queue, hledger, ledger, Python), groff and man
+# for the manual page's test and lintian for the package's.
 test=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev tmux faketime
       poppler-utils cups cups-client printer-driver-cups-pdf hledger ledger python3
-      groff-base man-db strace)
+      groff-base man-db strace lintian)
 
 packages=()
 for use in "${@:-build}"; do

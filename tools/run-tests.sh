@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# make test: the test stages one after the other, each one's output shown
-# and kept in $BUILD/logs/STAGE.log, then a short summary: each stage's
-# result, its counts and, for a stage that failed, the log to read.
+# make test: the test stages one after the other, each one's output kept
+# in $BUILD/logs/STAGE.log and only there, one line on the terminal per
+# stage, then a short summary: each stage's result, its counts and, for a
+# stage that failed, the log to read. A failed stage shows its log's end.
 set -u
 BUILD=${BUILD:-build}
 JOBS=${JOBS:-$(nproc)}
@@ -11,6 +12,7 @@ mkdir -p "$logs"
 
 lines=()
 failed=0
+tail_lines=${TAIL_LINES:-40}  # of a failed stage's log
 
 # The counts a stage's log gives.
 counts() {
@@ -29,10 +31,14 @@ counts() {
       fi
       ;;
     sanitize)
-      local passed failing
+      # Brief output names no count of failures: they are the tests that
+      # ran, less those that passed and those skipped.
+      local ran passed skipped
+      ran=$(grep -oE '^\[==========\] [0-9]+ tests? from' "$log" | grep -oE '[0-9]+' | tail -n 1)
       passed=$(grep -oE '^\[  PASSED  \] [0-9]+ tests?' "$log" | grep -oE '[0-9]+' | tail -n 1)
-      failing=$(grep -oE '^\[  FAILED  \] [0-9]+ tests?' "$log" | grep -oE '[0-9]+' | tail -n 1)
-      echo "${passed:-0} unit tests passed under ASan and UBSan, ${failing:-0} failed"
+      skipped=$(grep -oE '^\[  SKIPPED \] [0-9]+ tests?' "$log" | grep -oE '[0-9]+' | tail -n 1)
+      echo "${passed:-0} unit tests passed under ASan and UBSan," \
+        "$((${ran:-0} - ${passed:-0} - ${skipped:-0})) failed"
       ;;
     fuzz)
       local targets runs
@@ -47,13 +53,19 @@ stage() {
   local name=$1
   shift
   local log=$logs/$name.log start=$SECONDS status
-  echo "=== $name: $*"
-  "$@" 2>&1 | tee "$log"
-  status=${PIPESTATUS[0]}
+  printf '%-9s %s ... ' "$name" "$log"
+  "$@" >"$log" 2>&1
+  status=$?
   local result="passed"
   if [ "$status" -ne 0 ]; then
     result="FAILED"
     failed=1
+  fi
+  echo "$result ($((SECONDS - start)) s)"
+  if [ "$status" -ne 0 ]; then
+    echo "--- the end of $log:"
+    tail -n "$tail_lines" "$log"
+    echo "---"
   fi
   lines+=("$(printf '  %-7s %-9s %s (%d s)' "$result" "$name" "$(counts "$name" "$log")" \
     $((SECONDS - start)))")

@@ -15,7 +15,8 @@ constexpr std::string_view kUsage =
     "Usage: tal [FILE [SETTING]...]\n"
     "       tal OPTION...\n"
     "tal opens the check register FILE (one year, such as CHECKS.26) in the full\n"
-    "screen; without arguments it prints the parameter display.\n"
+    "screen. tal without arguments prints the parameter display: the command line\n"
+    "formats and the value of every setting.\n"
     "\n"
     "Options:\n";
 
@@ -56,6 +57,26 @@ constexpr std::array<SettingRow, 23> kSettings = {{
     {"/VC", "", "a block cursor in the menus, for this run only"},
 }};
 static_assert(kSettings.size() == 23);
+
+constexpr std::string_view kEnvironmentHeading = "\nEnvironment variables:\n";
+
+struct VariableRow {
+  std::string_view name;  // empty: the row goes on with the meaning above
+  std::string_view meaning;
+};
+
+// One row per environment variable the program reads, in the help's order.
+constexpr std::array<VariableRow, 8> kVariables = {{
+    {"TAL_PRINTER", "the printer: a file or device (default tal.prn), |command,"},
+    {"", "pdf:PATH, lp: or lp:QUEUE"},
+    {"TAL_SOUND", "tones: audio (default), bell or off"},
+    {"TAL_SETTINGS", "the settings file (default $XDG_CONFIG_HOME/tal/TAL.PAR)"},
+    {"TAL_LARGE_PRINT", "any value but empty or 0: the large print driver is present"},
+    {"NO_COLOR", "when set: the monochrome screen, without colours"},
+    {"TAL_PAPER", "paper for PDF printing: Letter or A4"},
+    {"TAL_PRINT_OFFSET", "X,Y: shift of PDF printing in 1/100 inch (default 25,25)"},
+}};
+static_assert(kVariables.size() == 8);
 
 constexpr std::string_view kVersionTail =
     "Copyright (c) 2026 the tal authors\n"
@@ -111,6 +132,9 @@ std::string options_help() {
   for (const SettingRow& s : kSettings)
     text += "  " + padded(std::string(s.written), 9) + padded(std::string(s.range), 13) +
             std::string(s.meaning) + '\n';
+  text += kEnvironmentHeading;
+  for (const VariableRow& v : kVariables)
+    text += "  " + padded(std::string(v.name), 18) + std::string(v.meaning) + '\n';
   return text;
 }
 

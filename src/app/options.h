@@ -63,8 +63,8 @@ const OptionRow* find_option(std::string_view word);
 // "--" and more.
 bool is_option_word(std::string_view word);
 
-// What -h and --help print before the parameter display: the usage, one
-// line for each wired option and one for each setting.
+// What -h and --help print: the usage, one line for each wired option, one
+// for each setting and one for each environment variable.
 std::string options_help();
 
 // What -V and --version print.

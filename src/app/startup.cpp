@@ -26,18 +26,6 @@ constexpr int kExitOk = 0;
 constexpr int kExitStopped = 1;      // start-up stopped, or the save failed
 constexpr int kExitCommandLine = 2;  // start-up stopped on the command line
 
-constexpr std::string_view kEnvironmentHelp =
-    "\n"
-    "Environment variables:\n"
-    "  TAL_PRINTER       the printer: a file or device (default tal.prn), |command,\n"
-    "                    pdf:PATH, lp: or lp:QUEUE\n"
-    "  TAL_SOUND         tones: audio (default), bell or off\n"
-    "  TAL_SETTINGS      the settings file (default $XDG_CONFIG_HOME/tal/TAL.PAR)\n"
-    "  TAL_LARGE_PRINT   any value but empty or 0: the large print driver is present\n"
-    "  NO_COLOR          when set: the monochrome screen, without colours\n"
-    "  TAL_PAPER         paper for PDF printing: Letter or A4\n"
-    "  TAL_PRINT_OFFSET  X,Y: shift of PDF printing in 1/100 inch (default 25,25)\n";
-
 int centred(size_t length) {
   return length < static_cast<size_t>(pc::kCols) ? (pc::kCols - static_cast<int>(length)) / 2 : 0;
 }
@@ -65,8 +53,6 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
   if (auto stop = take_options(t, args, words, help)) return stop;
   if (help) {
     t.m.console_out(options_help());
-    show_parameter_display(t);
-    t.m.console_out(kEnvironmentHelp);
     return kExitOk;
   }
   CommandLine line = split_command_line(words);

@@ -80,11 +80,11 @@ TEST_F(Options, VersionNamesTheLicence) {
   EXPECT_NE(rig.m.stdout_text.find("MIT License"), std::string::npos);
 }
 
-TEST_F(Options, HelpListsEachWiredOptionOnceBeforeTheDisplay) {
+TEST_F(Options, HelpListsEachWiredOptionOnce) {
   Rig rig{disk_};
   EXPECT_EQ(program_entry(*rig.t, {"--help"}), 0);
   const std::string& out = rig.m.stdout_text;
-  ASSERT_TRUE(out.starts_with(options_help())) << out;
+  ASSERT_EQ(out, options_help());
   std::vector<std::string> help = lines(options_help());
   for (const OptionRow& o : kOptions) {
     int found = 0;
@@ -105,6 +105,9 @@ TEST_F(Options, HelpListsEachWiredOptionOnceBeforeTheDisplay) {
     widest = std::max(widest, o.name.size() + (o.operands.empty() ? 0 : o.operands.size() + 1));
   for (const OptionRow& o : kOptions) EXPECT_LE(6 + widest + 2 + o.meaning.size(), 79u) << o.name;
   for (const std::string& l : lines(out)) EXPECT_LE(l.size(), 79u) << l;
+  // One screenful or two: the usage, the options, the settings and the
+  // environment, without the parameter display.
+  EXPECT_LE(lines(out).size(), 60u) << out;
 }
 
 // The settings the help lists are exactly those the command line takes.

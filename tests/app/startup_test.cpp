@@ -146,7 +146,9 @@ TEST_F(StartUp, VersionAndHelp) {
   const std::string& out = help.m.stdout_text;
   size_t env = out.find("\nEnvironment variables:\n");
   ASSERT_NE(env, std::string::npos) << out;
-  EXPECT_EQ(out.find("\nTAL PARAMETER DISPLAY\n"), env - 23) << out;
+  // The help names the parameter display and leaves it to tal alone.
+  EXPECT_NE(out.find("tal without arguments prints the parameter display"), std::string::npos);
+  EXPECT_EQ(out.find("TAL PARAMETER DISPLAY"), std::string::npos) << out;
   for (const char* name : {"TAL_PRINTER", "TAL_SOUND", "TAL_SETTINGS", "TAL_LARGE_PRINT",
                            "NO_COLOR", "TAL_PAPER", "TAL_PRINT_OFFSET"})
     EXPECT_NE(out.find(std::string("\n  ") + name + " ", env), std::string::npos) << name;

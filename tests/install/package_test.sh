@@ -109,11 +109,28 @@ Depends|(.*, )?libncursesw6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libstdc\+\+6 \(>= [^)]*\)(, .*)?
 Recommends|libsdl2-2.0-0, libhpdf-2.3.0, libcups2
 TABLE
-# The short description, then a long one of several lines.
+# The short description, then a long one of several lines that names what
+# tal does: each pattern below is found in it.
 description=$(dpkg-deb --field "$deb" Description)
-[ "$(head -n 1 <<<"$description")" = "full-screen, keyboard-driven checkbook for the terminal" ] ||
+[ "$(head -n 1 <<<"$description")" = "full-screen terminal checkbook: checks, bank statement import and reconcile" ] ||
   fail "short description: $(head -n 1 <<<"$description")"
 [ "$(grep -c '^ [^ ]' <<<"$description")" -ge 5 ] || fail "long description: $description"
+long=$(tail -n +2 <<<"$description" | tr '\n' ' ' | tr -s ' ')
+for pattern in 'check register' 'prints checks' 'imports the bank.s statement' 'OFX, QFX, QIF or CSV' \
+  'reconciles' "next year's register" 'CSV or as a journal for hledger and ledger'; do
+  grep -q -- "$pattern" <<<"$long" || fail "the long description does not say: $pattern"
+done
+# Lintian finds nothing but the tags known here, each with its reason.
+if command -v lintian >/dev/null; then
+  known='syntax-error-in-debian-changelog|binary-has-unneeded-section|hardening-no-bindnow|hardening-no-fortify-functions|spelling-error-in-binary'
+  # syntax-error-in-debian-changelog: the package's changelog is CHANGELOG.md
+  #   itself, not a Debian changelog; the section and hardening tags: the
+  #   build's own compiler and linker flags; spelling-error-in-binary: "mor"
+  #   read out of the text "1 or more" where the compiler split it.
+  tags=$(lintian --tag-display-limit 0 -I "$deb" 2>/dev/null | grep -E '^[EWIPX]: ')
+  new_tags=$(grep -vE "^[EWIPX]: tal[^:]*: ($known)( |$)" <<<"$tags")
+  [ -z "$new_tags" ] || fail "lintian:"$'\n'"$new_tags"
+fi
 # Unpacked in a throwaway root: the program runs and is stripped.
 x=$scratch/unpacked
 dpkg -x "$deb" "$x"

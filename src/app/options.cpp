@@ -2,6 +2,7 @@
 
 #include "app/export.h"
 #include "app/import.h"
+#include "app/report_command.h"
 #include "app/tal.h"
 
 namespace tal {
@@ -158,6 +159,10 @@ std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
         if (t.import.requested || t.import.options_given) return other_command(t, a);
         // The word after it is the register.
         return run_new_year(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
+      case OptionId::report:
+        if (t.import.requested || t.import.options_given) return other_command(t, a);
+        // The words after it are its format, if any, and the file.
+        return run_report(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
     }
   }
   if (help) return std::nullopt;

@@ -172,7 +172,8 @@ std::string category_account(const uint8_t* record) {
 }
 
 // An account name's last part from a category's name: blanks run together
-// (two end an account name), and ":" only between parts that hold text.
+// (two end an account name), ":" only between parts that hold text, and
+// ";" (which may begin a comment) becomes ",".
 std::string named_account(std::string_view name) {
   std::string out, part;
   auto end_part = [&] {
@@ -183,6 +184,7 @@ std::string named_account(std::string_view name) {
     part.clear();
   };
   for (char c : one_line(std::string(name))) {
+    if (c == ';') c = ',';
     if (c == ':') {
       end_part();
     } else if (c != ' ' || (!part.empty() && part.back() != ' ')) {

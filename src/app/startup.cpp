@@ -36,7 +36,8 @@ constexpr std::string_view kEnvironmentHelp =
     "  TAL_LARGE_PRINT   any value but empty or 0: the large print driver is present\n"
     "  NO_COLOR          when set: the monochrome screen, without colours\n"
     "  TAL_PAPER         paper for PDF printing: Letter or A4\n"
-    "  TAL_PRINT_OFFSET  X,Y: shift of PDF printing in 1/100 inch (default 25,25)\n";
+    "  TAL_PRINT_OFFSET  X,Y: shift of PDF printing in 1/100 inch (default 25,25)\n"
+    "  XDG_CONFIG_HOME   its tal/categories names the categories (default ~/.config)\n";
 
 int centred(size_t length) {
   return length < static_cast<size_t>(pc::kCols) ? (pc::kCols - static_cast<int>(length)) / 2 : 0;

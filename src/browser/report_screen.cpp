@@ -78,6 +78,14 @@ void draw_months(Tal& t, const ReportView& v) {
     const std::string name = upper(period_name(v.period));
     std::copy(name.begin(), name.end(), heading.begin() + 10);
   }
+  // Where the rows shown stand among more than fit: "lines 7-12 of 13".
+  const int count = static_cast<int>(v.categories.size());
+  if (count > shown_rows(v)) {
+    const std::string where = "lines " + std::to_string(v.top + 1) + "-" +
+                              std::to_string(std::min(v.top + shown_rows(v), count)) + " of " +
+                              std::to_string(count);
+    std::copy(where.begin(), where.end(), heading.end() - static_cast<long>(where.size()) - 1);
+  }
   view::put_row(t, row, heading, t.screen.normal);
 }
 

@@ -110,7 +110,8 @@ TEST_F(ReportScreen, MonthsAndCategoriesInTheirCells) {
             " December         0.00        0.00        0.00       55.00");
   EXPECT_EQ(text(s, 14), row_of(" Year          1000.00      945.00       55.00       55.00"));
   EXPECT_EQ(text(s, 15), row_of(" Cleared       1000.00      400.00      600.00      600.00"));
-  EXPECT_EQ(text(s, 16), row_of(" Category                        Money out  Share"));
+  EXPECT_EQ(text(s, 16),
+            row_of(" Category                        Money out  Share", "lines 1-6 of 13 "));
   EXPECT_EQ(text(s, 17),
             row_of(" RNT Rent                           800.00  84.7% " + std::string(30, '\xDB')));
   EXPECT_EQ(text(s, 18).substr(0, 50), " FUD                                100.00  10.6% ");

@@ -20,7 +20,7 @@ screen_has "categories of the year" || fail "the title does not say the year"
 expect_row 1 ' Month              In         Out         Net     Balance Money out'
 expect_row 2 '►January       2510.00     1061.27     1448.73     1448.73 █████████████████████'
 expect_row 15 ' Cleared       2500.00      950.00     1550.00     1550.00'
-expect_row 16 ' Category                        Money out  Share'
+expect_row 16 ' Category                        Money out  Share                lines 1-6 of 7'
 expect_row 17 ' RNT Rent                           950.00  89.5% ██████████████████████████████'
 expect_row 19 ' UTL                                 45.20   4.3% █▌'
 expect_row 23 ' LEFT RIGHT a month or the year  UP DOWN PAGE UP PAGE DOWN scroll  ESCAPE back'

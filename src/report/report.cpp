@@ -95,8 +95,9 @@ bool category_empty(const uint8_t* record) {
 
 // --- Ratios for the picture -------------------------------------------------
 // The money figures stay decimal text; a share and a bar length are ratios,
-// worked out on the cents as whole numbers (a register's totals stay far
-// below 2^63 cents).
+// worked out on the cents as whole numbers: 900 Amounts of ten places stay
+// below 2 * 10^13 cents (odd characters included), so a part times 2000
+// stays far below 2^64.
 uint64_t cents(const Accumulator& a) {
   uint64_t v = 0;
   for (int i = 1; i < static_cast<int>(a.size()); ++i) v = v * 10 + (a[i] - '0');
@@ -111,9 +112,7 @@ bool is_zero(const Accumulator& a) {
 // is not zero.
 int scaled(uint64_t part, uint64_t whole, int units) {
   if (part == 0 || whole == 0) return 0;
-  const auto u = static_cast<unsigned __int128>(units);
-  const auto n = static_cast<int>((static_cast<unsigned __int128>(part) * u * 2 + whole) /
-                                  (static_cast<unsigned __int128>(whole) * 2));
+  const auto n = static_cast<int>((part * static_cast<uint64_t>(units) * 2 + whole) / (whole * 2));
   return std::max(n, 1);
 }
 
@@ -129,8 +128,7 @@ std::string bar(uint64_t part, uint64_t whole, int cells, BarStyle style) {
 // "12.3%" of the whole, to a tenth of a percent.
 std::string share_text(uint64_t part, uint64_t whole) {
   if (whole == 0) return "";
-  const auto tenths = static_cast<int>((static_cast<unsigned __int128>(part) * 2000 + whole) /
-                                       (static_cast<unsigned __int128>(whole) * 2));
+  const auto tenths = static_cast<int>((part * 2000 + whole) / (whole * 2));
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
 }
 

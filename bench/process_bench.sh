@@ -123,3 +123,45 @@ printf '%-34s %10s %10s\n' "context switches over 10 idle s" "$ts" "$fs"
 printf '%-34s %10s\n' "  the same after tones (audio)" "$ac / $as"
 printf '%-34s %10s\n' "  the same in the register list" "$lc / $ls"
 printf '%-34s %10s %10s %8s\n' "peak resident memory (KiB)" "$tm_kb" "$fm_kb" "$(ratio "$tm_kb" "$fm_kb")"
+
+# --- The year report (F6) of the same register ------------------------------
+# From F6 until its title shows, and from LEFT (December's categories) until
+# the screen has changed, the medians of five, against the floor's key.
+until_shown() {  # $1 text, $2 start (ns): microseconds until the pane shows it
+  for ((k = 0; k < 20000; k++)); do
+    if tm capture-pane -p -t bench | grep -qF -- "$1"; then
+      echo $(( ($(now_ns) - $2) / 1000 )); return 0
+    fi
+  done
+  echo timeout
+}
+until_changed() {  # $1 the pane's sum before, $2 start (ns)
+  for ((k = 0; k < 20000; k++)); do
+    if [ "$(tm capture-pane -p -t bench | md5sum)" != "$1" ]; then
+      echo $(( ($(now_ns) - $2) / 1000 )); return 0
+    fi
+  done
+  echo timeout
+}
+cp "$work/BENCH.26" "$work/RUN.26"
+tm kill-server 2>/dev/null
+tm new-session -d -s bench -x 80 -y 25 -c "$work" "$build/tal RUN.26 /TC:0"
+wait_for_text "records have been used" "$(now_ns)" >/dev/null
+sleep 0.5
+opens=() lefts=()
+for ((n = 0; n < 5; n++)); do
+  start=$(now_ns); tm send-keys -t bench F6
+  opens+=("$(until_shown "YEAR REPORT" "$start")")
+  sleep 0.2
+  before=$(tm capture-pane -p -t bench | md5sum)
+  start=$(now_ns); tm send-keys -t bench Left
+  lefts+=("$(until_changed "$before" "$start")")
+  sleep 0.2
+  tm send-keys -t bench Escape
+  sleep 0.3
+done
+tm kill-server 2>/dev/null
+ro=$(printf '%s\n' "${opens[@]}" | sort -n | sed -n 3p)
+rl=$(printf '%s\n' "${lefts[@]}" | sort -n | sed -n 3p)
+printf '%-34s %10s %10s %8s\n' "F6 until the report shows (us)" "$ro" "$fk" "$(ratio "$ro" "$fk")"
+printf '%-34s %10s %10s %8s\n' "LEFT in the report (us)" "$rl" "$fk" "$(ratio "$rl" "$fk")"

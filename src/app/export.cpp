@@ -5,12 +5,37 @@
 
 #include "amounts/amounts.h"
 #include "amounts/balances.h"
+#include "app/report_command.h"
 #include "app/tal.h"
 #include "register/dates.h"
 #include "register/file.h"
 #include "register/store.h"
 
 namespace tal {
+
+// --- CSV (RFC 4180) ---------------------------------------------------------
+
+namespace {
+
+std::string csv_cell(const std::string& s) {
+  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
+  std::string q = "\"";
+  for (char c : s) {
+    if (c == '"') q += '"';
+    q += c;
+  }
+  return q + "\"";
+}
+
+}  // namespace
+
+// A cell of a record's text: one that a spreadsheet would take for a
+// formula begins with "'", as OWASP advises.
+std::string csv_text_cell(const std::string& s) {
+  constexpr std::string_view kFormulaStarts = "=+-@\t\r";
+  if (!s.empty() && kFormulaStarts.find(s[0]) != std::string_view::npos) return csv_cell("'" + s);
+  return csv_cell(s);
+}
 
 namespace {
 
@@ -73,26 +98,6 @@ Money money(Tal& t, const uint8_t* record) {
 template <typename Each>
 void for_each_record(Tal& t, Each each) {
   for (int p = t.store.first; p < t.store.end; p += kRecordSize) each(t.store.area.data() + p);
-}
-
-// --- CSV (RFC 4180) ---------------------------------------------------------
-
-std::string csv_cell(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string q = "\"";
-  for (char c : s) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  return q + "\"";
-}
-
-// A cell of a record's text: one that a spreadsheet would take for a
-// formula begins with "'", as OWASP advises.
-std::string csv_text_cell(const std::string& s) {
-  constexpr std::string_view kFormulaStarts = "=+-@\t\r";
-  if (!s.empty() && kFormulaStarts.find(s[0]) != std::string_view::npos) return csv_cell("'" + s);
-  return csv_cell(s);
 }
 
 std::string csv(Tal& t) {
@@ -166,13 +171,48 @@ std::string category_account(const uint8_t* record) {
   return s.empty() ? "uncategorized" : s;
 }
 
+// An account name's last part from a category's name: blanks run together
+// (two end an account name), ":" only between parts that hold text, and
+// ";" (which may begin a comment) becomes ",".
+std::string named_account(std::string_view name) {
+  std::string out, part;
+  auto end_part = [&] {
+    while (!part.empty() && part.back() == ' ') part.pop_back();
+    if (part.empty()) return;
+    if (!out.empty()) out += ':';
+    out += part;
+    part.clear();
+  };
+  for (char c : one_line(std::string(name))) {
+    if (c == ';') c = ',';
+    if (c == ':') {
+      end_part();
+    } else if (c != ' ' || (!part.empty() && part.back() != ' ')) {
+      part += c;
+    }
+  }
+  end_part();
+  return out;
+}
+
+// The account a record's amount goes to.
+std::string account(const uint8_t* record, const CategoryNames& names, bool forward) {
+  if (forward) return "equity:opening balances";
+  CategoryCode code{};
+  for (int i = 0; i < kCategory.width; ++i) code[i] = case_fold(record[kCategory.offset + i]);
+  std::string part = named_account(category_name(names, code));
+  if (part.empty()) part = category_account(record);
+  return (adds_to_balance(record) ? "income:" : "expenses:") + part;
+}
+
 std::string negated(const std::string& amount) {
   if (amount == "0.00") return amount;
   return amount.front() == '-' ? amount.substr(1) : "-" + amount;
 }
 
-std::string journal(Tal& t) {
+std::string journal(Tal& t, const CategoryNames& names) {
   std::string out;
+  const uint16_t forward = balance_forward_record(t.store);
   const std::string& year = t.file.year_text;
   std::string last_date = year + "-01-01";
   for_each_record(t, [&](const uint8_t* r) {
@@ -202,8 +242,9 @@ std::string journal(Tal& t) {
     if (mark == "P" || mark == "W") out += "    ; mark: " + mark + "\n";
     // The category carries the amount; the checking account balances it.
     Money m = money(t, r);
-    out += std::string("    ") + (adds_to_balance(r) ? "income:" : "expenses:") +
-           category_account(r) + "  " + negated(m.amount) + "\n    assets:checking\n\n";
+    const bool is_forward = forward != 0 && r == t.store.area.data() + forward;
+    out += "    " + account(r, names, is_forward) + "  " + negated(m.amount) +
+           "\n    assets:checking\n\n";
   });
   return out;
 }
@@ -216,9 +257,9 @@ std::optional<ExportFormat> export_format(std::string_view name) {
   return std::nullopt;
 }
 
-std::string export_register(Tal& t, ExportFormat format) {
+std::string export_register(Tal& t, ExportFormat format, const CategoryNames& names) {
   update_balances(t.balances, t.store);
-  return format == ExportFormat::csv ? csv(t) : journal(t);
+  return format == ExportFormat::csv ? csv(t) : journal(t, names);
 }
 
 int run_export(Tal& t, const std::vector<std::string>& words) {
@@ -234,7 +275,11 @@ int run_export(Tal& t, const std::vector<std::string>& words) {
     return kExitStopped;
   }
   if (!read_register_file(t)) return kExitStopped;
-  std::string text = export_register(t, *format);
+  std::vector<std::string> problems;
+  const CategoryNames names =
+      *format == ExportFormat::journal ? read_category_names(t, problems) : CategoryNames{};
+  for (const std::string& p : problems) show_startup_message(t, p);
+  std::string text = export_register(t, *format, names);
   release_register_file(t.m.files(), t.file);
   if (int err = t.m.console_export(text); err != 0) {
     // A reader that has stopped reading (`| head`) needs no message.

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "report/report.h"
+
 namespace tal {
 
 struct Tal;
@@ -16,8 +18,14 @@ enum class ExportFormat { csv, journal };
 std::optional<ExportFormat> export_format(std::string_view name);
 
 // The records of the record area in the given format, as code page 437
-// text; dates take the register's year (the year text).
-std::string export_register(Tal& t, ExportFormat format);
+// text; dates take the register's year (the year text). The journal names
+// a category's account by its name where the categories file gives one,
+// and posts the Balance forward record to "equity:opening balances".
+std::string export_register(Tal& t, ExportFormat format, const CategoryNames& names = {});
+
+// A CSV cell (RFC 4180) of a text: one that a spreadsheet would take for a
+// formula begins with "'".
+std::string csv_text_cell(const std::string& s);
 
 // Runs `--export FORMAT FILE`: the words after "--export". Returns the exit
 // status: 0; 2 for a wrong command line or file name; 1 when the file

@@ -2,6 +2,7 @@
 
 #include "app/export.h"
 #include "app/import.h"
+#include "app/report_command.h"
 #include "app/tal.h"
 
 namespace tal {
@@ -66,7 +67,7 @@ struct VariableRow {
 };
 
 // One row per environment variable the program reads, in the help's order.
-constexpr std::array<VariableRow, 8> kVariables = {{
+constexpr std::array<VariableRow, 9> kVariables = {{
     {"TAL_PRINTER", "the printer: a file or device (default tal.prn), |command,"},
     {"", "pdf:PATH, lp: or lp:QUEUE"},
     {"TAL_SOUND", "tones: audio (default), bell or off"},
@@ -75,8 +76,9 @@ constexpr std::array<VariableRow, 8> kVariables = {{
     {"NO_COLOR", "when set: the monochrome screen, without colours"},
     {"TAL_PAPER", "paper for PDF printing: Letter or A4"},
     {"TAL_PRINT_OFFSET", "X,Y: shift of PDF printing in 1/100 inch (default 25,25)"},
+    {"XDG_CONFIG_HOME", "its tal/categories names the categories (default ~/.config)"},
 }};
-static_assert(kVariables.size() == 8);
+static_assert(kVariables.size() == 9);
 
 constexpr std::string_view kVersionTail =
     "Copyright (c) 2026 the tal authors\n"
@@ -182,6 +184,10 @@ std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
         if (t.import.requested || t.import.options_given) return other_command(t, a);
         // The word after it is the register.
         return run_new_year(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
+      case OptionId::report:
+        if (t.import.requested || t.import.options_given) return other_command(t, a);
+        // The words after it are its format, if any, and the file.
+        return run_report(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
     }
   }
   if (help) return std::nullopt;

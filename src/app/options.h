@@ -23,7 +23,8 @@ enum class OptionId : uint8_t {
   yes,
   csv_columns,
   date_format,
-  new_year
+  new_year,
+  report,
 };
 
 struct OptionRow {
@@ -40,7 +41,7 @@ struct OptionRow {
 // The import's options take their operands in any order before or after
 // the register: tal --import STATEMENT [--yes] [--csv-columns LIST]
 // [--date-format ORDER] FILE.
-inline constexpr std::array<OptionRow, 8> kOptions = {{
+inline constexpr std::array<OptionRow, 9> kOptions = {{
     {OptionId::exportation, "--export", "", "FORMAT FILE",
      "write FILE as csv or journal on standard output", true},
     {OptionId::import, "--import", "", "STATEMENT FILE",
@@ -51,10 +52,12 @@ inline constexpr std::array<OptionRow, 8> kOptions = {{
     {OptionId::date_format, "--date-format", "", "ORDER", "with --import: dates as ymd, mdy or dmy",
      true},
     {OptionId::new_year, "--new-year", "", "FILE", "start next year's register from FILE", true},
+    {OptionId::report, "--report", "", "[csv] FILE",
+     "print the year report of FILE as text, or as csv", true},
     {OptionId::help, "--help", "-h", "", "print this help, the settings, the environment", true},
     {OptionId::version, "--version", "-V", "", "print the version and the licence", true},
 }};
-static_assert(kOptions.size() == 8);
+static_assert(kOptions.size() == 9);
 
 // The option a word names, wired or not; nothing for any other word.
 const OptionRow* find_option(std::string_view word);

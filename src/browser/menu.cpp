@@ -4,6 +4,7 @@
 
 #include "app/tal.h"
 #include "browser/browser.h"
+#include "browser/report_screen.h"
 
 namespace tal {
 
@@ -44,6 +45,7 @@ enum class Command {
   register_list,
   reconcile,
   undo,
+  year_report,
   unknown,
 };
 
@@ -79,6 +81,7 @@ constexpr CommandRule kRules[] = {
     {Command::register_list, STATUS_EMPTY},
     {Command::reconcile, STATUS_EMPTY},
     {Command::undo, kNever},  // refused when nothing is left to take back
+    {Command::year_report, kNever},
 };
 static_assert(std::size(kRules) == static_cast<size_t>(Command::unknown));
 
@@ -143,6 +146,8 @@ Command command_of(uint8_t scan, bool shift) {
       return Command::reconcile;
     case scan_of(pc::kKeyF4):
       return Command::undo;
+    case scan_of(pc::kKeyF6):
+      return Command::year_report;
     default:
       return Command::unknown;
   }
@@ -341,6 +346,9 @@ Next carry_out(Tal& t, Command c) {
     case Command::undo:
       undo_change(t);
       return Next::redisplay;
+    case Command::year_report:
+      show_year_report(t);
+      return Next::key;
     case Command::unknown:
       break;
   }

@@ -119,6 +119,37 @@ TEST(Export, JournalPostsEachRecordAgainstTheCheckingAccount) {
             "    assets:checking\n\n");
 }
 
+TEST(Export, JournalNamesAccountsAndPostsTheOpeningToEquity) {
+  Rig rig;
+  rig.load(
+      {rec("DEP", "1", "1", "Balance forward", "", "1842.33", "From 2025", "X"),
+       rec("DEP", "1", "2", "Pay", "inc", "100.00"), rec("101", "1", "3", "Power", "UTL", "42.00"),
+       rec("102", "1", "4", "Fuel", "CAR", "30.00"), rec("103", "1", "5", "Odd", "ODD", "1.00"),
+       rec("104", "1", "6", "Rent", "RNT", "9.00")});
+  rig.t->file.year_text = "2026";
+  const CategoryNames names = parse_category_names(
+      "UTL Utilities\nINC Salary\nCAR  Car :: Fuel  and  oil \nODD ::\nRNT Rent\t; x\n");
+  const std::string out = export_register(*rig.t, ExportFormat::journal, names);
+  auto posting = [&out](std::string_view description) {
+    size_t line = out.find("\n    ", out.find(description)) + 5;
+    while (out[line] == ';') line = out.find("\n    ", line) + 5;  // a comment
+    return out.substr(line, out.find('\n', line) - line);
+  };
+  EXPECT_EQ(posting("Balance forward"), "equity:opening balances  -1842.33");
+  EXPECT_EQ(posting("Pay"), "income:Salary  -100.00");
+  EXPECT_EQ(posting("Power"), "expenses:Utilities  42.00");
+  EXPECT_EQ(posting("Fuel"), "expenses:Car:Fuel and oil  30.00");
+  EXPECT_EQ(posting("Odd"), "expenses:ODD  1.00");  // a name of no text: the code
+  EXPECT_EQ(posting("Rent"), "expenses:Rent , x  9.00");
+  // A Balance forward below zero is a debit memo: still the opening.
+  rig.load({rec("DM", "1", "1", "Balance forward", "", "5.00", "From 2025", "X")});
+  EXPECT_EQ(export_register(*rig.t, ExportFormat::journal),
+            "2026-01-01 * Balance forward\n"
+            "    ; From 2025\n"
+            "    equity:opening balances  5.00\n"
+            "    assets:checking\n\n");
+}
+
 TEST(Export, JournalTextsCannotChangeWhatTheToolsRead) {
   struct Case {
     std::string record;

@@ -679,7 +679,7 @@ TEST_F(Views, HelpPagingAndRefusalsAreUnchangedButTheFunctionKeys) {
 
   // The other function keys, and F1 to F4 with Shift, Ctrl or Alt, stay refused.
   for (uint16_t k :
-       {0x3F00, 0x4000, 0x4300, 0x4400, 0x8500, 0x8600, 0x5400, 0x5500, 0x5E00, 0x6800, 0x6B00}) {
+       {0x3F00, 0x4300, 0x4400, 0x8500, 0x8600, 0x5400, 0x5500, 0x5E00, 0x6800, 0x6B00}) {
     Rig r;
     select_screen(*r.t);
     r.load({rec("101")});

@@ -107,7 +107,8 @@ void check_journal(const std::string& s, int records) {
     check(i + 2 < lines.size());
     // A posting with an account of no two blanks in a row, then its amount.
     const std::string& p = lines[i++];
-    check(p.starts_with("    expenses:") || p.starts_with("    income:"));
+    check(p.starts_with("    expenses:") || p.starts_with("    income:") ||
+          p.starts_with("    equity:opening balances  "));
     size_t gap = p.find("  ", 4);
     check(gap != std::string::npos && p.find("  ", gap + 2) == std::string::npos);
     check(lines[i++] == "    assets:checking");

@@ -1,0 +1,154 @@
+#include "app/report_command.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/export.h"
+#include "app/tal.h"
+
+namespace tal {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitStopped = 1;
+constexpr int kExitCommandLine = 2;
+
+constexpr std::string_view kUsage = "tal: use tal --report [csv] FILE";
+constexpr std::string_view kCategoriesTail = "/tal/categories";
+constexpr size_t kCategoriesLimit = 1 << 20;  // far more than any list of names
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+std::string two_digits(int v) {
+  return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+}
+
+std::string csv_row(std::initializer_list<std::string> cells) {
+  std::string row;
+  bool first = true;
+  for (const std::string& c : cells) {
+    if (!first) row += ',';
+    first = false;
+    row += c;
+  }
+  return row + "\r\n";
+}
+
+std::string flow_cells(const Flow& f, const Accumulator& net) {
+  return amount_text(f.in) + "," + amount_text(f.out) + "," + amount_text(net);
+}
+
+}  // namespace
+
+std::string category_names_path() {
+  // A relative XDG_CONFIG_HOME is not to be used.
+  std::string config = env("XDG_CONFIG_HOME");
+  if (!config.empty() && config[0] == '/') return config + std::string(kCategoriesTail);
+  std::string home = env("HOME");
+  if (home.empty()) {
+    const passwd* pw = ::getpwuid(::getuid());
+    if (pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
+  }
+  if (home.empty()) return "";
+  return home + "/.config" + std::string(kCategoriesTail);
+}
+
+CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems) {
+  const std::string path = category_names_path();
+  if (path.empty()) return {};
+  pc::Files& files = t.m.files();
+  pc::FileHandle fd = -1;
+  if (int err = files.open(path, pc::FileAccess::read, fd)) {
+    if (err != ENOENT) problems.push_back("tal: " + path + ": " + std::strerror(err));
+    return {};
+  }
+  std::string text;
+  pc::FileInfo info;
+  int err = files.info(fd, info);
+  if (err == 0 && info.kind != pc::FileKind::regular) err = EISDIR;
+  if (err == 0) err = pc::read_all(files, fd, text, kCategoriesLimit);
+  files.close(fd);
+  if (err != 0) {
+    problems.push_back("tal: " + path + ": " +
+                       (err == EISDIR ? std::string("not a regular file") : std::strerror(err)));
+    return {};
+  }
+  CategoryNames names = parse_category_names(text);
+  for (int line : names.bad_lines)
+    problems.push_back("tal: " + path + " line " + std::to_string(line) +
+                       ": not a category (the code, a blank, the name)");
+  return names;
+}
+
+YearReport register_report(Tal& t) {
+  return build_year_report(t.store, t.balances, std::stoi(t.file.year_text));
+}
+
+std::string report_csv(YearReport& r, const CategoryNames& names) {
+  const std::string year = std::to_string(r.year);
+  std::string out = "section,period,category,name,in,out,net,balance\r\n";
+  if (r.has_opening) out += csv_row({"opening", year, "", "", "", "", "", amount_text(r.opening)});
+  for (int m = 0; m < kPeriods; ++m) {
+    if (m == kNoDate && r.records[kNoDate] == 0) continue;
+    const Flow& f = r.months[m];
+    const std::string period = m == kNoDate ? "undated" : year + "-" + two_digits(m + 1);
+    const std::string balance = m == kNoDate ? "" : amount_text(r.month_end[m]);
+    out += csv_row({"month", period, "", "", flow_cells(f, flow_net(f)), balance});
+  }
+  out += csv_row(
+      {"year", year, "", "", flow_cells(r.total, flow_net(r.total)), amount_text(r.closing)});
+  out += csv_row({"cleared", year, "", "", flow_cells(r.cleared, flow_net(r.cleared)),
+                  amount_text(r.cleared_balance)});
+  // In the order of the codes, as T shows them.
+  std::vector<const CategoryFigures*> sorted;
+  for (const CategoryFigures& c : r.categories) sorted.push_back(&c);
+  std::sort(sorted.begin(), sorted.end(),
+            [](const auto* a, const auto* b) { return a->code < b->code; });
+  for (const CategoryFigures* c : sorted) {
+    std::string code(c->code.begin(), c->code.end());
+    while (!code.empty() && code.back() == ' ') code.pop_back();
+    out += csv_row({"category", year, csv_text_cell(code),
+                    csv_text_cell(std::string(category_name(names, c->code))),
+                    flow_cells(c->year, flow_net(c->year)), ""});
+  }
+  return out;
+}
+
+int run_report(Tal& t, const std::vector<std::string>& words) {
+  const bool csv = words.size() == 2 && words[0] == "csv";
+  if (words.empty() || words.size() > 2 || (words.size() == 2 && !csv)) {
+    show_startup_message(t, kUsage);
+    return kExitCommandLine;
+  }
+  gather_file_name(t.file, words.back());
+  if (!check_file_name(t)) return kExitCommandLine;
+  if (!set_up_record_area(t)) {
+    show_startup_message(t, kNoMemory);
+    return kExitStopped;
+  }
+  if (!read_register_file(t)) return kExitStopped;
+  release_register_file(t.m.files(), t.file);
+  std::vector<std::string> problems;
+  const CategoryNames names = read_category_names(t, problems);
+  for (const std::string& p : problems) show_startup_message(t, p);
+  YearReport r = register_report(t);
+  const std::string text =
+      csv ? report_csv(r, names) : report_text(r, names, "YEAR REPORT " + t.file.year_text);
+  if (int err = t.m.console_export(text); err != 0) {
+    if (err != EPIPE)
+      show_startup_message(t, "tal: cannot write the report: " + std::string(std::strerror(err)));
+    return kExitStopped;
+  }
+  return kExitOk;
+}
+
+}  // namespace tal

@@ -1,0 +1,415 @@
+#include "report/report.h"
+
+#include <algorithm>
+#include <string>
+
+#include "pc/cp437.h"
+#include "register/dates.h"
+#include "register/record.h"
+
+namespace tal {
+
+namespace {
+
+constexpr std::string_view kForwardPayee = "Balance forward";
+
+// The name column of the month rows and the right ends of their figures.
+constexpr int kNameCol = 1;
+constexpr int kMonthFigureEnds[] = {21, 33, 45, 57};  // in, out, net, balance
+constexpr int kFigureWidth = 11;                      // a blank before each
+constexpr int kMonthBarCol = 59;
+constexpr int kMonthBarCells = 80 - kMonthBarCol;
+static_assert(std::size(kMonthFigureEnds) == 4);
+
+// The category rows: code, name, amount, share, bar.
+constexpr int kCodeCol = 1;
+constexpr int kCategoryNameCol = 5;
+constexpr int kCategoryNameWidth = 24;
+constexpr int kCategoryAmountEnd = 41;
+constexpr int kShareEnd = 48;
+constexpr int kCategoryBarCol = 50;
+constexpr int kCategoryBarCells = 80 - kCategoryBarCol;
+static_assert(kCategoryNameCol + kCategoryNameWidth < kCategoryAmountEnd - kFigureWidth);
+
+constexpr std::string_view kPeriodNames[] = {
+    "January", "February",  "March",   "April",    "May",      "June",    "July",
+    "August",  "September", "October", "November", "December", "No date",
+};
+static_assert(std::size(kPeriodNames) == kPeriods);
+
+Accumulator zero() {
+  Accumulator a;
+  clear_accumulator(a);
+  return a;
+}
+
+// The record's Amount as a positive magnitude.
+Accumulator magnitude(const uint8_t* record, AmountsState& scratch) {
+  load_amount(record, scratch.amount);
+  Accumulator a = zero();
+  add_digits(scratch.amount, a);
+  return a;
+}
+
+void add_flow(Flow& f, const Accumulator& amount, bool adds) {
+  add_digits(amount, adds ? f.in : f.out);
+}
+
+Flow zero_flow() {
+  return {zero(), zero()};
+}
+
+Accumulator net_of(const Flow& f, AmountsState& scratch) {
+  Accumulator total = f.in;
+  scratch.amount = f.out;
+  scratch.amount[0] = '-';
+  add_to_total(scratch, total);
+  return total;
+}
+
+// total + signed amount
+void add_signed(Accumulator& total, const Accumulator& amount, AmountsState& scratch) {
+  scratch.amount = amount;
+  add_to_total(scratch, total);
+}
+
+CategoryCode folded_category(const uint8_t* record) {
+  CategoryCode c{};
+  for (int i = 0; i < kCategory.width; ++i) c[i] = case_fold(record[kCategory.offset + i]);
+  return c;
+}
+
+std::string trimmed_field(const uint8_t* record, Field f) {
+  std::string s;
+  for (int i = 0; i < f.width && record[f.offset + i] != kEmpty; ++i)
+    s += static_cast<char>(record[f.offset + i]);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool category_empty(const uint8_t* record) {
+  for (int i = 0; i < kCategory.width; ++i)
+    if (record[kCategory.offset + i] != kEmpty && record[kCategory.offset + i] != ' ') return false;
+  return true;
+}
+
+// --- Ratios for the picture -------------------------------------------------
+// The money figures stay decimal text; a share and a bar length are ratios,
+// worked out on the cents as whole numbers: 900 Amounts of ten places stay
+// below 2 * 10^13 cents (odd characters included), so a part times 2000
+// stays far below 2^64.
+uint64_t cents(const Accumulator& a) {
+  uint64_t v = 0;
+  for (int i = 1; i < static_cast<int>(a.size()); ++i) v = v * 10 + (a[i] - '0');
+  return v;
+}
+
+bool is_zero(const Accumulator& a) {
+  return cents(a) == 0;
+}
+
+// `part` of `whole` in `units`, rounded half up; at least 1 for a part that
+// is not zero.
+int scaled(uint64_t part, uint64_t whole, int units) {
+  if (part == 0 || whole == 0) return 0;
+  const auto n = static_cast<int>((part * static_cast<uint64_t>(units) * 2 + whole) / (whole * 2));
+  return std::max(n, 1);
+}
+
+std::string bar(uint64_t part, uint64_t whole, int cells, BarStyle style) {
+  if (style.half == 0)
+    return std::string(scaled(part, whole, cells), static_cast<char>(style.full));
+  const int halves = scaled(part, whole, cells * 2);
+  std::string s(halves / 2, static_cast<char>(style.full));
+  if (halves % 2 != 0) s += static_cast<char>(style.half);
+  return s;
+}
+
+// "12.3%" of the whole, to a tenth of a percent.
+std::string share_text(uint64_t part, uint64_t whole) {
+  if (whole == 0) return "";
+  const auto tenths = static_cast<int>((part * 2000 + whole) / (whole * 2));
+  return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
+}
+
+// --- Lines ------------------------------------------------------------------
+
+std::string blank_line() {
+  return std::string(80, ' ');
+}
+
+void put_left(std::string& line, int col, std::string_view text, int width = 80) {
+  for (int i = 0; i < static_cast<int>(text.size()) && i < width && col + i < 80; ++i)
+    line[col + i] = text[i];
+}
+
+// A figure right aligned to `end`; one that does not fit shows as stars.
+void put_figure(std::string& line, int end, std::string_view text) {
+  const std::string shown = text.size() > static_cast<size_t>(kFigureWidth)
+                                ? std::string(kFigureWidth, '*')
+                                : std::string(text);
+  put_left(line, end - static_cast<int>(shown.size()) + 1, shown);
+}
+
+uint64_t largest_month_out(const YearReport& r) {
+  uint64_t m = 0;
+  for (const Flow& f : r.months) m = std::max(m, cents(f.out));
+  return m;
+}
+
+std::string month_row(std::string_view name, const Flow* flow, const Accumulator* balance) {
+  AmountsState scratch;
+  std::string line = blank_line();
+  put_left(line, kNameCol, name);
+  if (flow != nullptr) {
+    put_figure(line, kMonthFigureEnds[0], amount_text(flow->in));
+    put_figure(line, kMonthFigureEnds[1], amount_text(flow->out));
+    put_figure(line, kMonthFigureEnds[2], amount_text(net_of(*flow, scratch)));
+  }
+  if (balance != nullptr) put_figure(line, kMonthFigureEnds[3], amount_text(*balance));
+  return line;
+}
+
+struct Ranked {
+  const CategoryFigures* figures;
+  const Accumulator* amount;
+};
+
+// The categories with money on that side, largest first (equal ones by code).
+std::vector<Ranked> ranked(const YearReport& r, int period, bool in) {
+  std::vector<Ranked> v;
+  for (const CategoryFigures& c : r.categories) {
+    const Flow& f = period == kWholeYear ? c.year : c.periods[period];
+    const Accumulator& a = in ? f.in : f.out;
+    if (!is_zero(a)) v.push_back({&c, &a});
+  }
+  std::stable_sort(v.begin(), v.end(), [](const Ranked& a, const Ranked& b) {
+    const uint64_t x = cents(*a.amount), y = cents(*b.amount);
+    if (x != y) return x > y;
+    return a.figures->code < b.figures->code;
+  });
+  return v;
+}
+
+std::string category_row(const Ranked& c, const CategoryNames& names, uint64_t whole,
+                         uint64_t largest, BarStyle bars) {
+  std::string line = blank_line();
+  const CategoryCode& code = c.figures->code;
+  put_left(line, kCodeCol, std::string_view(reinterpret_cast<const char*>(code.data()), 3));
+  std::string_view name = category_name(names, code);
+  if (name.empty() && code == CategoryCode{' ', ' ', ' '}) name = "(no category)";
+  put_left(line, kCategoryNameCol, name, kCategoryNameWidth);
+  const uint64_t part = cents(*c.amount);
+  put_figure(line, kCategoryAmountEnd, amount_text(*c.amount));
+  put_figure(line, kShareEnd, share_text(part, whole));
+  put_left(line, kCategoryBarCol, bar(part, largest, kCategoryBarCells, bars));
+  return line;
+}
+
+void add_section(std::vector<std::string>& lines, const std::vector<Ranked>& rows,
+                 const CategoryNames& names, const Accumulator& whole, BarStyle bars) {
+  const uint64_t largest = rows.empty() ? 0 : cents(*rows.front().amount);
+  for (const Ranked& c : rows) lines.push_back(category_row(c, names, cents(whole), largest, bars));
+}
+
+std::string without_trailing_blanks(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// One UTF-8 character of the categories file as a code page 437 byte: "?"
+// for one the code page lacks or a broken sequence, a blank for a control.
+uint8_t cp437_of(std::string_view s, size_t& i) {
+  const auto b = static_cast<uint8_t>(s[i++]);
+  if (b < 0x20 || b == 0x7F) return ' ';
+  if (b < 0x80) return b;
+  const int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 ? 1 : -1;
+  if (extra < 0 || b > 0xF4) return '?';
+  char32_t c = b & (0x3F >> extra);
+  for (int k = 0; k < extra; ++k) {
+    if (i >= s.size() || (static_cast<uint8_t>(s[i]) & 0xC0) != 0x80) return '?';
+    c = (c << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
+  }
+  for (int x = 0x80; x < 0xFF; ++x)
+    if (pc::kCp437ToUnicode[x] == c) return static_cast<uint8_t>(x);
+  return '?';
+}
+
+}  // namespace
+
+Accumulator flow_net(const Flow& f) {
+  AmountsState scratch;
+  return net_of(f, scratch);
+}
+
+std::string_view period_name(int period) {
+  return kPeriodNames[period];
+}
+
+std::string amount_text(const Accumulator& a) {
+  AmountsState scratch;
+  return std::string(format_total(scratch, a).display);
+}
+
+uint16_t balance_forward_record(const StoreState& s) {
+  for (int p = s.first; p < s.end; p += kRecordSize) {
+    const uint8_t* r = s.area.data() + p;
+    const std::string number = trimmed_field(r, kNumber);
+    if (trimmed_field(r, kPayee) == kForwardPayee && (number == "DEP" || number == "DM") &&
+        category_empty(r))
+      return static_cast<uint16_t>(p);
+  }
+  return 0;
+}
+
+YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
+  update_balances(b, s);
+  YearReport r;
+  r.year = year;
+  r.months.fill(zero_flow());
+  r.total = zero_flow();
+  r.cleared = zero_flow();
+  r.opening = zero();
+  AmountsState scratch;
+  const uint16_t forward = balance_forward_record(s);
+  std::vector<std::pair<CategoryCode, int>> index;  // code, place in r.categories
+  for (int p = s.first; p < s.end; p += kRecordSize) {
+    const uint8_t* record = s.area.data() + p;
+    const bool adds = adds_to_balance(record);
+    const Accumulator amount = magnitude(record, scratch);
+    if (p == forward) {
+      r.has_opening = true;
+      load_amount(record, scratch.amount);
+      add_signed(r.opening, scratch.amount, scratch);
+      continue;
+    }
+    const auto date = record_date(record, year);
+    const int period = date ? date->month - 1 : kNoDate;
+    add_flow(r.months[period], amount, adds);
+    ++r.records[period];
+    add_flow(r.total, amount, adds);
+    if (record[kMark.offset] == 'X') add_flow(r.cleared, amount, adds);
+    const CategoryCode code = folded_category(record);
+    auto known =
+        std::find_if(index.begin(), index.end(), [&](const auto& e) { return e.first == code; });
+    if (known == index.end()) {
+      CategoryFigures c;
+      c.code = code;
+      c.periods.fill(zero_flow());
+      c.year = zero_flow();
+      r.categories.push_back(c);
+      index.emplace_back(code, static_cast<int>(r.categories.size()) - 1);
+      known = index.end() - 1;
+    }
+    CategoryFigures& c = r.categories[static_cast<size_t>(known->second)];
+    add_flow(c.periods[period], amount, adds);
+    add_flow(c.year, amount, adds);
+  }
+  Accumulator balance = r.opening;
+  for (int m = 0; m < kReportMonths; ++m) {
+    add_signed(balance, net_of(r.months[m], scratch), scratch);
+    r.month_end[m] = balance;
+  }
+  r.closing = record_count(s) > 0
+                  ? running_balance(b, s, static_cast<uint16_t>(s.end - kRecordSize))
+                  : zero();
+  r.cleared_balance = cleared_balance(b);
+  return r;
+}
+
+CategoryNames parse_category_names(std::string_view text) {
+  CategoryNames names;
+  int number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == '#') continue;
+    std::string name;
+    for (size_t i = 4; i < line.size();) name += static_cast<char>(cp437_of(line, i));
+    name = without_trailing_blanks(name);
+    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    if (line.size() < 5 || line[3] != ' ' || name.empty()) {
+      names.bad_lines.push_back(number);
+      continue;
+    }
+    CategoryCode code{};
+    for (int i = 0; i < 3; ++i) code[i] = case_fold(static_cast<uint8_t>(line[i]));
+    auto known = std::find_if(names.entries.begin(), names.entries.end(),
+                              [&](const auto& e) { return e.first == code; });
+    if (known != names.entries.end()) {
+      known->second = name;
+    } else {
+      names.entries.emplace_back(code, name);
+    }
+  }
+  return names;
+}
+
+std::string_view category_name(const CategoryNames& names, const CategoryCode& code) {
+  for (const auto& [c, name] : names.entries)
+    if (c == code) return name;
+  return {};
+}
+
+std::string month_heading() {
+  std::string line = blank_line();
+  put_left(line, kNameCol, "Month");
+  const std::string_view heads[] = {"In", "Out", "Net", "Balance"};
+  for (int i = 0; i < 4; ++i) put_figure(line, kMonthFigureEnds[i], heads[i]);
+  put_left(line, kMonthBarCol, "Money out");
+  return line;
+}
+
+std::vector<ReportLine> month_lines(YearReport& r, BarStyle bars) {
+  std::vector<ReportLine> lines;
+  if (r.has_opening) lines.push_back({month_row("Opening", nullptr, &r.opening)});
+  const uint64_t largest = largest_month_out(r);
+  for (int m = 0; m < kPeriods; ++m) {
+    if (m == kNoDate && r.records[kNoDate] == 0) continue;
+    std::string line =
+        month_row(period_name(m), &r.months[m], m == kNoDate ? nullptr : &r.month_end[m]);
+    put_left(line, kMonthBarCol, bar(cents(r.months[m].out), largest, kMonthBarCells, bars));
+    lines.push_back({line, m});
+  }
+  lines.push_back({month_row("Year", &r.total, &r.closing)});
+  lines.push_back({month_row("Cleared", &r.cleared, &r.cleared_balance)});
+  return lines;
+}
+
+std::string category_heading() {
+  std::string line = blank_line();
+  put_left(line, kCodeCol, "Category");
+  put_figure(line, kCategoryAmountEnd, "Money out");
+  put_figure(line, kShareEnd, "Share");
+  return line;
+}
+
+std::vector<std::string> category_lines(YearReport& r, const CategoryNames& names, int period,
+                                        BarStyle bars) {
+  const Flow& whole = period == kWholeYear ? r.total : r.months[period];
+  std::vector<std::string> lines;
+  add_section(lines, ranked(r, period, false), names, whole.out, bars);
+  std::string in_heading = blank_line();
+  put_left(in_heading, kCodeCol, "Money in");
+  lines.push_back(in_heading);
+  add_section(lines, ranked(r, period, true), names, whole.in, bars);
+  return lines;
+}
+
+std::string report_text(YearReport& r, const CategoryNames& names, std::string_view title) {
+  std::string out = std::string(title) + "\n\n";
+  auto add = [&out](const std::string& line) { out += without_trailing_blanks(line) + "\n"; };
+  add(month_heading());
+  for (const ReportLine& l : month_lines(r, kTextBars)) add(l.text);
+  out += "\n";
+  add(category_heading());
+  for (const std::string& l : category_lines(r, names, kWholeYear, kTextBars)) add(l);
+  return out;
+}
+
+}  // namespace tal

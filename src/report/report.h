@@ -1,0 +1,115 @@
+// The year report: where the money of the register went, month by month
+// and category by category, and the same figures as lines of text; the
+// names the user gives the category codes; the record that carries a new
+// year's opening balance. A model room: it reads the record store, the
+// running balances and the decimal arithmetic of amounts/, and the text of
+// the categories file it is handed; it draws nothing and reads no file.
+// Every money figure is an accumulator of amounts.h, so the totals are the
+// ones C, B and T give, to the cent.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "amounts/amounts.h"
+#include "amounts/balances.h"
+#include "register/store.h"
+
+namespace tal {
+
+inline constexpr int kReportMonths = 12;
+inline constexpr int kNoDate = 12;   // the period of the records without a date
+inline constexpr int kPeriods = 13;  // the twelve months and the undated records
+inline constexpr int kWholeYear = -1;
+
+// Money in and money out, each a positive magnitude.
+struct Flow {
+  Accumulator in{};
+  Accumulator out{};
+};
+
+// in - out, signed.
+Accumulator flow_net(const Flow& f);
+
+struct CategoryFigures {
+  CategoryCode code{};  // folded, as T compares it
+  std::array<Flow, kPeriods> periods{};
+  Flow year{};
+};
+
+struct YearReport {
+  int year = 0;
+  std::array<Flow, kPeriods> months{};
+  std::array<int, kPeriods> records{};  // records counted in each period
+  // The balance of the opening and the dated records through each month's end.
+  std::array<Accumulator, kReportMonths> month_end{};
+  Flow total{};                   // every record but the opening
+  Accumulator closing{};          // the balance through the last record: what C shows there
+  Flow cleared{};                 // the records marked "X", the opening left out
+  Accumulator cleared_balance{};  // what B shows
+  bool has_opening = false;
+  Accumulator opening{};                    // the Balance forward record's signed amount
+  std::vector<CategoryFigures> categories;  // in the order first met
+};
+
+// The record that brings last year's balance into a new year's register
+// (tal --new-year writes it): the first record whose Payee/Note reads
+// "Balance forward", whose Number is "DEP" or "DM" and whose Category is
+// empty. Its position, or 0 when there is none.
+uint16_t balance_forward_record(const StoreState& s);
+
+// The figures of the register of `year`; brings the balances up to date.
+YearReport build_year_report(const StoreState& s, BalancesState& b, int year);
+
+// Category names: "UTL Utilities", a line a category.
+struct CategoryNames {
+  std::vector<std::pair<CategoryCode, std::string>> entries;  // names in code page 437
+  std::vector<int> bad_lines;                                 // numbered from 1
+};
+// Reads the file's text (UTF-8): the three characters of the code, a
+// blank, the name; "#" begins a comment line; empty lines are skipped. A
+// later line for the same code replaces the earlier one. Characters
+// outside code page 437 become "?".
+CategoryNames parse_category_names(std::string_view text);
+// The name given to a (folded) code; empty when none.
+std::string_view category_name(const CategoryNames& names, const CategoryCode& code);
+
+// --- The report as lines of text (code page 437) ---------------------------
+
+// The bar characters: the screen's blocks, or "#" for standard output.
+struct BarStyle {
+  uint8_t full;
+  uint8_t half;  // 0: none, a half cell rounds up to a whole one
+};
+inline constexpr BarStyle kScreenBars{0xDB, 0xDD};
+inline constexpr BarStyle kTextBars{'#', 0};
+
+struct ReportLine {
+  std::string text;
+  int period = -2;  // the month (0 to 11) or kNoDate of a month row; -2 for others
+};
+
+std::string month_heading();
+// Opening (when there is one), January to December, No date (when there
+// are undated records), Year, Cleared.
+std::vector<ReportLine> month_lines(YearReport& r, BarStyle bars);
+// The heading over the categories of money out.
+std::string category_heading();
+// The categories by money out, largest first, then the line "Money in" and
+// the categories by money in: of the year, or of one period.
+std::vector<std::string> category_lines(YearReport& r, const CategoryNames& names, int period,
+                                        BarStyle bars);
+// "January" to "December"; "No date" for kNoDate.
+std::string_view period_name(int period);
+
+// An accumulator's display text ("-17.25").
+std::string amount_text(const Accumulator& a);
+
+// The whole report as text for standard output: a title, the months, a
+// blank line, the categories of the year; each line ends in "\n".
+std::string report_text(YearReport& r, const CategoryNames& names, std::string_view title);
+
+}  // namespace tal

@@ -16,6 +16,15 @@ namespace {
 constexpr std::string_view kFileTail = "/tal/payees";
 constexpr size_t kLargestPayeesFile = 16u << 20;  // far more than any user's rules or pairs
 
+// Where a proposal came from, as the review names it.
+constexpr std::string_view kSourceWords[] = {
+    "rule",       // the user's rules file
+    "learned",    // the learned pairs file
+    "register",   // this year's register
+    "last year",  // last year's register beside it
+};
+static_assert(std::size(kSourceWords) == static_cast<size_t>(PayeeSource::last_year) + 1);
+
 std::string env(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr ? v : "";
@@ -197,9 +206,7 @@ std::string learn_line_payees(Tal& t, const Statement& statement,
 }
 
 std::string_view payee_source_word(PayeeSource source) {
-  constexpr std::string_view kWords[] = {"rule", "learned", "register", "last year"};
-  static_assert(std::size(kWords) == static_cast<size_t>(PayeeSource::last_year) + 1);
-  return kWords[static_cast<size_t>(source)];
+  return kSourceWords[static_cast<size_t>(source)];
 }
 
 }  // namespace tal

@@ -68,20 +68,28 @@ std::string problem(const std::string& path, int err) {
          "; read without it";
 }
 
-// Last year's register beside this one, as record bytes (FFh for "~");
-// nothing past the capacity or a Ctrl-Z.
+// Last year's register beside this one, as record bytes (FFh for "~"): a
+// record a line, its line end CR LF or LF alone; nothing past the capacity
+// or a Ctrl-Z.
 int read_last_year(Tal& t, std::vector<uint8_t>& records) {
   const std::string name = last_year_name(t.file.file_name);
   std::string bytes;
   if (name.empty()) return 0;
-  if (int err = read_text_file(t.m.files(), name, bytes, kAreaSize)) return err;
+  if (int err = read_text_file(t.m.files(), name, bytes, kAreaSize + kRecordCapacity)) return err;
   if (const size_t end = bytes.find(static_cast<char>(kCtrlZ)); end != std::string::npos)
     bytes.resize(end);
-  const size_t whole = std::min<size_t>(bytes.size() / kRecordSize, kRecordCapacity);
-  records.reserve(whole * kRecordSize);
-  for (size_t i = 0; i < whole * kRecordSize; ++i) {
-    const auto b = static_cast<uint8_t>(bytes[i]);
-    records.push_back(b == kFileEmpty ? kEmpty : b);
+  std::string_view rest = bytes;
+  for (int n = 0; n < kRecordCapacity && !rest.empty(); ++n) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (int i = 0; i < kRecordSize; ++i) {
+      const auto b = i < static_cast<int>(line.size()) && i < kLineEnd
+                         ? static_cast<uint8_t>(line[i])
+                         : kEmpty;
+      records.push_back(b == kFileEmpty ? kEmpty : b);
+    }
   }
   return 0;
 }

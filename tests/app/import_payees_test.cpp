@@ -124,6 +124,19 @@ TEST_F(ImportPayees, YesTakesTheUsersPayeesAndLearnsFromTheMatches) {
             rec("DEP", "3", "2", "Paycheck", "PAY", "2200.00", "DIRECT DEP HARMON", "X"));
 }
 
+// Last year's register with its lines ending in LF alone, a record after
+// the one that names Netflix.
+TEST_F(ImportPayees, LastYearWithLfLineEndsIsReadToo) {
+  std::string lf = rec("DM", "11", "1", "Gas", "CAR", "30.00") + kLastYear;
+  for (size_t at; (at = lf.find("\r\n")) != std::string::npos;) lf.erase(at, 1);
+  write("CHECKS.25", lf);
+  Rig rig{disk_};
+  rig.m.terminal = false;
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 0);
+  EXPECT_EQ(read("CHECKS.26"),
+            r1 + r2 + marked(r3, 'X') + starbucks + netflix + gym + fee + mortgage);
+}
+
 TEST_F(ImportPayees, AFileThatCannotBeReadIsToldAndLeftOut) {
   write("config/tal/payees", "GYM = Iron Works Gym ; HLT\nno rule here\n");
   Rig rig{disk_};

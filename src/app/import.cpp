@@ -5,6 +5,7 @@
 #include <span>
 
 #include "app/options.h"
+#include "app/payees.h"
 #include "app/tal.h"
 #include "browser/review.h"
 #include "register/file.h"
@@ -105,7 +106,12 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   const Statement& statement = *t.import.statement;
   const std::vector<Proposal> proposals =
       match_statement(statement, register_records(t), register_year(t.file.year_text));
-  ImportResult result = apply_import(register_records(t), statement, proposals);
+  // The user's payees for the new records.
+  PayeeMemoryRead payees = read_payee_memory(t);
+  for (const std::string& p : payees.problems) show_startup_message(t, p);
+  const LinePayees found = propose_line_payees(payees.memory, statement, proposals);
+  ImportResult result =
+      apply_import(register_records(t), with_line_payees(statement, found), proposals);
   if (result.error.empty()) result.error = import_capacity_error(t, result.added);
   if (!result.error.empty()) {
     show_startup_message(t, "tal: " + t.file.file_name + ": " + result.error);
@@ -122,6 +128,8 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
       return kExitStopped;
     }
   }
+  if (std::string e = learn_line_payees(t, statement, proposals); !e.empty())
+    show_startup_message(t, e);
   t.m.console_out(summary_text(summarize_import(statement, proposals, result)));
   return kExitOk;
 }

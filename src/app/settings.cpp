@@ -49,8 +49,8 @@ std::string_view unusable(std::string_view contents) {
   return {};
 }
 
-// Creates the folder and the folders above it that are missing; 0 or the
-// error number.
+}  // namespace
+
 int make_folders(pc::Files& files, const std::string& folder) {
   pc::FileInfo info;
   int err = files.info(folder, info);
@@ -62,6 +62,8 @@ int make_folders(pc::Files& files, const std::string& folder) {
   err = files.make_folder(folder, 0700);
   return err == EEXIST ? 0 : err;
 }
+
+namespace {
 
 // The settings file a symbolic link leads to, so that the link stays.
 std::string resolved(pc::Files& files, const std::string& path) {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tal {
@@ -13,6 +14,7 @@ struct Tal;
 struct BrowserState {
   bool search_flag = false;
   uint16_t saved_position = 0;
+  std::string list_find;  // the text "/" last found in the register list
 };
 
 void main_menu(Tal& t);

@@ -1,9 +1,12 @@
 // F2: the register list, one row per record with the running balance.
+#include <optional>
 #include <string>
 
 #include "amounts/balances.h"
 #include "browser/view_screen.h"
 #include "browser/views.h"
+#include "register/order.h"
+#include "statement/match.h"
 
 namespace tal {
 
@@ -18,6 +21,17 @@ constexpr std::string_view kTitle = " REGISTER LIST ";
 constexpr std::string_view kListNotice =
     " UP DOWN PAGE UP PAGE DOWN HOME END move  ENTER or F2 go to record  ESCAPE back";
 static_assert(kListNotice.size() <= pc::kCols);
+
+// "/" asks for a text on row 23, "N" finds it again, "S" sorts by date.
+constexpr std::string_view kFindPrompt = " FIND (ENTER finds, ESCAPE back): ";
+constexpr std::string_view kNotFound = " NOT FOUND: ";
+constexpr std::string_view kSortPrompt =
+    " SORT THE REGISTER BY DATE? (Y sorts, any other key back)";
+constexpr std::string_view kSorted = " SORTED BY DATE; F4 in the main menu takes it back";
+constexpr size_t kLongestFind = 40;
+static_assert(kFindPrompt.size() + kLongestFind < pc::kCols && kSortPrompt.size() < pc::kCols);
+constexpr uint8_t kScanN = 0x31;
+constexpr uint8_t kScanBackspace = 0x0E;
 
 uint16_t position_of(const Tal& t, int index) {
   return static_cast<uint16_t>(t.store.first + index * kRecordSize);
@@ -48,6 +62,108 @@ void draw_rows(Tal& t, const ListCursor& c) {
   draw_title(t, c);
 }
 
+// A text typed on row 23 after the prompt; nothing after ESCAPE.
+std::optional<std::string> ask_text(Tal& t, std::string_view prompt) {
+  std::string text;
+  for (;;) {
+    view::put_row(t, kNoticeRow, std::string(prompt) + text, t.screen.normal);
+    set_cursor(t, {kNoticeRow, static_cast<int>(prompt.size() + text.size())});
+    const uint16_t key = read_key_with_colours(t);
+    const uint8_t scan = scan_of(key);
+    const uint8_t ch = key & 0xFF;
+    if (scan == kScanEscape) return std::nullopt;
+    if (scan == kScanEnter) return text;
+    if (scan == kScanBackspace && !text.empty()) {
+      text.pop_back();
+    } else if (ch >= 0x20 && ch <= 0x7E && scan != kScanBackspace && text.size() < kLongestFind) {
+      text += static_cast<char>(ch);
+    } else {
+      error_tone(t);
+    }
+  }
+}
+
+// The list's own commands besides the moves.
+struct ListCommands {
+  Tal& t;
+  ListCursor& c;
+  bool message = false;  // row 23 holds a message until the next key
+
+  void say(std::string_view text) {
+    view::put_row(t, kNoticeRow, text, t.screen.normal);
+    message = true;
+  }
+
+  void select(int index) {
+    c.selected = index;
+    if (c.selected < c.top || c.selected >= c.top + c.shown)
+      c.top = std::max(0, std::min(c.selected - kRows / 2, c.count - kRows));
+  }
+
+  // The next record from the one after the highlighted that holds the text.
+  void find_next() {
+    const std::string& text = t.browser.list_find;
+    if (auto found = find_text(t.store, text, c.selected + 1)) {
+      select(*found);
+      acknowledge_tone(t);
+      return;
+    }
+    not_found_tone(t);
+    say(std::string(kNotFound) + text);
+  }
+
+  void find() {
+    std::optional<std::string> text = ask_text(t, kFindPrompt);
+    cursor_menu(t);
+    view::put_row(t, kNoticeRow, kListNotice, t.screen.normal);
+    if (!text || text->empty()) return;
+    t.browser.list_find = *text;
+    find_next();
+  }
+
+  // Sorts by date after Y, as one undo step; the highlighted and the
+  // current record stay the same records.
+  void sort() {
+    say(kSortPrompt);
+    const uint8_t answer = static_cast<uint8_t>(read_key_with_colours(t) & 0xFF) | 0x20;
+    view::put_row(t, kNoticeRow, kListNotice, t.screen.normal);
+    message = false;
+    if (answer != 'y') return;
+    const int current = (t.store.current - t.store.first) / kRecordSize;
+    undo_begin(t.undo, t.store);
+    const std::vector<int> moved = sort_by_date(t.store, register_year(t.file.year_text));
+    undo_commit(t.undo, t.store);
+    t.store.current = position_of(t, moved[current]);
+    select(moved[c.selected]);
+    acknowledge_tone(t);
+    say(kSorted);
+  }
+
+  // The list's notice again in place of a message.
+  void restore() {
+    if (!message) return;
+    view::put_row(t, kNoticeRow, kListNotice, t.screen.normal);
+    message = false;
+  }
+
+  // Carries out the key; false when it is none of the list's.
+  bool carry_out(uint16_t key) {
+    restore();
+    const uint8_t scan = scan_of(key);
+    if ((key & 0xFF) == '/') {
+      find();
+    } else if (scan == kScanN && !t.browser.list_find.empty()) {
+      find_next();
+    } else if (scan == kScanS) {
+      sort();
+    } else {
+      return false;
+    }
+    draw_rows(t, c);
+    return true;
+  }
+};
+
 }  // namespace
 
 bool show_register_list(Tal& t) {
@@ -61,8 +177,13 @@ bool show_register_list(Tal& t) {
   view::put_row(t, kHeadingRow, record_heading(true), t.screen.normal);
   view::put_row(t, kNoticeRow, kListNotice, t.screen.normal);
   draw_rows(t, c);
+  ListCommands commands{t, c};
   for (;;) {
-    const uint16_t key = read_list_key(t, c, [&] { draw_rows(t, c); });
+    const uint16_t key = read_list_key(t, c, [&] {
+      commands.restore();
+      draw_rows(t, c);
+    });
+    if (commands.carry_out(key)) continue;
     const uint8_t scan = scan_of(key);
     if (scan == kScanEnter || key == pc::kKeyF2) {
       restore_screen(t, saved);

@@ -5,6 +5,8 @@
 #include "app/tal.h"
 #include "browser/browser.h"
 #include "browser/report_screen.h"
+#include "register/order.h"
+#include "statement/match.h"
 
 namespace tal {
 
@@ -18,6 +20,8 @@ constexpr Pos kDeletePromptCursor{kMenuRow, 22};
 constexpr int kMenuBlanks = 54;  // cover the title bar's words for the prompt
 
 constexpr uint16_t kPause = 200;  // after a confirmed step and after a failed search
+
+constexpr uint8_t kScanF7 = 0x41;  // repeat the record a month later
 
 // The commands of the main menu.
 enum class Command {
@@ -46,6 +50,7 @@ enum class Command {
   reconcile,
   undo,
   year_report,
+  repeat,
   unknown,
 };
 
@@ -82,6 +87,7 @@ constexpr CommandRule kRules[] = {
     {Command::reconcile, STATUS_EMPTY},
     {Command::undo, kNever},  // refused when nothing is left to take back
     {Command::year_report, kNever},
+    {Command::repeat, STATUS_EMPTY | STATUS_FULL},
 };
 static_assert(std::size(kRules) == static_cast<size_t>(Command::unknown));
 
@@ -148,6 +154,8 @@ Command command_of(uint8_t scan, bool shift) {
       return Command::undo;
     case scan_of(pc::kKeyF6):
       return Command::year_report;
+    case kScanF7:
+      return Command::repeat;
     default:
       return Command::unknown;
   }
@@ -252,6 +260,31 @@ void mark_cleared(Tal& t) {
   acknowledge_tone(t);
 }
 
+// F7: a copy of the current record at the end of the register, a month
+// later, a check with the next sequential number, the Mark empty; then the
+// editor on it. A December record is refused: its next month is next year's.
+void repeat_record(Tal& t) {
+  StoreState& s = t.store;
+  std::array<uint8_t, kRecordSize> copy;
+  std::copy_n(current_record(s), kRecordSize, copy.begin());
+  if (!date_a_month_later(copy.data(), register_year(t.file.year_text))) {
+    error_tone(t);
+    return;
+  }
+  s.current = s.end;
+  s.end = static_cast<uint16_t>(s.end + kRecordSize);
+  std::copy(copy.begin(), copy.end(), current_record(s));
+  if (is_digit(copy[kNumber.offset])) {
+    const std::string number = next_check_number(s);
+    uint8_t* field = current_record(s) + kNumber.offset;
+    std::fill_n(field, kNumber.width, kEmpty);
+    std::copy(number.begin(), number.end(), field);
+  }
+  click(t);
+  edit_with_notice(t);
+  acknowledge_tone(t);
+}
+
 // Empty positions go to the file as "~".
 void quit(Tal& t) {
   for (int i = t.store.first; i < t.store.end; ++i)
@@ -349,6 +382,9 @@ Next carry_out(Tal& t, Command c) {
     case Command::year_report:
       show_year_report(t);
       return Next::key;
+    case Command::repeat:
+      repeat_record(t);
+      return Next::redisplay;
     case Command::unknown:
       break;
   }
@@ -365,6 +401,7 @@ bool changes_register(Command c) {
     case Command::mark_cleared:
     case Command::hand_written:
     case Command::batch_print:
+    case Command::repeat:
       return true;
     default:
       return false;  // a reconcile makes its own step

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/payees.h"
 #include "app/tal.h"
 #include "browser/view_screen.h"
 #include "browser/views.h"
@@ -86,6 +87,24 @@ std::string record_brief(const uint8_t* r) {
   return s;
 }
 
+// The payee proposed for a new line, as its row shows it after the Number;
+// nothing while the line keeps the bank's text (P).
+std::string payee_proposal_text(const std::optional<PayeeProposal>& p, bool bank_text) {
+  if (!p || bank_text) return "";
+  std::string s = " " + p->fill.payee;
+  if (!p->fill.category.empty()) s += " / " + p->fill.category;
+  return s;
+}
+
+// The detail of a highlighted line with a payee proposal: the bank's text,
+// where the proposal came from, and what P switches to.
+std::string payee_detail_text(const StatementLine& line, const PayeeProposal& p, bool bank_text) {
+  std::string s = " Bank: \"" + shown_text(line.name, 30) + "\"  proposal: ";
+  s += payee_source_word(p.source);
+  s += bank_text ? "  P: the proposal" : "  P: the bank text";
+  return s;
+}
+
 struct Review {
   Review(Tal& tal, const Statement& st, std::string_view n) : t(tal), statement(st), name(n) {}
   Tal& t;
@@ -95,6 +114,8 @@ struct Review {
   std::vector<bool> taken;  // one a line
   ListCursor cursor;
   std::string message;
+  LinePayees payees;            // the user's payee for each new line, when found
+  std::vector<bool> bank_text;  // P: the line keeps the bank's text
 
   const uint8_t* record(int index) const {
     return t.store.area.data() + t.store.first + index * kRecordSize;
@@ -118,7 +139,7 @@ struct Review {
         break;
       case ProposalKind::new_record:
         if (auto r = record_for_line(line)) {
-          s += field(r->data(), kNumber);
+          s += field(r->data(), kNumber) + payee_proposal_text(payees[i], bank_text[i]);
         } else {
           s = "amount too large for a record";
         }
@@ -190,6 +211,9 @@ struct Review {
 
   void draw_message() {
     std::string s = message;
+    const int i = cursor.selected;
+    if (s.empty() && i < cursor.count && payees[i])
+      s = payee_detail_text(statement.lines[i], *payees[i], bank_text[i]);
     if (s.empty()) {
       s = statement.closing_balance
               ? " Closing balance " + cents_text(*statement.closing_balance) + " from the statement"
@@ -209,6 +233,7 @@ struct Review {
       view::put_row(t, kFirstRow + i, row_text(index), attr);
     }
     draw_title();
+    draw_message();
   }
 
   void draw_all() {
@@ -237,8 +262,9 @@ struct Review {
     // A span of bool needs contiguous storage.
     std::unique_ptr<bool[]> flags(new bool[accepted.size() + 1]);
     for (size_t i = 0; i < accepted.size(); ++i) flags[i] = accepted[i];
-    ImportResult result = apply_import(records, statement, proposals,
-                                       std::span<const bool>(flags.get(), accepted.size()));
+    ImportResult result =
+        apply_import(records, with_line_payees(statement, payees, bank_text), proposals,
+                     std::span<const bool>(flags.get(), accepted.size()));
     if (result.error.empty()) result.error = import_capacity_error(t, result.added);
     if (!result.error.empty()) {
       message = " " + result.error;
@@ -271,6 +297,8 @@ struct Review {
     }
     if (end == ReconcileEnd::kept) {
       undo_commit(t.undo, s);
+      if (std::string e = learn_line_payees(t, statement, proposals, accepted); !e.empty())
+        t.app.deferred_errors.push_back(e);
       return ReviewEnd::imported;
     }
     undo_cancel(t.undo, s);
@@ -289,6 +317,10 @@ ReviewEnd review_import(Tal& t, const Statement& statement, std::string_view nam
       match_statement(statement, {s.area.data() + s.first, static_cast<size_t>(s.end - s.first)},
                       register_year(t.file.year_text));
   r.taken.assign(r.proposals.size(), true);
+  PayeeMemoryRead memory = read_payee_memory(t);
+  for (std::string& e : memory.problems) t.app.deferred_errors.push_back(std::move(e));
+  r.payees = propose_line_payees(memory.memory, statement, r.proposals);
+  r.bank_text.assign(r.proposals.size(), false);
   r.cursor.count = static_cast<int>(r.proposals.size());
   r.cursor.shown = kRows;
   r.draw_all();
@@ -298,6 +330,11 @@ ReviewEnd review_import(Tal& t, const Statement& statement, std::string_view nam
     if (scan == scan_of(pc::kKeySpace) && r.cursor.count > 0 && r.takeable(r.cursor.selected)) {
       r.taken[r.cursor.selected] = !r.taken[r.cursor.selected];
       r.draw_counts();
+      r.draw_rows();
+      continue;
+    }
+    if (scan == kScanP && r.cursor.count > 0 && r.payees[r.cursor.selected]) {
+      r.bank_text[r.cursor.selected] = !r.bank_text[r.cursor.selected];
       r.draw_rows();
       continue;
     }

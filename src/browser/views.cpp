@@ -27,11 +27,12 @@ constexpr int kNoticeWidth = pc::kCols - kNoticeCol;
 
 // Row 23 for each mode; the main menu's is the start-up notice.
 constexpr std::string_view kNotices[] = {
-    kStartupNotice,                                                        // main menu
-    "ENTER next field  ESCAPE ends  PAGE UP and PAGE DOWN show help",      // editing
-    "ENTER next field  ESCAPE searches  PAGE UP and PAGE DOWN show help",  // searching
+    kStartupNotice,                                                         // main menu
+    "ENTER next field  ESCAPE ends  PAGE UP and PAGE DOWN show help",       // editing
+    "ENTER next field  ESCAPE searches  PAGE UP and PAGE DOWN show help",   // searching
+    "TAB a payee used before  ENTER next  ESCAPE ends  PAGE UP/DOWN help",  // editing Payee/Note
 };
-static_assert(std::size(kNotices) == 3);
+static_assert(std::size(kNotices) == 4);
 constexpr bool notices_fit() {
   for (std::string_view n : kNotices)
     if (n.size() > static_cast<size_t>(kNoticeWidth)) return false;

@@ -91,7 +91,7 @@ bool undo_change(Tal& t);
 
 // The notice on row 23 for the main menu and the editor, from column 11;
 // the rest of the row is left empty.
-enum class Notice { main_menu, editing, searching };
+enum class Notice { main_menu, editing, searching, editing_payee };
 void show_notice(Tal& t, Notice notice);
 
 }  // namespace tal

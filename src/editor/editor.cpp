@@ -5,7 +5,9 @@
 #include <string_view>
 
 #include "app/tal.h"
+#include "payees/payees.h"
 #include "pc/cp437.h"
+#include "statement/match.h"
 
 namespace tal {
 
@@ -315,9 +317,69 @@ Outcome date_key(Tal& t, uint16_t key, bool month) {
   return Outcome::stay;
 }
 
+// The field's cells from its start to the insertion point.
+std::string typed_text(Tal& t) {
+  const FieldEditState& f = t.form.field;
+  std::string s;
+  for (int col = f.start.col; col < f.insertion.col; ++col)
+    s += static_cast<char>(cell_at(t, {f.start.row, col}).ch);
+  return s;
+}
+
+// Writes a field of the current record, and its cells in the form.
+void put_record_field(Tal& t, EditField f, const uint8_t* bytes) {
+  const FieldPlace& place = kFieldPlaces[f];
+  uint8_t* record = current_record(t.store) + place.field.offset;
+  const Pos at{place.label_at.row, place.label_at.col + static_cast<int>(place.label.size())};
+  for (int i = 0; i < place.field.width; ++i) {
+    record[i] = bytes[i];
+    cell_at(t, {at.row, at.col + i}).ch = bytes[i];
+  }
+}
+
+bool all_empty(std::span<const uint8_t> bytes) {
+  return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == kEmpty; });
+}
+
+// TAB in Payee/Note (EDITING only): what was typed completed to the most
+// recent payee of the register that begins with it, then the next such
+// payee, then what was typed; an empty Category and Amount are filled from
+// the payee's record.
+Outcome complete_payee(Tal& t) {
+  PayeeCycle& c = t.editor.payee_cycle;
+  StoreState& s = t.store;
+  uint8_t* record = current_record(s);
+  const std::span<const uint8_t> records{s.area.data() + s.first,
+                                         static_cast<size_t>(s.end - s.first)};
+  if (!c.active) {
+    c.active = true;
+    c.typed = typed_text(t);
+    c.found = payee_completions(records, register_year(t.file.year_text), c.typed,
+                                (s.current - s.first) / kRecordSize);
+    c.at = -1;
+    std::copy_n(record + kCategory.offset, kCategory.width, c.category.begin());
+    std::copy_n(record + kAmount.offset, kAmount.width, c.amount.begin());
+  }
+  if (c.found.empty()) return refuse(t);
+  c.at = c.at + 1 == static_cast<int>(c.found.size()) ? -1 : c.at + 1;
+  const uint8_t* from = c.at < 0 ? nullptr : records.data() + c.found[c.at] * kRecordSize;
+  erase_field(t);
+  put_all(t, from ? record_text(from, kPayee.offset, kPayee.width) : c.typed);
+  const FormState kept = t.form;
+  const Pos cursor = get_cursor(t);
+  if (all_empty(c.category))
+    put_record_field(t, kCategoryField, from ? from + kCategory.offset : c.category.data());
+  if (all_empty(c.amount))
+    put_record_field(t, kAmountField, from ? from + kAmount.offset : c.amount.data());
+  t.form = kept;
+  set_cursor(t, cursor);
+  return Outcome::stay;
+}
+
 Outcome text_key(Tal& t, uint16_t key, EditField which) {
   const uint8_t scan = scan_of(key);
   const uint8_t ch = key & 0xFF;
+  if (scan != kScanTab) t.editor.payee_cycle.active = false;
   switch (scan) {
     case kScanEscape:
       return Outcome::end;
@@ -327,6 +389,7 @@ Outcome text_key(Tal& t, uint16_t key, EditField which) {
       if (!field_erase(t)) return refuse(t);
       return Outcome::stay;
     case kScanTab:
+      if (which == kPayeeField && !searching(t.store)) return complete_payee(t);
       if (which != kCategoryField) break;
       if (t.categories.last_listed[0] == '~') return refuse(t);
       erase_field(t);
@@ -437,6 +500,10 @@ std::span<const HelpEntry> category_help(Tal& t) {
 
 void enter_field(Tal& t, EditField f) {
   const FieldPlace& place = kFieldPlaces[f];
+  t.editor.payee_cycle.active = false;
+  // Row 23 names TAB while it completes a payee.
+  if (!searching(t.store))
+    show_notice(t, f == kPayeeField ? Notice::editing_payee : Notice::editing);
   std::span<const HelpEntry> help = f == kCategoryField ? category_help(t) : place.help;
   show_title_bar(t, searching(t.store) ? kSearchingTitle : kEditingTitle, help);
   set_cursor(t, place.label_at);
@@ -458,6 +525,11 @@ EditField field_after(const StoreState& s, EditField f) {
 }
 
 }  // namespace
+
+std::string next_check_number(const StoreState& s) {
+  std::array<char, 6> buffer{};
+  return std::string(next_sequential_number(s, buffer));
+}
 
 void edit_record(Tal& t) {
   redraw_form(t);

@@ -226,12 +226,15 @@ std::optional<RecordBytes> record_for_line(const StatementLine& line) {
   put(r, kNumber, number);
   put(r, kMonth, std::to_string(line.date.month));
   put(r, kDay, std::to_string(line.date.day));
-  put(r, kPayee, register_text(line.name, kPayee.width));
+  // With the user's payee, the bank's text goes into an empty Memo.
+  const bool named = !line.payee.empty();
+  put(r, kPayee, register_text(named ? line.payee : line.name, kPayee.width));
+  put(r, kCategory, register_text(line.category, kCategory.width));
   std::string amount = std::to_string(cents / 100) + "." +
                        static_cast<char>('0' + cents % 100 / 10) +
                        static_cast<char>('0' + cents % 10);
   put(r, kAmount, amount);
-  put(r, kMemo, register_text(line.memo, kMemo.width));
+  put(r, kMemo, register_text(named && line.memo.empty() ? line.name : line.memo, kMemo.width));
   put(r, kMark, "X");
   r[kLineEnd] = '\r';
   r[kLineEnd + 1] = '\n';

@@ -60,6 +60,8 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
 // and Memo from its name and memo, cut to their widths, characters the
 // register cannot hold replaced by "?"; Category empty; Amount its absolute
 // value with two decimals; Mark "X". Nothing for an amount above 9999999.99.
+// A line with the user's payee has it and its category in place of the
+// name, and the name in the Memo when the line has no memo.
 std::optional<RecordBytes> record_for_line(const StatementLine& line);
 
 // The records for the given statement lines, in date order (statement

@@ -39,6 +39,11 @@ struct StatementLine {
   std::string memo;
   std::string fitid;       // the OFX transaction id; empty for other formats
   bool duplicate = false;  // an earlier line of the file has the same FITID
+  // The user's payee and category for the line, when the program found
+  // them (payees/): the record it becomes holds them in place of the name,
+  // and the name in its Memo when the line has no memo. Empty: the name.
+  std::string payee;
+  std::string category;
 };
 
 // The account a statement is of, as OFX names it; empty for QIF and CSV.

@@ -173,4 +173,50 @@ keys q
 wait_exit 0
 same_file "$DIR/CHECKS.26" "$imported" "the register in use"
 
+# The user's payees: a rule, this year's register and last year's beside it
+# name the new records of a CSV statement, the bank's text kept in the Memo.
+{
+  record DM 1 6 Starbucks FUD 4.50
+  record 1301 1 5 "Riverside Mortgage Co" MTG 1245.67 "" X
+} >"$DIR/HOME.26"
+record DM 12 3 Netflix ENT 15.49 "" X >"$DIR/HOME.25"
+cp "$DIR/HOME.25" "$DIR/HOME.25.before"
+mkdir -p "$DIR/home/.config/tal"
+printf '# my payees\nGYM = Iron Works Gym ; HLT\n' >"$DIR/home/.config/tal/payees"
+printf 'Date,Description,Amount\n%s\n%s\n%s\n%s\n' \
+  "2026-01-20,STARBUCKS #1234 SEATTLE WA,-3.95" "2026-01-25,NETFLIX.COM 866-579-7172 CA,-15.49" \
+  "2026-01-26,IRON GYM MONTHLY,-30.00" "2026-02-05,RIVERSIDE MORTGAGE ACH 02/05,-1250.00" \
+  >"$DIR/feb.csv"
+tal_start -- --import feb.csv HOME.26
+wait_for " IMPORT ── feb.csv into HOME.26"
+expect_row 4 ' [X] 2026-01-20       -3.95 STARBUCKS #1234 SEAT new DM Starbucks / FUD'
+expect_row 5 ' [X] 2026-01-25      -15.49 NETFLIX.COM 866-579- new DM Netflix / ENT'
+expect_row 6 ' [X] 2026-01-26      -30.00 IRON GYM MONTHLY     new DM Iron Works Gym / HLT'
+expect_row 7 ' [X] 2026-02-05    -1250.00 RIVERSIDE MORTGAGE A new DM Riverside Mortgage Co /'
+expect_row 2 ' Bank: "STARBUCKS #1234 SEATTLE WA"  proposal: register  P: the bank text'
+keys Down
+wait_row 2 ' Bank: "NETFLIX.COM 866-579-7172 CA"  proposal: last year  P: the bank text'
+keys Enter
+type_text "-2545.11"
+keys Enter
+wait_for " THE REGISTER IS RECONCILED"
+keys Enter
+wait_for "records have been used"
+keys q
+wait_exit 0
+{
+  record DM 1 6 Starbucks FUD 4.50
+  record 1301 1 5 "Riverside Mortgage Co" MTG 1245.67 "" X
+  record DM 1 20 Starbucks FUD 3.95 "STARBUCKS #1234 S" X
+  record DM 1 25 Netflix ENT 15.49 "NETFLIX.COM 866-5" X
+  record DM 1 26 "Iron Works Gym" HLT 30.00 "IRON GYM MONTHLY" X
+  record DM 2 5 "Riverside Mortgage Co" MTG 1250.00 "RIVERSIDE MORTGAG" X
+} >"$DIR/home.want"
+same_file "$DIR/HOME.26" "$DIR/home.want" "the new records do not have the user's payees"
+same_file "$DIR/HOME.25" "$DIR/HOME.25.before" "last year's register changed"
+# The payroll line of the first import, matched to the register's deposit, was learned.
+grep -qx "PAYROLL HARMON = Payroll ; INC" "$DIR/home/.local/share/tal/payees" ||
+  fail "no learned pair: $(cat "$DIR/home/.local/share/tal/payees" 2>&1)"
+[ "$(stat -c %a "$DIR/home/.local/share/tal/payees")" = 600 ] || fail "the learned pairs are not mode 600"
+
 echo "import: all checks pass"

@@ -417,3 +417,80 @@ TEST_F(Editor, EnterOnAShownEntryCarriesOutItsKey) {
 
 }  // namespace
 }  // namespace tal
+
+namespace tal {
+namespace {
+
+// TAB in Payee/Note completes what is typed to a payee of the register.
+TEST_F(Editor, TabCompletesThePayeeAndFillsEmptyFields) {
+  const std::vector<std::string> kRegister = {
+      rec("101", "1", "2", "Scouts", "CHR", "15.00"),
+      rec("102", "1", "4", "Safeway", "FUD", "40.00"),
+      rec("DM", "1", "6", "Starbucks", "COF", "4.50"),
+      rec("103", "1", "9", "scouts troop 4", "CHR", "20.00"),
+  };
+  struct Case {
+    const char* what;
+    std::string record;  // the record edited, at the end
+    const char* keys;    // from the Payee/Note field on
+    std::string stored;
+    int refused;
+  };
+  const Case cases[] = {
+      {"the most recent that begins with it", rec("104", "1", "10"), "sc\t\x1b",
+       rec("104", "1", "10", "scouts troop 4", "CHR", "20.00"), 0},
+      {"TAB again: the next one", rec("104", "1", "10"), "sc\t\t\x1b",
+       rec("104", "1", "10", "Scouts", "CHR", "15.00"), 0},
+      {"then back to what was typed, Category and Amount empty again", rec("104", "1", "10"),
+       "sc\t\t\t\x1b", rec("104", "1", "10", "sc"), 0},
+      {"case ignored, filled fields kept", rec("104", "1", "10", "", "GFT", "25.00"), "ST\t\x1b",
+       rec("104", "1", "10", "Starbucks", "GFT", "25.00"), 0},
+      {"only Category empty", rec("104", "1", "10", "", "", "9.00"), "sa\t\x1b",
+       rec("104", "1", "10", "Safeway", "FUD", "9.00"), 0},
+      {"no payee begins with it", rec("104", "1", "10"), "x\t\x1b", rec("104", "1", "10", "x"), 1},
+      {"typing after TAB starts again from the text, the fields now filled", rec("104", "1", "10"),
+       "sa\t\b\b\b\b\b\b\t\x1b", rec("104", "1", "10", "scouts troop 4", "FUD", "40.00"), 0},
+      {"the fields filled go on to be edited", rec("104", "1", "10"), "saf\t\r\b\bUT\x1b",
+       rec("104", "1", "10", "Safeway", "FUT", "40.00"), 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> records = kRegister;
+    records.push_back(c.record);
+    rig.load(records);
+    rig.m.tones.clear();
+    edit(5, std::string("\r\r\r") + c.keys);
+    EXPECT_EQ(rig.record(5), c.stored) << c.what;
+    EXPECT_EQ(error_tones(), c.refused) << c.what;
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(rig.record(k), kRegister[k - 1]) << c.what;
+  }
+}
+
+TEST_F(Editor, TabInPayeeShowsTheFillsAndRow23NamesIt) {
+  rig.load({rec("101", "1", "2", "Scouts", "CHR", "15.00"), rec("102", "1", "3")});
+  std::vector<std::string> notices, category_cells;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    notices.push_back(m.row_text(23, 11, 69));
+    category_cells.push_back(m.row_text(16, 62, 3));
+  };
+  rig.go_to(2);
+  rig.m.type("\r\r\rs\t\r\x1b");
+  edit_record(t);
+  ASSERT_EQ(notices.size(), 7u);
+  auto padded = [](std::string s) {
+    s.resize(69, '\0');
+    return s;
+  };
+  EXPECT_EQ(notices[0], padded("ENTER next field  ESCAPE ends  PAGE UP and PAGE DOWN show help"));
+  EXPECT_EQ(notices[3],
+            padded("TAB a payee used before  ENTER next  ESCAPE ends  PAGE UP/DOWN help"));
+  EXPECT_EQ(category_cells[5], "CHR");  // shown as TAB filled it
+  EXPECT_EQ(notices[6], notices[0]);
+  // In the search template TAB in Payee/Note is refused.
+  rig.m.tones.clear();
+  edit(0, "\r\r\rs\t\x1b");
+  EXPECT_EQ(error_tones(), 1);
+  EXPECT_EQ(field(rig, 0, kPayee), "s" + std::string(26, '~'));
+}
+
+}  // namespace
+}  // namespace tal

@@ -1,0 +1,220 @@
+#include "app/payees.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/tal.h"
+
+namespace tal {
+
+namespace {
+
+constexpr std::string_view kFileTail = "/tal/payees";
+constexpr size_t kLargestPayeesFile = 16u << 20;  // far more than any user's rules or pairs
+
+// Where a proposal came from, as the review names it.
+constexpr std::string_view kSourceWords[] = {
+    "rule",       // the user's rules file
+    "learned",    // the learned pairs file
+    "register",   // this year's register
+    "last year",  // last year's register beside it
+};
+static_assert(std::size(kSourceWords) == static_cast<size_t>(PayeeSource::last_year) + 1);
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+std::string home_folder() {
+  std::string home = env("HOME");
+  if (home.empty()) {
+    const passwd* pw = ::getpwuid(::getuid());
+    if (pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
+  }
+  return home;
+}
+
+// $VARIABLE/tal/payees when it is an absolute path, else ~/FALLBACK/tal/payees.
+std::string payees_path(const char* variable, std::string_view fallback) {
+  const std::string base = env(variable);
+  if (!base.empty() && base[0] == '/') return base + std::string(kFileTail);
+  const std::string home = home_folder();
+  if (home.empty()) return "";
+  return home + "/" + std::string(fallback) + std::string(kFileTail);
+}
+
+// The file's contents; a missing file reads as empty. The error number, or 0.
+int read_text_file(pc::Files& files, const std::string& path, std::string& out, size_t limit) {
+  out.clear();
+  if (path.empty()) return 0;
+  pc::FileHandle h = -1;
+  if (int err = files.open(path, pc::FileAccess::read, h)) return err == ENOENT ? 0 : err;
+  pc::FileInfo info;
+  int err = files.info(h, info);
+  if (err == 0 && info.kind != pc::FileKind::regular) err = EINVAL;
+  if (err == 0) err = pc::read_all(files, h, out, limit + 1);
+  files.close(h);
+  if (err == 0 && out.size() > limit) err = EFBIG;
+  return err;
+}
+
+std::string problem(const std::string& path, int err) {
+  return "tal: " + path + ": " + (err == EINVAL ? "not a regular file" : std::strerror(err)) +
+         "; read without it";
+}
+
+// Last year's register beside this one, as record bytes (FFh for "~"): a
+// record a line, its line end CR LF or LF alone; nothing past the capacity
+// or a Ctrl-Z.
+int read_last_year(Tal& t, std::vector<uint8_t>& records) {
+  const std::string name = last_year_name(t.file.file_name);
+  std::string bytes;
+  if (name.empty()) return 0;
+  if (int err = read_text_file(t.m.files(), name, bytes, kAreaSize + kRecordCapacity)) return err;
+  if (const size_t end = bytes.find(static_cast<char>(kCtrlZ)); end != std::string::npos)
+    bytes.resize(end);
+  std::string_view rest = bytes;
+  for (int n = 0; n < kRecordCapacity && !rest.empty(); ++n) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (int i = 0; i < kRecordSize; ++i) {
+      const auto b = i < static_cast<int>(line.size()) && i < kLineEnd
+                         ? static_cast<uint8_t>(line[i])
+                         : kEmpty;
+      records.push_back(b == kFileEmpty ? kEmpty : b);
+    }
+  }
+  return 0;
+}
+
+std::span<const uint8_t> register_records(const Tal& t) {
+  return {t.store.area.data() + t.store.first, static_cast<size_t>(t.store.end - t.store.first)};
+}
+
+bool learns(const Proposal& p, bool accepted) {
+  switch (p.kind) {
+    case ProposalKind::match:
+    case ProposalKind::close_match:
+      return accepted;
+    case ProposalKind::already_cleared:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::string payee_rules_path() {
+  return payees_path("XDG_CONFIG_HOME", ".config");
+}
+
+std::string learned_pairs_path() {
+  return payees_path("XDG_DATA_HOME", ".local/share");
+}
+
+std::string last_year_name(std::string_view name) {
+  const size_t n = name.size();
+  if (n < 3 || name[n - 3] != '.' || !is_digit(static_cast<uint8_t>(name[n - 2])) ||
+      !is_digit(static_cast<uint8_t>(name[n - 1])))
+    return "";
+  const int last = ((name[n - 2] - '0') * 10 + (name[n - 1] - '0') + 99) % 100;
+  std::string s(name.substr(0, n - 2));
+  s += static_cast<char>('0' + last / 10);
+  s += static_cast<char>('0' + last % 10);
+  return s;
+}
+
+PayeeMemoryRead read_payee_memory(Tal& t) {
+  PayeeMemoryRead read;
+  pc::Files& files = t.m.files();
+  std::string text;
+  const std::string rules = payee_rules_path();
+  if (int err = read_text_file(files, rules, text, kLargestPayeesFile)) {
+    read.problems.push_back(problem(rules, err));
+  } else {
+    read.memory.rules = parse_payee_rules(text);
+    if (!read.memory.rules.bad_lines.empty())
+      read.problems.push_back("tal: " + rules + ": line " +
+                              std::to_string(read.memory.rules.bad_lines.front()) +
+                              ": not TEXT = PAYEE ; CATEGORY, left out");
+  }
+  const std::string learned = learned_pairs_path();
+  if (int err = read_text_file(files, learned, text, kLargestPayeesFile)) {
+    read.problems.push_back(problem(learned, err));
+  } else {
+    read.memory.learned = parse_learned_pairs(text);
+  }
+  std::vector<uint8_t> last_year;
+  if (int err = read_last_year(t, last_year))
+    read.problems.push_back(problem(last_year_name(t.file.file_name), err));
+  const int year = register_year(t.file.year_text);
+  read.memory.index = index_payees(register_records(t), year, last_year, year - 1);
+  return read;
+}
+
+LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& statement,
+                               std::span<const Proposal> proposals) {
+  LinePayees out(statement.lines.size());
+  for (size_t i = 0; i < out.size() && i < proposals.size(); ++i)
+    if (proposals[i].kind == ProposalKind::new_record)
+      out[i] = propose_payee(memory, statement.lines[i].name);
+  return out;
+}
+
+Statement with_line_payees(const Statement& statement, const LinePayees& payees,
+                           const std::vector<bool>& bank_text) {
+  Statement s = statement;
+  for (size_t i = 0; i < s.lines.size() && i < payees.size(); ++i) {
+    if (!payees[i] || (i < bank_text.size() && bank_text[i])) continue;
+    s.lines[i].payee = payees[i]->fill.payee;
+    s.lines[i].category = payees[i]->fill.category;
+  }
+  return s;
+}
+
+std::string learn_line_payees(Tal& t, const Statement& statement,
+                              std::span<const Proposal> proposals,
+                              const std::vector<bool>& accepted) {
+  const std::string path = learned_pairs_path();
+  if (path.empty()) return {};
+  pc::Files& files = t.m.files();
+  // The file as it is now, so that pairs another run learned meanwhile stay.
+  std::string text;
+  if (int err = read_text_file(files, path, text, kLargestPayeesFile))
+    return "tal: payees not learned: " + problem(path, err).substr(5);
+  LearnedPairs pairs = parse_learned_pairs(text);
+  bool changed = false;
+  const auto records = register_records(t);
+  const size_t count = records.size() / kRecordSize;
+  for (size_t i = 0; i < proposals.size() && i < statement.lines.size(); ++i) {
+    const Proposal& p = proposals[i];
+    const bool taken = accepted.empty() || (i < accepted.size() && accepted[i]);
+    if (!learns(p, taken) || p.record < 0 || static_cast<size_t>(p.record) >= count) continue;
+    changed |= learn_pair(pairs, statement.lines[i].name, records.data() + p.record * kRecordSize);
+  }
+  if (!changed) return {};
+  if (int err = make_folders(files, pc::folder_of(path)))
+    return "tal: payees not learned: " + path + ": " + std::strerror(err);
+  pc::Replacement r;
+  r.path = path;
+  r.temp = path + ".XXXXXX";
+  r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, 0600); };
+  const int err = pc::replace_file(files, r, learned_pairs_text(pairs));
+  if (err != 0 && r.failed != pc::ReplaceStep::sync_folder)
+    return "tal: payees not learned: " + path + ": " + std::strerror(err);
+  return {};
+}
+
+std::string_view payee_source_word(PayeeSource source) {
+  return kSourceWords[static_cast<size_t>(source)];
+}
+
+}  // namespace tal

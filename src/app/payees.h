@@ -1,0 +1,63 @@
+// Payee memory at import: the user's rules ($XDG_CONFIG_HOME/tal/payees),
+// the learned pairs ($XDG_DATA_HOME/tal/payees) and last year's register
+// beside this one (CHECKS.25 for CHECKS.26, only read), read through the
+// file service; the proposals for a statement's new records, the statement
+// with those taken, and the pairs learned from the lines an import matched.
+// Program tier: the model is in payees/.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "payees/payees.h"
+#include "statement/match.h"
+#include "statement/statement.h"
+
+namespace tal {
+
+struct Tal;
+
+// The rules file and the learned pairs file; empty when there is no home
+// folder to find them in.
+std::string payee_rules_path();
+std::string learned_pairs_path();
+
+// Last year's register name: "CHECKS.26" gives "CHECKS.25", "CHECKS.00"
+// gives "CHECKS.99"; empty for a name without a two-digit year.
+std::string last_year_name(std::string_view name);
+
+// The memory for the register in the store: both files and last year's
+// register read (a missing one is none); what could not be read is told in
+// `problems`, one line each, and left out.
+struct PayeeMemoryRead {
+  PayeeMemory memory;
+  std::vector<std::string> problems;
+};
+PayeeMemoryRead read_payee_memory(Tal& t);
+
+// One proposal a statement line: for the lines proposed as new records.
+using LinePayees = std::vector<std::optional<PayeeProposal>>;
+LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& statement,
+                               std::span<const Proposal> proposals);
+
+// The statement with the proposals put in its lines' payee and category,
+// except the lines `bank_text` names (empty: none).
+Statement with_line_payees(const Statement& statement, const LinePayees& payees,
+                           const std::vector<bool>& bank_text = {});
+
+// After an import that changed the register: each line matched to a record
+// of the register (a match or a close match taken, or a line cleared
+// before) teaches its bank text to be that record's payee and category.
+// `accepted` holds one flag a line (all when empty). The learned pairs file
+// is written (atomically, mode 600) when a pair changed; the message when
+// that failed, else empty.
+std::string learn_line_payees(Tal& t, const Statement& statement,
+                              std::span<const Proposal> proposals,
+                              const std::vector<bool>& accepted = {});
+
+// "rule", "learned", "register", "last year".
+std::string_view payee_source_word(PayeeSource source);
+
+}  // namespace tal

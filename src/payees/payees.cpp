@@ -1,0 +1,463 @@
+#include "payees/payees.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "register/dates.h"
+#include "register/record.h"
+
+namespace tal {
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+// The words banks add to a merchant's name, in order for a binary search.
+constexpr std::string_view kBankWords[] = {
+    "ACH",            // automated clearing house
+    "AUTH",           // authorised
+    "AUTOPAY",        //
+    "CARD",           //
+    "CCD",            // ACH corporate entry code
+    "CHECK",          // "CHECK 1201": the number does the matching
+    "CHECKCARD",      //
+    "CHK",            //
+    "CHKCARD",        //
+    "CRD",            // card
+    "CREDIT",         //
+    "DBT",            // debit
+    "DEBIT",          //
+    "DEP",            // deposit
+    "DES",            // ACH description field
+    "DIRECT",         // direct deposit, direct debit
+    "EFT",            // electronic funds transfer
+    "ELEC",           //
+    "ELECTRONIC",     //
+    "ID",             // ACH company id
+    "INDN",           // ACH individual name field
+    "INST",           // instant
+    "MASTERCARD",     //
+    "MC",             //
+    "MOBILE",         //
+    "ONLINE",         //
+    "PAYMENT",        //
+    "PMT",            // payment
+    "PMTS",           //
+    "POS",            // point of sale
+    "PPD",            // ACH prearranged payment entry code
+    "PREAUTH",        //
+    "PREAUTHORIZED",  //
+    "PUR",            // purchase
+    "PURCH",          //
+    "PURCHASE",       //
+    "PYMT",           //
+    "RECUR",          //
+    "RECURRING",      //
+    "REF",            // reference
+    "SQ",             // card processor prefix "SQ *"
+    "TEL",            // ACH telephone entry code
+    "TRANSACTION",    //
+    "TST",            // card processor prefix "TST*"
+    "TXN",            //
+    "VISA",           //
+    "WDRL",           // withdrawal
+    "WEB",            // ACH internet entry code
+    "WITHDRAWAL",     //
+    "XFER",           // transfer
+};
+static_assert(std::size(kBankWords) == 50);
+
+// Words any name may hold that tell nothing about the payee.
+constexpr std::string_view kCommonWords[] = {
+    "AND",      //
+    "AT",       //
+    "CO",       // company
+    "COM",      // ".COM"
+    "COMPANY",  //
+    "CORP",     //
+    "FOR",      //
+    "FROM",     //
+    "INC",      //
+    "LLC",      //
+    "LTD",      //
+    "OF",       //
+    "ON",       //
+    "THE",      //
+    "TO",       //
+    "USA",      //
+    "WWW",      //
+};
+static_assert(std::size(kCommonWords) == 17);
+
+// Words in front of a store number: "STORE 0412", "NO 17".
+constexpr std::string_view kStoreWords[] = {
+    "LOC",    // location
+    "NBR",    //
+    "NO",     //
+    "NUM",    //
+    "STORE",  //
+    "STR",    //
+    "UNIT",   //
+};
+static_assert(std::size(kStoreWords) == 7);
+
+// The two-letter codes of the states (and DC, Puerto Rico) that end a card
+// purchase's text after its city.
+constexpr std::string_view kStates[] = {
+    "AK", "AL", "AR", "AZ", "CA", "CO", "CT", "DC", "DE", "FL", "GA", "HI", "IA",
+    "ID", "IL", "IN", "KS", "KY", "LA", "MA", "MD", "ME", "MI", "MN", "MO", "MS",
+    "MT", "NC", "ND", "NE", "NH", "NJ", "NM", "NV", "NY", "OH", "OK", "OR", "PA",
+    "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VA", "VT", "WA", "WI", "WV", "WY",
+};
+static_assert(std::size(kStates) == 52);
+
+// Words that begin a city of more than one word ("SAN DIEGO", "SALT LAKE CITY").
+constexpr std::string_view kCityLeads[] = {
+    "EL", "FORT", "FT", "LAKE", "LAS", "LOS", "NEW", "PORT", "SAINT", "SALT", "SAN", "SANTA", "ST",
+};
+static_assert(std::size(kCityLeads) == 13);
+
+constexpr bool sorted(std::span<const std::string_view> table) {
+  for (size_t i = 1; i < table.size(); ++i)
+    if (!(table[i - 1] < table[i])) return false;
+  return true;
+}
+static_assert(sorted(kBankWords) && sorted(kCommonWords) && sorted(kStoreWords) &&
+              sorted(kStates) && sorted(kCityLeads));
+
+bool in(std::span<const std::string_view> table, std::string_view word) {
+  return std::binary_search(table.begin(), table.end(), word);
+}
+
+bool has_digit(std::string_view w) {
+  return std::any_of(w.begin(), w.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A masked card number: "XXXXXX".
+bool masked(std::string_view w) {
+  return w.size() >= 3 && std::all_of(w.begin(), w.end(), [](char c) { return c == 'X'; });
+}
+
+char upper(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+std::string upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = upper(c);
+  return out;
+}
+
+bool alphanumeric(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// Upper-case words: "'" and "&" join, any other character breaks.
+Words split_words(std::string_view text) {
+  Words out;
+  std::string word;
+  for (char c : text) {
+    c = upper(c);
+    if (alphanumeric(c)) {
+      word += c;
+    } else if (c != '\'' && c != '&' && !word.empty()) {
+      out.push_back(std::move(word));
+      word.clear();
+    }
+  }
+  if (!word.empty()) out.push_back(std::move(word));
+  return out;
+}
+
+// A trailing state and the city in front of it, never the last word.
+void drop_city_and_state(Words& w) {
+  if (w.size() < 2 || !in(kStates, w.back())) return;
+  w.pop_back();
+  if (w.size() < 2) return;
+  w.pop_back();
+  while (w.size() >= 2 && in(kCityLeads, w.back())) w.pop_back();
+}
+
+bool iequal(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return upper(x) == upper(y); });
+}
+
+bool istarts_with(std::string_view s, std::string_view prefix) {
+  return s.size() >= prefix.size() && iequal(s.substr(0, prefix.size()), prefix);
+}
+
+bool icontains(std::string_view s, std::string_view part) {
+  if (part.empty()) return false;
+  return std::search(s.begin(), s.end(), part.begin(), part.end(),
+                     [](char x, char y) { return upper(x) == upper(y); }) != s.end();
+}
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+// Text as the register holds it: 20h to 7Ah, a blank for a tab, "?" for any
+// other character (a UTF-8 sequence counts as one), blanks run together,
+// cut to the width.
+std::string register_text(std::string_view s, size_t width) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    char put = '?';
+    if (c >= 0x20 && c <= 0x7A) {
+      put = static_cast<char>(c);
+    } else if (c == '\t' || c == '\r' || c == '\n') {
+      put = ' ';
+    } else if (c >= 0xC2 && c <= 0xF4) {
+      while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+    if (put == ' ' && (out.empty() || out.back() == ' ')) continue;
+    out += put;
+  }
+  if (out.size() > width) out.resize(width);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+// "TEXT = Payee ; CAT" split; false when it is no such line.
+bool split_rule(std::string_view line, std::string& text, PayeeFill& fill) {
+  const size_t equals = line.find('=');
+  if (equals == std::string_view::npos) return false;
+  text = trim(line.substr(0, equals));
+  std::string_view rest = line.substr(equals + 1);
+  std::string_view category;
+  if (const size_t semi = rest.rfind(';'); semi != std::string_view::npos) {
+    category = trim(rest.substr(semi + 1));
+    rest = rest.substr(0, semi);
+  }
+  fill.payee = register_text(trim(rest), kPayee.width);
+  fill.category = register_text(category, kCategory.width);
+  return !text.empty() && !fill.payee.empty();
+}
+
+// Each line of a text, its number from 1.
+template <typename F>
+void for_each_line(std::string_view text, F&& f) {
+  int number = 0;
+  while (!text.empty()) {
+    const size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    ++number;
+    line = trim(line);
+    if (!line.empty() && line.front() != '#') f(line, number);
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+constexpr int64_t kYearStep = int64_t{1} << 20;  // above every recency within a year
+
+// Index words equal to `word`, and those it begins when it has four letters
+// or more; index words of four letters or more that begin it.
+template <typename F>
+void for_each_match(const PayeeIndex& index, const std::string& word, F&& credit) {
+  constexpr size_t kShortest = 4;
+  const auto& words = index.words;
+  auto it = std::lower_bound(words.begin(), words.end(), std::make_pair(word, -1));
+  for (; it != words.end() && it->first.starts_with(word); ++it) {
+    if (it->first.size() != word.size() && word.size() < kShortest) break;
+    credit(it->second);
+  }
+  for (size_t k = kShortest; k < word.size(); ++k) {
+    const std::string head = word.substr(0, k);
+    for (auto p = std::lower_bound(words.begin(), words.end(), std::make_pair(head, -1));
+         p != words.end() && p->first == head; ++p)
+      credit(p->second);
+  }
+}
+
+std::optional<PayeeProposal> from_registers(const PayeeMemory& memory, std::string_view bank_text) {
+  const PayeeIndex& index = memory.index;
+  const Words words = payee_words(bank_text, true);
+  if (words.empty()) return std::nullopt;
+  std::vector<int> score(index.entries.size(), 0);
+  std::vector<int> last_word(index.entries.size(), -1);
+  std::vector<int> touched;
+  for (size_t w = 0; w < words.size(); ++w) {
+    for_each_match(index, words[w], [&](int e) {
+      if (last_word[e] == static_cast<int>(w)) return;
+      last_word[e] = static_cast<int>(w);
+      if (score[e]++ == 0) touched.push_back(e);
+    });
+  }
+  const std::string as_is = register_text(bank_text, kPayee.width);
+  int best = -1;
+  for (int e : touched) {
+    const PayeeEntry& entry = index.entries[e];
+    // The bank's own text without a category proposes nothing.
+    if (entry.category.empty() && iequal(entry.payee, as_is)) continue;
+    if (best < 0 || score[e] > score[best] ||
+        (score[e] == score[best] && entry.recency > index.entries[best].recency))
+      best = e;
+  }
+  if (best < 0) return std::nullopt;
+  const PayeeEntry& entry = index.entries[best];
+  return PayeeProposal{{entry.payee, entry.category},
+                       entry.last_year ? PayeeSource::last_year : PayeeSource::register_};
+}
+
+}  // namespace
+
+std::vector<std::string> payee_words(std::string_view text, bool bank) {
+  Words raw = split_words(text);
+  Words out;
+  out.reserve(raw.size());
+  for (size_t i = 0; i < raw.size(); ++i) {
+    const std::string& w = raw[i];
+    if (in(kStoreWords, w) && i + 1 < raw.size() && has_digit(raw[i + 1])) {
+      ++i;
+      continue;
+    }
+    if (w.size() < 2 || has_digit(w) || masked(w) || in(kBankWords, w) || in(kCommonWords, w))
+      continue;
+    out.push_back(w);
+  }
+  if (bank) drop_city_and_state(out);
+  return out;
+}
+
+std::string normalised_bank_text(std::string_view text) {
+  std::string out;
+  for (const std::string& w : payee_words(text, true)) {
+    if (!out.empty()) out += ' ';
+    out += w;
+  }
+  return out;
+}
+
+PayeeRules parse_payee_rules(std::string_view text) {
+  PayeeRules r;
+  for_each_line(text, [&r](std::string_view line, int number) {
+    PayeeRule rule;
+    if (split_rule(line, rule.text, rule.fill)) {
+      r.rules.push_back(std::move(rule));
+    } else {
+      r.bad_lines.push_back(number);
+    }
+  });
+  return r;
+}
+
+LearnedPairs parse_learned_pairs(std::string_view text) {
+  LearnedPairs pairs;
+  for_each_line(text, [&pairs](std::string_view line, int) {
+    std::string key;
+    PayeeFill fill;
+    if (!split_rule(line, key, fill)) return;
+    key = normalised_bank_text(key);
+    if (!key.empty()) pairs[key] = std::move(fill);
+  });
+  return pairs;
+}
+
+std::string learned_pairs_text(const LearnedPairs& pairs) {
+  std::string out = "# tal: bank texts of imports and the payees they are = PAYEE ; CATEGORY\n";
+  for (const auto& [key, fill] : pairs)
+    out += key + " = " + fill.payee + " ; " + fill.category + "\n";
+  return out;
+}
+
+bool learn_pair(LearnedPairs& pairs, std::string_view bank_text, const uint8_t* record) {
+  const std::string key = normalised_bank_text(bank_text);
+  PayeeFill fill{record_text(record, kPayee.offset, kPayee.width),
+                 record_text(record, kCategory.offset, kCategory.width)};
+  if (key.empty() || fill.payee.empty()) return false;
+  if (iequal(fill.payee, register_text(bank_text, kPayee.width))) return false;
+  auto [it, added] = pairs.try_emplace(key, fill);
+  if (!added && it->second == fill) return false;
+  it->second = std::move(fill);
+  return true;
+}
+
+int64_t record_recency(const uint8_t* record, int year, int index) {
+  const auto date = record_date(record, year);
+  const int64_t day = date ? date->month * 32 + date->day : 0;
+  return day * kRecordCapacity + index;
+}
+
+PayeeIndex index_payees(std::span<const uint8_t> records, int year,
+                        std::span<const uint8_t> last_year_records, int last_year) {
+  PayeeIndex index;
+  std::unordered_map<std::string, int> by_payee;  // upper-case payee: entry
+  auto add = [&](std::span<const uint8_t> from, int y, bool last) {
+    const int count = static_cast<int>(from.size() / kRecordSize);
+    for (int k = 0; k < count; ++k) {
+      const uint8_t* r = from.data() + k * kRecordSize;
+      std::string payee = record_text(r, kPayee.offset, kPayee.width);
+      if (payee.empty()) continue;
+      const int64_t recency = record_recency(r, y, k) + (last ? 0 : kYearStep);
+      auto [it, added] = by_payee.try_emplace(upper(payee), static_cast<int>(index.entries.size()));
+      if (added) {
+        for (std::string& w : payee_words(payee, false))
+          index.words.emplace_back(std::move(w), it->second);
+        index.entries.push_back(
+            {std::move(payee), record_text(r, kCategory.offset, kCategory.width), recency, last});
+        continue;
+      }
+      PayeeEntry& e = index.entries[it->second];
+      if (recency > e.recency)
+        e = {std::move(payee), record_text(r, kCategory.offset, kCategory.width), recency, last};
+    }
+  };
+  add(records, year, false);
+  add(last_year_records, last_year, true);
+  std::sort(index.words.begin(), index.words.end());
+  index.words.erase(std::unique(index.words.begin(), index.words.end()), index.words.end());
+  return index;
+}
+
+std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::string_view bank_text) {
+  for (const PayeeRule& rule : memory.rules.rules)
+    if (icontains(bank_text, rule.text)) return PayeeProposal{rule.fill, PayeeSource::rule};
+  if (const std::string key = normalised_bank_text(bank_text); !key.empty()) {
+    if (auto it = memory.learned.find(key); it != memory.learned.end())
+      return PayeeProposal{it->second, PayeeSource::learned};
+  }
+  return from_registers(memory, bank_text);
+}
+
+std::vector<int> payee_completions(std::span<const uint8_t> records, int year,
+                                   std::string_view typed, int except) {
+  std::unordered_map<std::string, std::pair<int64_t, int>> best;  // upper payee: (recency, record)
+  const int count = static_cast<int>(records.size() / kRecordSize);
+  for (int k = 0; k < count; ++k) {
+    if (k == except) continue;
+    const uint8_t* r = records.data() + k * kRecordSize;
+    const std::string payee = record_text(r, kPayee.offset, kPayee.width);
+    if (payee.empty() || !istarts_with(payee, typed)) continue;
+    const int64_t recency = record_recency(r, year, k);
+    auto [it, added] = best.try_emplace(upper(payee), recency, k);
+    if (!added && recency > it->second.first) it->second = {recency, k};
+  }
+  std::vector<std::pair<int64_t, int>> order;
+  order.reserve(best.size());
+  for (const auto& [payee, found] : best) order.push_back(found);
+  std::sort(order.begin(), order.end(), std::greater<>());
+  std::vector<int> out;
+  out.reserve(order.size());
+  for (const auto& [recency, k] : order) out.push_back(k);
+  return out;
+}
+
+std::string record_text(const uint8_t* record, int offset, int width) {
+  std::string s;
+  for (int i = 0; i < width; ++i) {
+    const uint8_t b = record[offset + i];
+    if (b == kEmpty || b == kFileEmpty) break;
+    s += static_cast<char>(b);
+  }
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+}  // namespace tal

@@ -1,0 +1,132 @@
+// Payee memory: the payee the user already uses for what a bank writes
+// ("STARBUCKS #1234 SEATTLE WA" is "Starbucks", category FUD), and the
+// payees of the register that what is typed begins with. It knows the
+// user's rules, the pairs learned from earlier imports, and the payees of
+// this year's and last year's register. Model tier: it is handed the rules
+// and learned files as text and the registers as record bytes (FFh for an
+// empty position), touches no file and no screen, and returns what it
+// found; the program tier reads and writes the files.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tal {
+
+// --- Normalising ------------------------------------------------------------
+
+// The words of a text that tell one payee from another: upper case; "'" and
+// "&" joined ("MCDONALD'S", "AT&T"), other punctuation a break; words with
+// digits ("#1234", "12/05", store numbers) left out, and with them a store
+// word before a number ("STORE 0412"); the words banks add ("POS", "ACH",
+// "DEBIT", "CHECKCARD", "PAYMENT", ...) and words every name may hold
+// ("THE", "INC", "CO") left out, and single letters. A bank's text (`bank`)
+// also loses a trailing state and the city in front of it ("SEATTLE WA"),
+// never its last word.
+std::vector<std::string> payee_words(std::string_view text, bool bank);
+// The words joined by one blank: the key of a learned pair.
+std::string normalised_bank_text(std::string_view text);
+
+// --- Rules and learned pairs -----------------------------------------------
+
+// What a record is to hold: its Payee/Note (at most 27 characters) and
+// Category (at most 3, may be empty), each as the register holds text
+// (20h to 7Ah, anything else "?").
+struct PayeeFill {
+  std::string payee;
+  std::string category;
+  friend bool operator==(const PayeeFill&, const PayeeFill&) = default;
+};
+
+// A rule of the user's rules file: "TEXT = Payee/Note text ; CAT", the
+// category after the last ";" and optional; "#" begins a comment line.
+struct PayeeRule {
+  std::string text;  // found anywhere in the bank's text, case ignored
+  PayeeFill fill;
+};
+struct PayeeRules {
+  std::vector<PayeeRule> rules;  // in the file's order: the first that fits wins
+  std::vector<int> bad_lines;    // lines without " = " or without a TEXT, from 1
+};
+PayeeRules parse_payee_rules(std::string_view text);
+
+// The learned pairs: the normalised bank text of a line an import matched
+// to a record, and that record's payee and category. The file holds a key
+// a line in the rules' form ("KEY = Payee ; CAT"); a key given twice keeps
+// its last line.
+using LearnedPairs = std::map<std::string, PayeeFill, std::less<>>;
+LearnedPairs parse_learned_pairs(std::string_view text);
+// The file's text, the keys in order.
+std::string learned_pairs_text(const LearnedPairs& pairs);
+// Learns that the bank's text is the payee and category of `record` (69
+// bytes): true when that changed a pair. Nothing is learned from a record
+// without a payee, nor from one that holds the bank's text itself (an
+// earlier import left as it came), nor from a text without words.
+bool learn_pair(LearnedPairs& pairs, std::string_view bank_text, const uint8_t* record);
+
+// --- The registers' payees --------------------------------------------------
+
+// Every payee of a register, the most recent record's category with it.
+struct PayeeEntry {
+  std::string payee;
+  std::string category;
+  int64_t recency = 0;  // larger is more recent
+  bool last_year = false;
+};
+struct PayeeIndex {
+  std::vector<PayeeEntry> entries;
+  std::vector<std::pair<std::string, int>> words;  // (word, entry), sorted
+};
+// The payees of this year's records and of last year's (either may be
+// empty); this year's are more recent than last year's, and within a year
+// a later date, then a later place in the register.
+PayeeIndex index_payees(std::span<const uint8_t> records, int year,
+                        std::span<const uint8_t> last_year_records = {}, int last_year = 0);
+
+// Recency of register record `index` of `year`: a later date is more
+// recent, then a later place; a record without a date is older than every
+// dated one.
+int64_t record_recency(const uint8_t* record, int year, int index);
+
+// --- Proposals ----------------------------------------------------------------
+
+enum class PayeeSource { rule, learned, register_, last_year };
+
+struct PayeeProposal {
+  PayeeFill fill;
+  PayeeSource source = PayeeSource::register_;
+  friend bool operator==(const PayeeProposal&, const PayeeProposal&) = default;
+};
+
+struct PayeeMemory {
+  PayeeRules rules;
+  LearnedPairs learned;
+  PayeeIndex index;
+};
+
+// The payee for a bank's text: the first rule whose TEXT it holds; else the
+// learned pair of its normalised text; else the most recent payee of the
+// registers that shares the most words with it (a word of four letters or
+// more also matches as the beginning of a longer one, "MAINTEN" of
+// "MAINTENANCE"). Nothing when none fits, or when what fits is the bank's
+// text itself without a category.
+std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::string_view bank_text);
+
+// --- Completion ----------------------------------------------------------------
+
+// The register records (indices) whose payees begin with `typed`, case
+// ignored: each payee once, at its most recent record, the most recent
+// first; record `except` (the one being edited) left out.
+std::vector<int> payee_completions(std::span<const uint8_t> records, int year,
+                                   std::string_view typed, int except = -1);
+
+// A record's field as text: its bytes up to the first empty position,
+// trailing blanks left out.
+std::string record_text(const uint8_t* record, int offset, int width);
+
+}  // namespace tal

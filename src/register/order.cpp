@@ -1,0 +1,97 @@
+#include "register/order.h"
+
+#include <algorithm>
+#include <array>
+#include <string>
+
+#include "register/dates.h"
+
+namespace tal {
+
+namespace {
+
+constexpr Field kFields[] = {kNumber, kPayee, kCategory, kAmount, kMemo, kMonth, kDay, kMark};
+static_assert(std::size(kFields) == 8);
+
+uint8_t folded(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+
+}  // namespace
+
+bool record_holds(const uint8_t* record, std::string_view text) {
+  if (text.empty()) return false;
+  for (const Field& f : kFields) {
+    int length = 0;
+    while (length < f.width && record[f.offset + length] != kEmpty &&
+           record[f.offset + length] != kFileEmpty)
+      ++length;
+    const uint8_t* begin = record + f.offset;
+    const uint8_t* end = begin + length;
+    if (std::search(begin, end, text.begin(), text.end(), [](uint8_t a, char b) {
+          return folded(a) == folded(static_cast<uint8_t>(b));
+        }) != end)
+      return true;
+  }
+  return false;
+}
+
+std::optional<int> find_text(const StoreState& s, std::string_view text, int from) {
+  const int count = record_count(s);
+  if (count == 0) return std::nullopt;
+  from = std::clamp(from, 0, count);
+  for (int n = 0; n < count; ++n) {
+    const int k = (from + n) % count;
+    if (record_holds(s.area.data() + s.first + k * kRecordSize, text)) return k;
+  }
+  return std::nullopt;
+}
+
+std::vector<int> sort_by_date(StoreState& s, int year) {
+  const int count = record_count(s);
+  // Each record's sort key: its date, or the key of the record before it.
+  struct Place {
+    int key;
+    int index;
+  };
+  std::vector<Place> order;
+  order.reserve(count);
+  int key = -1;  // records without a date before the first dated one stay first
+  for (int k = 0; k < count; ++k) {
+    if (auto d = record_date(s.area.data() + s.first + k * kRecordSize, year))
+      key = d->month * 32 + d->day;
+    order.push_back({key, k});
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [](const Place& a, const Place& b) { return a.key < b.key; });
+  std::vector<uint8_t> sorted(static_cast<size_t>(count) * kRecordSize);
+  std::vector<int> moved_to(count);
+  for (int n = 0; n < count; ++n) {
+    const uint8_t* from = s.area.data() + s.first + order[n].index * kRecordSize;
+    std::copy_n(from, kRecordSize, sorted.begin() + n * kRecordSize);
+    moved_to[order[n].index] = n;
+  }
+  std::copy(sorted.begin(), sorted.end(), s.area.begin() + s.first);
+  return moved_to;
+}
+
+bool date_a_month_later(uint8_t* record, int year) {
+  const auto d = record_date(record, year);
+  if (d && d->month == 12) return false;
+  if (d) {
+    const int month = d->month + 1;
+    int day = d->day;
+    while (!is_calendar_date(year, month, day)) --day;
+    auto put = [record](Field f, int v) {
+      std::fill_n(record + f.offset, f.width, kEmpty);
+      const std::string digits = std::to_string(v);
+      std::copy(digits.begin(), digits.end(), record + f.offset);
+    };
+    put(kMonth, month);
+    put(kDay, day);
+  }
+  record[kMark.offset] = kEmpty;
+  return true;
+}
+
+}  // namespace tal

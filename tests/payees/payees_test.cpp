@@ -1,0 +1,192 @@
+// Payee memory: the normalising of real-shaped bank texts, the rules and
+// learned pairs files, the order rules > learned > register > last year,
+// and the completion of a typed payee.
+#include "payees/payees.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/rig.h"
+
+namespace tal {
+namespace {
+
+using test::rec;
+
+// Records in memory form (FFh for "~").
+std::vector<uint8_t> records(const std::vector<std::string>& file_form) {
+  std::vector<uint8_t> out;
+  for (const std::string& r : file_form)
+    for (char c : r) out.push_back(c == '~' ? kEmpty : static_cast<uint8_t>(c));
+  return out;
+}
+
+TEST(PayeeWords, BankTextsAsBanksWriteThem) {
+  struct Case {
+    const char* kind;
+    const char* bank;
+    const char* normalised;
+  };
+  const Case cases[] = {
+      {"card, store number, city, state", "STARBUCKS #1234 SEATTLE WA", "STARBUCKS"},
+      {"ACH debit with a date", "RIVERSIDE MORTGAGE ACH 12/05", "RIVERSIDE MORTGAGE"},
+      {"POS debit", "POS DEBIT WHOLEFDS MKT 10234 AUSTIN TX", "WHOLEFDS MKT"},
+      {"check card with its date", "CHECKCARD 0105 SHELL OIL 57442 HOUSTON TX", "SHELL OIL"},
+      {"masked card number, .COM", "DEBIT CARD PURCHASE XXXXX1234 AMAZON.COM SEATTLE WA", "AMAZON"},
+      {"recurring, a phone number, a state alone", "RECURRING PAYMENT NETFLIX.COM 866-579-7172 CA",
+       "NETFLIX"},
+      {"two-word city", "MCDONALD'S F12345 SAN DIEGO CA", "MCDONALDS"},
+      {"store word and number", "TARGET T-0412 STORE 0412 MINNEAPOLIS MN", "TARGET"},
+      {"card processor prefix", "SQ *BLUE BOTTLE COFFEE OAKLAND CA", "BLUE BOTTLE COFFEE"},
+      {"ACH credit with its codes", "ACH CREDIT ACME CORP PAYROLL PPD ID: 1234567890",
+       "ACME PAYROLL"},
+      {"direct deposit", "DIRECT DEP HARMON INDUSTRIES PAYROLL", "HARMON INDUSTRIES PAYROLL"},
+      {"ACH debit of a city", "ACH DEBIT CITY OF SPRINGFIELD UTILITY", "CITY SPRINGFIELD UTILITY"},
+      {"check", "CHECK 1201", ""},
+      {"check with #", "CHECK #1202", ""},
+      {"ATM", "ATM WITHDRAWAL 1234 MAIN ST SPRINGFIELD IL", "ATM MAIN"},
+      {"fee, cut short by the bank", "MONTHLY SERVICE FEE MAINTEN", "MONTHLY SERVICE FEE MAINTEN"},
+      {"fee", "OVERDRAFT FEE", "OVERDRAFT FEE"},
+      {"transfer", "ONLINE TRANSFER TO SAVINGS XXXXXX4321", "TRANSFER SAVINGS"},
+      {"card payment", "ONLINE PAYMENT TO VISA CARD 4417", ""},
+      {"& joins", "AT&T *PAYMENT", "ATT"},
+      {"lower case", "Starbucks Store 0412 Portland OR", "STARBUCKS"},
+      {"the last word stays", "ACME WA", "ACME"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalised_bank_text(c.bank), c.normalised) << c.kind;
+}
+
+TEST(PayeeWords, APayeeKeepsItsTrailingWords) {
+  EXPECT_EQ(payee_words("Riverside Mortgage Co", false),
+            (std::vector<std::string>{"RIVERSIDE", "MORTGAGE"}));
+  EXPECT_EQ(payee_words("Dr Lee MD", false), (std::vector<std::string>{"DR", "LEE", "MD"}));
+  EXPECT_EQ(payee_words("Dr Lee MD", true), (std::vector<std::string>{"DR"}));
+}
+
+TEST(PayeeRulesFile, LinesCommentsAndBadLines) {
+  const PayeeRules r = parse_payee_rules(
+      "# my rules\n"
+      "STARBUCKS = Starbucks ; FUD\n"
+      "  riverside mortgage=Riverside Mortgage Co;MTG  \r\n"
+      "\n"
+      "NETFLIX = Netflix\n"
+      "no equals sign\n"
+      " = Nobody ; X\n"
+      "SMITH = Smith; Jones ; HOU\n"
+      "LONG = A payee far longer than the field holds ; CATEGORY\n");
+  ASSERT_EQ(r.rules.size(), 5u);
+  EXPECT_EQ(r.rules[0].text, "STARBUCKS");
+  EXPECT_EQ(r.rules[0].fill, (PayeeFill{"Starbucks", "FUD"}));
+  EXPECT_EQ(r.rules[1].text, "riverside mortgage");
+  EXPECT_EQ(r.rules[1].fill, (PayeeFill{"Riverside Mortgage Co", "MTG"}));
+  EXPECT_EQ(r.rules[2].fill, (PayeeFill{"Netflix", ""}));
+  EXPECT_EQ(r.rules[3].fill, (PayeeFill{"Smith; Jones", "HOU"}));
+  EXPECT_EQ(r.rules[4].fill, (PayeeFill{"A payee far longer than the", "CAT"}));
+  EXPECT_EQ(r.bad_lines, (std::vector<int>{6, 7}));
+}
+
+TEST(LearnedPairsFile, WrittenAndReadBackTheNewestWinning) {
+  LearnedPairs pairs;
+  const auto mortgage = records({rec("1201", "1", "5", "Riverside Mortgage Co", "MTG", "1245.67")});
+  const auto coffee = records({rec("DM", "1", "9", "Starbucks", "FUD", "4.50")});
+  const auto as_bank = records({rec("DM", "1", "9", "STARBUCKS #1234 SEATTLE WA", "", "4.50")});
+  EXPECT_TRUE(learn_pair(pairs, "RIVERSIDE MORTGAGE ACH 12/05", mortgage.data()));
+  EXPECT_FALSE(learn_pair(pairs, "RIVERSIDE MORTGAGE ACH 01/05", mortgage.data()));  // the same
+  EXPECT_FALSE(learn_pair(pairs, "CHECK 1201", mortgage.data()));                    // no words
+  EXPECT_FALSE(learn_pair(pairs, "STARBUCKS #1234 SEATTLE WA", as_bank.data()));     // as it came
+  EXPECT_TRUE(learn_pair(pairs, "STARBUCKS #1234 SEATTLE WA", coffee.data()));
+  const std::string text = learned_pairs_text(pairs);
+  EXPECT_EQ(text,
+            "# tal: bank texts of imports and the payees they are = PAYEE ; CATEGORY\n"
+            "RIVERSIDE MORTGAGE = Riverside Mortgage Co ; MTG\n"
+            "STARBUCKS = Starbucks ; FUD\n");
+  EXPECT_EQ(parse_learned_pairs(text), pairs);
+  // A key twice: the later line wins; a key is normalised as it is read.
+  const LearnedPairs read = parse_learned_pairs(text + "starbucks #99 = Coffee ; FUN\n");
+  EXPECT_EQ(read.at("STARBUCKS"), (PayeeFill{"Coffee", "FUN"}));
+}
+
+// The register of the examples, and last year's.
+const std::vector<std::string> kThisYear = {
+    rec("1201", "1", "5", "Riverside Mortgage Co", "MTG", "1245.67"),
+    rec("DM", "1", "6", "Starbucks", "FUD", "4.50"),
+    rec("DM", "1", "8", "Riverside Pharmacy", "MED", "12.00"),
+    rec("DM", "1", "9", "STARBUCKS #1234 SEATTLE WA", "", "3.95", "", "X"),
+    rec("DM", "1", "12", "Service fee", "BNK", "3.00"),
+    rec("DM", "1", "3", "Starbucks", "COF", "5.00"),  // earlier in the year, later in the file
+};
+const std::vector<std::string> kLastYear = {
+    rec("DM", "11", "2", "Netflix", "ENT", "15.49"),
+    rec("DM", "12", "2", "Netflix", "TV", "15.49"),
+    rec("DM", "12", "20", "Riverside Mortgage", "OLD", "1245.67"),
+};
+
+TEST(ProposePayee, RulesThenLearnedThenRegisterThenLastYear) {
+  const auto now = records(kThisYear);
+  const auto before = records(kLastYear);
+  PayeeMemory m;
+  m.index = index_payees(now, 2026, before, 2025);
+  m.rules = parse_payee_rules("NETFLIX = Netflix streaming ; SUB\n#STARBUCKS = nothing\n");
+  m.learned = parse_learned_pairs("OVERDRAFT FEE = Overdraft ; BNK\nNETFLIX = Learned ; LRN\n");
+  struct Case {
+    const char* bank;
+    std::optional<PayeeProposal> proposal;
+  };
+  using S = PayeeSource;
+  const Case cases[] = {
+      {"RIVERSIDE MORTGAGE ACH 12/05",
+       PayeeProposal{{"Riverside Mortgage Co", "MTG"}, S::register_}},
+      {"STARBUCKS #1234 SEATTLE WA", PayeeProposal{{"Starbucks", "FUD"}, S::register_}},
+      {"RECURRING NETFLIX.COM CA", PayeeProposal{{"Netflix streaming", "SUB"}, S::rule}},
+      {"OVERDRAFT FEE", PayeeProposal{{"Overdraft", "BNK"}, S::learned}},
+      {"MONTHLY SERVICE FEE MAINTEN", PayeeProposal{{"Service fee", "BNK"}, S::register_}},
+      {"POS RIVERSIDE PHARM #12", PayeeProposal{{"Riverside Pharmacy", "MED"}, S::register_}},
+      {"CHECK 1201", std::nullopt},
+      {"INTEREST PAID", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(propose_payee(m, c.bank), c.proposal) << c.bank;
+
+  // Without this year's register, last year's most recent record.
+  PayeeMemory old;
+  old.index = index_payees({}, 2026, before, 2025);
+  EXPECT_EQ(propose_payee(old, "NETFLIX.COM"), (PayeeProposal{{"Netflix", "TV"}, S::last_year}));
+  EXPECT_EQ(propose_payee(old, "RIVERSIDE MORTGAGE ACH"),
+            (PayeeProposal{{"Riverside Mortgage", "OLD"}, S::last_year}));
+}
+
+TEST(ProposePayee, TheBanksOwnTextProposesNothing) {
+  const auto now = records({rec("DM", "1", "9", "STARBUCKS #1234 SEATTLE WA", "", "3.95")});
+  PayeeMemory m;
+  m.index = index_payees(now, 2026);
+  EXPECT_EQ(propose_payee(m, "STARBUCKS #1234 SEATTLE WA"), std::nullopt);
+  // Another store of it is another text: the earlier import's payee is proposed.
+  EXPECT_EQ(propose_payee(m, "STARBUCKS #77 TACOMA WA"),
+            (PayeeProposal{{"STARBUCKS #1234 SEATTLE WA", ""}, PayeeSource::register_}));
+}
+
+TEST(PayeeCompletions, MostRecentFirstEachPayeeOnce) {
+  const auto r = records({
+      rec("101", "1", "2", "Scouts", "CHR", "15.00"),
+      rec("102", "1", "4", "Safeway", "FUD", "40.00"),
+      rec("103", "1", "6", "SCOUTS", "CHR", "20.00"),
+      rec("104", "1", "9", "Salvation Army", "CHR", "25.00"),
+      rec("105", "", "", "Sam", "", ""),  // no date: older than every dated one
+      rec("106", "1", "7", "Zoo", "FUN", "9.00"),
+  });
+  struct Case {
+    const char* typed;
+    int except;
+    std::vector<int> found;
+  };
+  const Case cases[] = {
+      {"s", -1, {3, 2, 1, 4}}, {"SA", -1, {3, 1, 4}}, {"sc", -1, {2}},
+      {"sc", 2, {0}},          {"x", -1, {}},         {"", 5, {3, 2, 1, 4}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(payee_completions(r, 2026, c.typed, c.except), c.found) << c.typed << " " << c.except;
+}
+
+}  // namespace
+}  // namespace tal

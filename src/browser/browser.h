@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace tal {
@@ -13,6 +14,9 @@ struct Tal;
 struct BrowserState {
   bool search_flag = false;
   uint16_t saved_position = 0;
+  // Said once on row 23 in place of the main menu's notice (an import kept
+  // without its reconcile); the next notice drawn replaces it.
+  std::string notice;
 };
 
 void main_menu(Tal& t);

@@ -270,7 +270,7 @@ tal_start() {
   local -a env=(TAL_SETTINGS="$DIR/TAL.PAR" TAL_PRINTER="$DIR/tal.prn" TAL_SOUND=off
     HOME="$DIR/home" TMPDIR="$DIR/tmp" LANG=C.UTF-8)
   local -a unset_vars=(LC_ALL LC_CTYPE NO_COLOR TAL_LARGE_PRINT TAL_PAPER TAL_PRINT_OFFSET
-    XDG_CONFIG_HOME)
+    XDG_CONFIG_HOME XDG_DATA_HOME)
   local opt
   OPTIND=1
   while getopts "C:s:e:u:w:p:ti:" opt; do
@@ -433,7 +433,7 @@ tal_pipe() {
   [ "${1:-}" = "--" ] && shift
   local rc=0
   (cd "$DIR" && exec env -u LC_ALL -u LC_CTYPE -u NO_COLOR -u TAL_LARGE_PRINT -u TAL_PAPER \
-    -u TAL_PRINT_OFFSET -u XDG_CONFIG_HOME "${env[@]}" "$TAL" "$@") \
+    -u TAL_PRINT_OFFSET -u XDG_CONFIG_HOME -u XDG_DATA_HOME "${env[@]}" "$TAL" "$@") \
     </dev/null >"$DIR/out" 2>"$DIR/err" || rc=$?
   echo "$rc"
 }

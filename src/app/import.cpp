@@ -161,40 +161,6 @@ int make_folders(pc::Files& files, const std::string& folder) {
   return err == EEXIST ? 0 : err;
 }
 
-// The statement's account remembered for the register, when it names one
-// and the register has none yet (or --new-account asked); the message when
-// it could not be written, empty otherwise.
-std::string remember_statement_account(Tal& t, const Statement& statement) {
-  const KnownAccount account{register_key(t), statement.account.bank_id,
-                             statement.account.account_id};
-  if (!writable_account(account)) return {};
-  const std::vector<KnownAccount> known = read_accounts(t);
-  const std::optional<KnownAccount> found = find_account(known, account.path);
-  if (found == account || (found && !t.import.new_account)) return {};
-  const std::string path = accounts_file_path();
-  if (path.empty()) return "tal: the account is not remembered: no home folder";
-  pc::Files& files = t.m.files();
-  int err = make_folders(files, pc::folder_of(path));
-  if (err == 0) {
-    pc::Replacement r;
-    r.path = path;
-    r.temp = path + ".XXXXXX";
-    r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, kAccountsMode); };
-    err = pc::replace_file(files, r, format_accounts(remember_account(known, account)));
-    if (r.failed == pc::ReplaceStep::sync_folder) err = 0;
-  }
-  if (err != 0) return "tal: the account is not remembered in " + path + ": " + std::strerror(err);
-  return {};
-}
-
-// Why the statement may not go into the register: of another account than
-// the one remembered for it, unless --new-account; empty when it may.
-std::string account_refusal(Tal& t, const Statement& statement) {
-  if (t.import.new_account) return {};
-  return other_account_error(statement, find_account(read_accounts(t), register_key(t)),
-                             t.file.file_name);
-}
-
 int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   if (rest.size() != 1) return usage(t, kImportUsage);
   if (!name_register(t, rest[0])) return kExitCommandLine;
@@ -252,6 +218,35 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
 }
 
 }  // namespace
+
+std::string remember_statement_account(Tal& t, const Statement& statement) {
+  const KnownAccount account{register_key(t), statement.account.bank_id,
+                             statement.account.account_id};
+  if (!writable_account(account)) return {};
+  const std::vector<KnownAccount> known = read_accounts(t);
+  const std::optional<KnownAccount> found = find_account(known, account.path);
+  if (found == account || (found && !t.import.new_account)) return {};
+  const std::string path = accounts_file_path();
+  if (path.empty()) return "tal: the account is not remembered: no home folder";
+  pc::Files& files = t.m.files();
+  int err = make_folders(files, pc::folder_of(path));
+  if (err == 0) {
+    pc::Replacement r;
+    r.path = path;
+    r.temp = path + ".XXXXXX";
+    r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, kAccountsMode); };
+    err = pc::replace_file(files, r, format_accounts(remember_account(known, account)));
+    if (r.failed == pc::ReplaceStep::sync_folder) err = 0;
+  }
+  if (err != 0) return "tal: the account is not remembered in " + path + ": " + std::strerror(err);
+  return {};
+}
+
+std::string account_refusal(Tal& t, const Statement& statement) {
+  if (t.import.new_account) return {};
+  return other_account_error(statement, find_account(read_accounts(t), register_key(t)),
+                             t.file.file_name);
+}
 
 int yes_exit_status(std::span<const Proposal> proposals, const std::string& warning) {
   const bool left = std::any_of(proposals.begin(), proposals.end(), [](const Proposal& p) {
@@ -383,7 +378,10 @@ int run_new_year(Tal& t, const std::vector<std::string>& words) {
   const size_t base = slash == std::string::npos ? 0 : slash + 1;
   r.temp = next.name.substr(0, base) + "." + next.name.substr(base) + ".XXXXXX";
   r.keep_existing = true;
-  r.prepare = [&](pc::FileHandle h) { return known ? files.set_mode(h, info.mode & 07777) : 0; };
+  // A register this user cannot write (mode 444) still gives one that he can.
+  r.prepare = [&](pc::FileHandle h) {
+    return known ? files.set_mode(h, (info.mode & 07777) | 0600) : 0;
+  };
   const std::string_view bytes(reinterpret_cast<const char*>(next.bytes.data()), next.bytes.size());
   if (int err = pc::replace_file(files, r, bytes);
       err != 0 && r.failed != pc::ReplaceStep::sync_folder) {

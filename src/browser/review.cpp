@@ -2,6 +2,7 @@
 #include "browser/review.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <span>
@@ -322,7 +323,10 @@ struct Review {
   void draw_message() {
     std::string s = message;
     if (s.empty() && !checks.refusal.empty()) s = " " + checks.refusal;
-    if (s.empty() && !warning.empty()) s = " Warning: " + warning;
+    if (s.empty() && !warning.empty()) {
+      s = " " + warning;
+      s[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[1])));
+    }
     if (s.empty()) {
       s = statement.closing_balance
               ? " Closing balance " + cents_text(*statement.closing_balance) + " from the statement"

@@ -102,7 +102,7 @@ std::string other_account_error(const Statement& statement,
   if (!known || a.account_id.empty()) return {};
   if (a.bank_id == known->bank_id && a.account_id == known->account_id) return {};
   auto named = [](std::string_view bank, std::string_view account) {
-    return "account " + tail(account) + " of bank " + (bank.empty() ? "?" : shown(bank));
+    return "account " + tail(account) + " at bank " + (bank.empty() ? "?" : shown(bank));
   };
   return "the statement is of " + named(a.bank_id, a.account_id) + ", " +
          std::string(register_name) + " of " + named(known->bank_id, known->account_id) +
@@ -135,9 +135,8 @@ std::string no_match_warning(const Statement& statement, std::span<const Proposa
   }
   if (inside == 0) return {};
   auto md = [](int d) { return std::to_string(d / 32) + "/" + std::to_string(d % 32); };
-  return "no line matches a record, though the register holds " + std::to_string(inside) +
-         (inside == 1 ? " record" : " records") + " from " + md(from) + " to " + md(to) +
-         ": is it this account's statement?";
+  return "no line matches the " + std::to_string(inside) + (inside == 1 ? " record" : " records") +
+         " of " + md(from) + "-" + md(to) + ": another account's statement?";
 }
 
 }  // namespace tal

@@ -391,8 +391,7 @@ TEST_F(ImportCommand, YesTellsByItsStatusWhetherLinesWereLeft) {
       {"a statement that matches nothing",
        "Date,Description,Amount\n2026-01-03,ELSEWHERE,-7.77\n2026-01-25,ELSEWHERE,-8.88\n", 3,
        kRegister,
-       "Warning:          no line matches a record, though the register holds 4 records from "
-       "1/3 to 1/25: is it this account's statement?"},
+       "Warning:          no line matches the 4 records of 1/3-1/25: another account's statement?"},
       {"new lines after the register's records",
        "Date,Description,Amount\n2026-02-03,ELSEWHERE,-7.77\n", 0,
        kRegister + rec("DM", "2", "3", "ELSEWHERE", "", "7.77", "", "X"),
@@ -529,6 +528,80 @@ TEST_F(ImportCommand, YesRefusesARegisterInUseAndAdditionsPastTheCapacity) {
   EXPECT_EQ(read("CHECKS.26B"), std::nullopt);
 }
 
+// --- The account of a statement ---------------------------------------------
+
+class ImportAccounts : public ImportCommand {
+ protected:
+  void SetUp() override {
+    ImportCommand::SetUp();
+    if (const char* data = std::getenv("XDG_DATA_HOME")) old_data_ = data;
+    ::setenv("XDG_DATA_HOME", path("data").c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_data_) {
+      ::setenv("XDG_DATA_HOME", old_data_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+    ImportCommand::TearDown();
+  }
+  static Statement of(std::string bank, std::string account) {
+    Statement s;
+    s.format = StatementFormat::ofx2;
+    s.account = {"CHECKING", std::move(bank), std::move(account)};
+    s.currency = "USD";
+    return s;
+  }
+  // A program on CHECKS.26, as the import has it once the register is named.
+  std::unique_ptr<Rig> on_register(bool new_account = false) {
+    auto rig = std::make_unique<Rig>(disk_);
+    gather_file_name(rig->t->file, "CHECKS.26");
+    rig->t->import.new_account = new_account;
+    return rig;
+  }
+  std::optional<std::string> old_data_;
+};
+
+TEST_F(ImportAccounts, TheFirstOfxIsRememberedAndAnotherAccountRefused) {
+  const std::string accounts = "data/tal/accounts";
+  const std::string line = "121000248\t4417803321\t" + path("CHECKS.26") + "\n";
+  // A statement that names no account (QIF, CSV) leaves no line.
+  EXPECT_EQ(remember_statement_account(*on_register()->t, Statement{}), "");
+  EXPECT_EQ(read(accounts), std::nullopt);
+
+  EXPECT_EQ(account_refusal(*on_register()->t, of("121000248", "4417803321")), "");
+  EXPECT_EQ(remember_statement_account(*on_register()->t, of("121000248", "4417803321")), "");
+  EXPECT_EQ(read(accounts), line);
+  EXPECT_EQ(mode(accounts), 0600u);
+
+  // The same account again: nothing to say; another: refused, both named.
+  EXPECT_EQ(account_refusal(*on_register()->t, of("121000248", "4417803321")), "");
+  EXPECT_EQ(account_refusal(*on_register()->t, of("121000248", "5550001234")),
+            "the statement is of account ...1234 at bank 121000248, CHECKS.26 of account ...3321 "
+            "at bank 121000248; --new-account takes it");
+  // Remembering is for the first only.
+  EXPECT_EQ(remember_statement_account(*on_register()->t, of("121000248", "5550001234")), "");
+  EXPECT_EQ(read(accounts), line);
+
+  // --new-account takes the other and remembers it in its place; another
+  // register keeps a line of its own.
+  EXPECT_EQ(account_refusal(*on_register(true)->t, of("121000248", "5550001234")), "");
+  EXPECT_EQ(remember_statement_account(*on_register(true)->t, of("121000248", "5550001234")), "");
+  write("SAVE.26", "");
+  auto save = std::make_unique<Rig>(disk_);
+  gather_file_name(save->t->file, "SAVE.26");
+  EXPECT_EQ(remember_statement_account(*save->t, of("121000248", "9")), "");
+  EXPECT_EQ(read(accounts), "121000248\t5550001234\t" + path("CHECKS.26") + "\n" +
+                                "121000248\t9\t" + path("SAVE.26") + "\n");
+}
+
+TEST_F(ImportAccounts, AnAccountThatCannotBeWrittenIsTold) {
+  write("data", "a file where the folder should be");
+  EXPECT_EQ(
+      remember_statement_account(*on_register()->t, of("1", "2")),
+      "tal: the account is not remembered in " + path("data/tal/accounts") + ": Not a directory");
+}
+
 // --- --new-year --------------------------------------------------------------
 
 TEST_F(ImportCommand, NewYearWritesNextYearsRegisterBeside) {
@@ -564,10 +637,30 @@ TEST_F(ImportCommand, NewYearWritesNextYearsRegisterBeside) {
 }
 
 TEST_F(ImportCommand, NewYearKeepsThePermissionsOfTheRegister) {
-  disk_->put(path("CHECKS.26"), kRegister, 0600);
+  const std::pair<uint32_t, uint32_t> cases[] = {
+      {0600, 0600},
+      {0640, 0640},
+      {0444, 0644},  // read only: next year's is still the user's to write
+      {0400, 0600},
+  };
+  for (const auto& [before, after] : cases) {
+    remove("CHECKS.27");
+    disk_->put(path("CHECKS.26"), kRegister, before);
+    Rig rig{disk_};
+    EXPECT_EQ(program_entry(*rig.t, {"--new-year", "CHECKS.26"}), 0) << rig.m.stderr_text;
+    EXPECT_EQ(mode("CHECKS.27"), after) << std::oct << before;
+    EXPECT_EQ(read("CHECKS.26"), kRegister);
+  }
+}
+
+// --export reads a register of mode 444 too.
+TEST_F(ImportCommand, ExportReadsARegisterItCannotWrite) {
+  disk_->put(path("CHECKS.26"), kRegister, 0444);
   Rig rig{disk_};
-  EXPECT_EQ(program_entry(*rig.t, {"--new-year", "CHECKS.26"}), 0);
-  EXPECT_EQ(mode("CHECKS.27"), 0600u);
+  rig.m.terminal = false;
+  EXPECT_EQ(program_entry(*rig.t, {"--export", "csv", "CHECKS.26"}), 0) << rig.m.stderr_text;
+  EXPECT_EQ(rig.m.stderr_text, "");
+  EXPECT_NE(rig.m.stdout_text.find("CITY WATER"), std::string::npos) << rig.m.stdout_text;
 }
 
 TEST_F(ImportCommand, NewYearRefuses) {

@@ -260,10 +260,14 @@ struct Review {
   }
 
   // The highlighted line whole: the bank's text, memo and check number,
-  // then its proposal and why, over the two detail rows.
+  // then its proposal and why, over the two detail rows; for a statement
+  // that is refused, why.
   void draw_detail() {
     std::string text;
-    if (cursor.count > 0) {
+    if (!checks.refusal.empty()) {
+      // Why nothing can be taken, whole, in place of the line.
+      text = checks.refusal;
+    } else if (cursor.count > 0) {
       const int i = cursor.selected;
       const StatementLine& line = statement.lines[i];
       text = shown_text(line.name);

@@ -595,6 +595,47 @@ TEST_F(ImportAccounts, TheFirstOfxIsRememberedAndAnotherAccountRefused) {
                                 "121000248\t9\t" + path("SAVE.26") + "\n");
 }
 
+// On the screen: ENTER in the review remembers the account; a statement of
+// another is told in the review, which then takes nothing.
+TEST_F(ImportAccounts, TheReviewRemembersTheAccountOrRefusesTheStatement) {
+  const std::string accounts = "data/tal/accounts";
+  auto screen_import = [&](const Statement& statement, std::vector<uint16_t> keys) {
+    auto rig = on_register();
+    select_screen(*rig->t);
+    rig->load({r1, r2});
+    rig->t->file.year_text = "2026";
+    rig->t->import.requested = true;
+    rig->t->import.statement_path = "stmt.ofx";
+    rig->t->import.statement = statement;
+    std::string message;
+    rig->m.on_key_wait = [&](pc::HeadlessMachine&) {
+      if (message.empty()) message = trimmed(rig->row(2));
+    };
+    for (uint16_t k : keys) rig->m.key(k);
+    run_import_screens(*rig->t);
+    return std::make_pair(message, record_count(rig->t->store) == 3 ? rig->record(3) : "");
+  };
+  Statement first = of("121000248", "4417803321");
+  StatementLine fee_line;
+  fee_line.date = {2026, 1, 31};
+  fee_line.cents = -350;
+  fee_line.name = "SERVICE FEE";
+  first.lines = {fee_line};
+  // ESCAPE in the review: nothing remembered.
+  screen_import(first, {pc::kKeyEscape});
+  EXPECT_EQ(read(accounts), std::nullopt);
+  const auto [told, added] = screen_import(first, {pc::kKeyEnter, pc::kKeyEscape});
+  EXPECT_EQ(added, fee);
+  EXPECT_EQ(read(accounts), "121000248\t4417803321\t" + path("CHECKS.26") + "\n");
+
+  Statement other = first;
+  other.account.account_id = "5550001234";
+  const auto [refused, nothing] = screen_import(other, {pc::kKeyEnter, pc::kKeyEscape});
+  EXPECT_EQ(refused.substr(0, 46), " the statement is of account ...1234 at bank 1");
+  EXPECT_EQ(nothing, "");
+  EXPECT_EQ(read(accounts), "121000248\t4417803321\t" + path("CHECKS.26") + "\n");
+}
+
 TEST_F(ImportAccounts, AnAccountThatCannotBeWrittenIsTold) {
   write("data", "a file where the folder should be");
   EXPECT_EQ(

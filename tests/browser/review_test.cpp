@@ -202,7 +202,9 @@ TEST_F(Review, AStatementOfAnotherAccountIsRefused) {
   Statement s;
   s.lines = {line(1, 5, -4520, "CITY WATER"), line(1, 30, 250, "INTEREST")};
   ReviewChecks checks;
-  checks.refusal = "the statement is of account ...1234, CHECKS.26 of ...3321";
+  checks.refusal =
+      "the statement is of account ...1234 at bank 121000248, CHECKS.26 of account ...3321 at "
+      "bank 121000248; --new-account takes it";
   bool imported = false;
   checks.imported = [&] { imported = true; };
   rig.m.key(pc::kKeySpace);
@@ -210,7 +212,11 @@ TEST_F(Review, AStatementOfAnotherAccountIsRefused) {
   rig.m.key(pc::kKeyEscape);
   EXPECT_EQ(run(s, {{K::match, 1}, {K::new_record}}, checks), ReviewEnd::left);
   ASSERT_EQ(screens.size(), 3u);
-  EXPECT_EQ(screens[0][2], " the statement is of account ...1234, CHECKS.26 of ...3321");
+  EXPECT_EQ(screens[0][2],
+            " the statement is of account ...1234 at bank 121000248, CHECKS.26 of account...");
+  EXPECT_EQ(screens[0][21],
+            " the statement is of account ...1234 at bank 121000248, CHECKS.26 of account");
+  EXPECT_EQ(screens[0][22], " ...3321 at bank 121000248; --new-account takes it");
   EXPECT_EQ(screens[0][4].substr(0, 4), "    ");
   EXPECT_EQ(screens[0][1].substr(0, 9), " Taking 0");
   EXPECT_EQ(error_tones(), 2);

@@ -306,7 +306,7 @@ std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>&
   if (!im.requested) return std::nullopt;
   if (im.yes) return run_import_yes(t, rest);
   // The screen's import needs its register too, not the parameter display.
-  if (rest.empty() || rest[0].starts_with('/')) return usage(t, kImportUsage);
+  if (split_command_line(rest).file_part.empty()) return usage(t, kImportUsage);
   return std::nullopt;
 }
 

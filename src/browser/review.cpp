@@ -55,15 +55,22 @@ struct KindText {
   std::string_view reason;  // after the proposal on the detail row
 };
 constexpr KindText kKindTexts[] = {
-    {"match ", "the record of this amount nearest in date: it is marked X"},  // match
-    {"cleared ", "that record is marked X already: nothing changes"},         // already_cleared
-    {"new ", "no record has this amount near this date: it becomes a record marked X"},  // new
-    {"conflict: ", "the check of this number has another amount: nothing changes"},      // conflict
-    {"outside the year", "the register holds one year: the line is never added"},        // outside
-    {"unreadable: ", "the line is left out"},  // unreadable
-    {"close: ", "a typing slip? SPACE takes the bank's amount for the record and marks it X"},
+    // match
+    {"match ", "the record of this amount nearest in date: it is marked X"},
+    // already_cleared
+    {"cleared ", "that record is marked X already: nothing changes"},
+    // new_record
+    {"new ", "no record has this amount near this date: it becomes a record marked X"},
+    // conflict
+    {"conflict: ", "the check of this number has another amount: nothing changes"},
+    // outside_year
+    {"outside the year", "the register holds one year: the line is never added"},
+    // unreadable
+    {"unreadable: ", "the line is left out"},
     // close_match
-    {"duplicate", "an earlier line of the file has the same FITID: left out"},  // duplicate
+    {"close: ", "a typing slip? SPACE takes the bank's amount for the record and marks it X"},
+    // duplicate
+    {"duplicate", "an earlier line of the file has the same FITID: left out"},
 };
 static_assert(std::size(kKindTexts) == kKinds);
 

@@ -266,6 +266,16 @@ TEST_F(ImportCommand, TheReviewKeepsTheImportWithinTheCapacity) {
   EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + filler + interest);
 }
 
+// The register by its absolute path, settings after it.
+TEST_F(ImportCommand, TheRegisterMayBeNamedByItsPath) {
+  Rig rig{disk_};
+  rig.m.key(pc::kKeyEscape);
+  rig.m.type("Q");
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", path("CHECKS.26"), "/TC:0"}), 0);
+  EXPECT_EQ(rig.m.stderr_text, "");
+  EXPECT_EQ(rig.m.full_screen_begins, 1);
+}
+
 // Refused before the full screen, with nothing written.
 TEST_F(ImportCommand, WhatStopsAnImportBeforeTheScreen) {
   struct Case {

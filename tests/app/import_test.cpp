@@ -310,6 +310,15 @@ TEST_F(ImportCommand, WhatStopsAnImportBeforeTheScreen) {
       // No register: a wrong command line, not the parameter display.
       {{"--import", "stmt.csv"}, kCsv, kUsage + "\n", 2},
       {{"--import", "stmt.csv", "/VN:3"}, kCsv, kUsage + "\n", 2},
+      // An operand is the option's, never a setting.
+      {{"--import", "/VN:3", "CHECKS.26"},
+       kCsv,
+       "tal: cannot open /VN:3: No such file or directory\n",
+       1},
+      {{"--import", "stmt.csv", "--date-format", "/VN:3", "CHECKS.26"},
+       kCsv,
+       "tal: --date-format /VN:3: use ymd, mdy or dmy\n",
+       2},
   };
   for (const Case& c : cases) {
     remove("stmt.csv");

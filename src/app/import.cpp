@@ -1,7 +1,10 @@
 #include "app/import.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <span>
 
 #include "app/options.h"
@@ -10,6 +13,7 @@
 #include "browser/review.h"
 #include "register/file.h"
 #include "register/store.h"
+#include "statement/accounts.h"
 #include "statement/match.h"
 
 namespace tal {
@@ -19,9 +23,13 @@ namespace {
 constexpr int kExitOk = 0;
 constexpr int kExitStopped = 1;
 constexpr int kExitCommandLine = 2;
+constexpr int kExitLeft = 3;  // --yes left lines for the user
 
 constexpr std::string_view kImportUsage =
-    "tal: use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] FILE";
+    "tal: use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] "
+    "[--new-account] FILE";
+constexpr std::string_view kAccountsTail = "/tal/accounts";
+constexpr uint32_t kAccountsMode = 0600;
 constexpr std::string_view kNewYearUsage = "tal: use tal --new-year FILE";
 
 int usage(Tal& t, std::string_view text) {
@@ -70,7 +78,9 @@ std::string read_statement_file(Tal& t) {
 // the message (exit 2).
 bool name_register(Tal& t, const std::string& word) {
   gather_file_name(t.file, word);
-  return check_file_name(t);
+  if (check_file_name(t)) return true;
+  explain_register_name(t);
+  return false;
 }
 
 // The named register locked and read, as the start-up does, except that a
@@ -89,6 +99,57 @@ bool open_register(Tal& t) {
   return message.empty();
 }
 
+// The named register read and locked without being opened for writing,
+// for the commands that only read it (so that a register of mode 444
+// serves); false after a message.
+bool open_register_to_read(Tal& t) {
+  if (!set_up_record_area(t)) {
+    show_startup_message(t, kNoMemory);
+    return false;
+  }
+  pc::Files& files = t.m.files();
+  std::string message = read_register_file(files, t.file, t.store);
+  if (message.empty() && files.lock(t.file.fd) == EWOULDBLOCK)
+    message = "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: " + t.file.file_name;
+  if (!message.empty()) show_startup_message(t, message);
+  return message.empty();
+}
+
+// --- The accounts file -----------------------------------------------------
+
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+// $XDG_DATA_HOME/tal/accounts, else ~/.local/share/tal/accounts; empty
+// without a home.
+std::string accounts_file_path() {
+  const std::string data = env("XDG_DATA_HOME");
+  if (!data.empty() && data[0] == '/') return data + std::string(kAccountsTail);
+  const std::string home = env("HOME");
+  if (home.empty()) return {};
+  return home + "/.local/share" + std::string(kAccountsTail);
+}
+
+// The register as the accounts file names it: its real path.
+std::string register_key(Tal& t) {
+  std::string real;
+  return t.m.files().real_path(t.file.file_name, real) == 0 ? real : t.file.file_name;
+}
+
+// The accounts remembered; none when the file is missing or unreadable.
+std::vector<KnownAccount> read_accounts(Tal& t) {
+  const std::string path = accounts_file_path();
+  pc::Files& files = t.m.files();
+  pc::FileHandle h = -1;
+  if (path.empty() || files.open(path, pc::FileAccess::read, h) != 0) return {};
+  std::string text;
+  const int err = pc::read_all(files, h, text, kLargestStatementFile);
+  files.close(h);
+  return err == 0 ? parse_accounts(text) : std::vector<KnownAccount>{};
+}
+
 int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   if (rest.size() != 1) return usage(t, kImportUsage);
   if (!name_register(t, rest[0])) return kExitCommandLine;
@@ -104,14 +165,24 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   }
   if (!open_register(t)) return kExitStopped;
   const Statement& statement = *t.import.statement;
+  if (std::string other = account_refusal(t, statement); !other.empty()) {
+    show_startup_message(t, "tal: " + t.import.statement_path + ": " + other);
+    return kExitStopped;
+  }
   const std::vector<Proposal> proposals =
       match_statement(statement, register_records(t), register_year(t.file.year_text));
+  const std::string warning =
+      no_match_warning(statement, proposals, register_records(t), register_year(t.file.year_text));
+  // A statement that agrees with nothing in the register is left for the
+  // user to look at: nothing is taken.
+  std::unique_ptr<bool[]> none(new bool[proposals.size() + 1]());
+  const std::span<const bool> accepted(none.get(), warning.empty() ? 0 : proposals.size());
   // The user's payees for the new records.
   PayeeMemoryRead payees = read_payee_memory(t);
   for (const std::string& p : payees.problems) show_startup_message(t, p);
   const LinePayees found = propose_line_payees(payees.memory, statement, proposals);
   ImportResult result =
-      apply_import(register_records(t), with_line_payees(statement, found), proposals);
+      apply_import(register_records(t), with_line_payees(statement, found), proposals, accepted);
   if (result.error.empty()) result.error = import_capacity_error(t, result.added);
   if (!result.error.empty()) {
     show_startup_message(t, "tal: " + t.file.file_name + ": " + result.error);
@@ -130,11 +201,55 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   }
   if (std::string e = learn_line_payees(t, statement, proposals); !e.empty())
     show_startup_message(t, e);
-  t.m.console_out(summary_text(summarize_import(statement, proposals, result)));
-  return kExitOk;
+  if (std::string told = remember_statement_account(t, statement); !told.empty())
+    show_startup_message(t, told);
+  std::string out;
+  if (std::string account = account_text(statement); !account.empty())
+    out += "Account:          " + account + "\n";
+  const ImportSummary summary = summarize_import(statement, proposals, result);
+  out += summary_text(summary);
+  if (!warning.empty()) out += "Warning:          " + warning + "\n";
+  t.m.console_out(out);
+  return yes_exit_status(proposals, warning);
 }
 
 }  // namespace
+
+std::string remember_statement_account(Tal& t, const Statement& statement) {
+  const KnownAccount account{register_key(t), statement.account.bank_id,
+                             statement.account.account_id};
+  if (!writable_account(account)) return {};
+  const std::vector<KnownAccount> known = read_accounts(t);
+  const std::optional<KnownAccount> found = find_account(known, account.path);
+  if (found == account || (found && !t.import.new_account)) return {};
+  const std::string path = accounts_file_path();
+  if (path.empty()) return "tal: the account is not remembered: no home folder";
+  pc::Files& files = t.m.files();
+  int err = make_folders(files, pc::folder_of(path));
+  if (err == 0) {
+    pc::Replacement r;
+    r.path = path;
+    r.temp = path + ".XXXXXX";
+    r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, kAccountsMode); };
+    err = pc::replace_file(files, r, format_accounts(remember_account(known, account)));
+    if (r.failed == pc::ReplaceStep::sync_folder) err = 0;
+  }
+  if (err != 0) return "tal: the account is not remembered in " + path + ": " + std::strerror(err);
+  return {};
+}
+
+std::string account_refusal(Tal& t, const Statement& statement) {
+  if (t.import.new_account) return {};
+  return other_account_error(statement, find_account(read_accounts(t), register_key(t)),
+                             t.file.file_name);
+}
+
+int yes_exit_status(std::span<const Proposal> proposals, const std::string& warning) {
+  const bool left = std::any_of(proposals.begin(), proposals.end(), [](const Proposal& p) {
+    return p.kind == ProposalKind::close_match || p.kind == ProposalKind::conflict;
+  });
+  return left || !warning.empty() ? kExitLeft : kExitOk;
+}
 
 std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& args, size_t& i) {
   ImportState& im = t.import;
@@ -153,6 +268,9 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
       return std::nullopt;
     case OptionId::yes:
       im.yes = true;
+      break;
+    case OptionId::new_account:
+      im.new_account = true;
       break;
     case OptionId::csv_columns:
       if (auto columns = parse_csv_columns(operand)) {
@@ -180,9 +298,11 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
 std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>& rest) {
   const ImportState& im = t.import;
   if (!im.requested && im.options_given)
-    return usage(t, "tal: --yes, --csv-columns and --date-format go with --import");
+    return usage(t, "tal: --yes, --csv-columns, --date-format and --new-account go with --import");
   if (!im.requested) return std::nullopt;
   if (im.yes) return run_import_yes(t, rest);
+  // The screen's import needs its register too, not the parameter display.
+  if (split_command_line(rest).file_part.empty()) return usage(t, kImportUsage);
   return std::nullopt;
 }
 
@@ -211,15 +331,30 @@ bool prepare_import(Tal& t) {
 
 void run_import_screens(Tal& t) {
   if (!t.import.requested || !t.import.statement) return;
-  review_import(t, *t.import.statement, t.import.statement_path);
+  const Statement& statement = *t.import.statement;
+  ReviewChecks checks;
+  checks.refusal = account_refusal(t, statement);
+  checks.imported = [&t, &statement] {
+    // Told after the full screen, as the save's failures are.
+    if (std::string told = remember_statement_account(t, statement); !told.empty())
+      t.app.deferred_errors.push_back(told);
+  };
+  review_import(t, statement, t.import.statement_path, checks);
+}
+
+void explain_register_name(Tal& t) {
+  if (!t.import.requested) return;
+  show_startup_message(t, "tal: " + t.file.file_name +
+                              " is not a check register: FILE names the register, such as "
+                              "CHECKS.26, after the statement");
 }
 
 int run_new_year(Tal& t, const std::vector<std::string>& words) {
   if (words.size() != 1 || is_option_word(words[0])) return usage(t, kNewYearUsage);
   if (!name_register(t, words[0])) return kExitCommandLine;
-  // The register locked as the start-up locks it: not while another tal
-  // has it open.
-  if (!open_register(t)) return kExitStopped;
+  // The register locked as the start-up locks it (not while another tal
+  // has it open), but opened only for reading.
+  if (!open_register_to_read(t)) return kExitStopped;
   NewYear next = new_year_register(register_records(t), t.file.file_name, t.file.year_text);
   if (next.error.empty() && next.records > t.store.capacity)
     next.error = next.name + " would hold " + std::to_string(next.records) +
@@ -239,7 +374,10 @@ int run_new_year(Tal& t, const std::vector<std::string>& words) {
   const size_t base = slash == std::string::npos ? 0 : slash + 1;
   r.temp = next.name.substr(0, base) + "." + next.name.substr(base) + ".XXXXXX";
   r.keep_existing = true;
-  r.prepare = [&](pc::FileHandle h) { return known ? files.set_mode(h, info.mode & 07777) : 0; };
+  // A register this user cannot write (mode 444) still gives one that he can.
+  r.prepare = [&](pc::FileHandle h) {
+    return known ? files.set_mode(h, (info.mode & 07777) | 0600) : 0;
+  };
   const std::string_view bytes(reinterpret_cast<const char*>(next.bytes.data()), next.bytes.size());
   if (int err = pc::replace_file(files, r, bytes);
       err != 0 && r.failed != pc::ReplaceStep::sync_folder) {

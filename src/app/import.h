@@ -1,15 +1,19 @@
 // The commands on the bank's statement and on next year's register:
 // `tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER]
-// FILE` and `tal --new-year FILE`. The statement is read through the
-// machine's file service before any screen; without --yes the start-up goes
-// on to the full screen, where the review and the reconcile screen take it
-// (browser/review.h). Program tier: it takes the program object.
+// [--new-account] FILE` and `tal --new-year FILE`. The account an OFX
+// statement is of is remembered for the register in the accounts file
+// ($XDG_DATA_HOME/tal/accounts), and a statement of another is refused. The statement is read
+// through the machine's file service before any screen; without --yes the start-up goes on to the
+// full screen, where the review and the reconcile screen take it (browser/review.h). Program tier:
+// it takes the program object.
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "statement/match.h"
 #include "statement/statement.h"
 
 namespace tal {
@@ -21,7 +25,8 @@ struct ImportState {
   bool requested = false;              // --import was given
   std::string statement_path;          // its operand
   bool yes = false;                    // --yes
-  bool options_given = false;          // --yes, --csv-columns or --date-format seen
+  bool new_account = false;            // --new-account: the statement's account is the register's
+  bool options_given = false;          // --yes, --csv-columns, --date-format or --new-account seen
   StatementOptions options;            // --csv-columns and --date-format
   std::optional<Statement> statement;  // read at start-up, for the review
 };
@@ -36,6 +41,21 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
 // start-up goes on (no import, or one for the full screen).
 std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>& rest);
 
+// Why the statement may not go into the register: it is of another account
+// than the one remembered for it, and --new-account was not given; empty
+// when it may.
+std::string account_refusal(Tal& t, const Statement& statement);
+// The statement's account remembered for the register, when it names one
+// and the register has none yet (or --new-account was given), in
+// $XDG_DATA_HOME/tal/accounts (else ~/.local/share/tal/accounts): the file
+// replaced atomically, mode 600. The message when it could not be written.
+std::string remember_statement_account(Tal& t, const Statement& statement);
+
+// The status of a --yes run that saved: 0 when every line was settled, 3
+// when some are left for the user (a close match or a conflict, or every
+// line, when the statement matches nothing: `warning`).
+int yes_exit_status(std::span<const Proposal> proposals, const std::string& warning);
+
 // Before the register is loaded for an import in the full screen: the
 // statement read and the register there; false after a message (exit 1).
 bool prepare_import(Tal& t);
@@ -43,6 +63,10 @@ bool prepare_import(Tal& t);
 // In the full screen, before the main menu: the review of the statement's
 // proposals and the reconcile screen, when an import was asked for.
 void run_import_screens(Tal& t);
+
+// After the design's message on a register name that is none: which file
+// that is, when an import was asked for (a statement named in its place).
+void explain_register_name(Tal& t);
 
 // "the 5 new records do not fit: ..." when `adding` records pass the
 // register's capacity (the settings may give fewer than the largest

@@ -177,6 +177,7 @@ std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
       case OptionId::yes:
       case OptionId::csv_columns:
       case OptionId::date_format:
+      case OptionId::new_account:
         // Each with its operand, in any order before or after the register.
         if (auto stop = take_import_option(t, args, i)) return stop;
         break;

@@ -25,6 +25,7 @@ enum class OptionId : uint8_t {
   date_format,
   new_year,
   report,
+  new_account,
 };
 
 struct OptionRow {
@@ -40,8 +41,8 @@ struct OptionRow {
 // command: it is neither recognised nor listed until its command takes it.
 // The import's options take their operands in any order before or after
 // the register: tal --import STATEMENT [--yes] [--csv-columns LIST]
-// [--date-format ORDER] FILE.
-inline constexpr std::array<OptionRow, 9> kOptions = {{
+// [--date-format ORDER] [--new-account] FILE.
+inline constexpr std::array<OptionRow, 10> kOptions = {{
     {OptionId::exportation, "--export", "", "FORMAT FILE",
      "write FILE as csv or journal on standard output", true},
     {OptionId::import, "--import", "", "STATEMENT FILE",
@@ -51,13 +52,15 @@ inline constexpr std::array<OptionRow, 9> kOptions = {{
      "with --import: name the CSV columns (date=N,...)", true},
     {OptionId::date_format, "--date-format", "", "ORDER", "with --import: dates as ymd, mdy or dmy",
      true},
+    {OptionId::new_account, "--new-account", "", "",
+     "with --import: take the statement's new account", true},
     {OptionId::new_year, "--new-year", "", "FILE", "start next year's register from FILE", true},
     {OptionId::report, "--report", "", "[csv] FILE",
      "print the year report of FILE as text, or as csv", true},
     {OptionId::help, "--help", "-h", "", "print this help, the settings, the environment", true},
     {OptionId::version, "--version", "-V", "", "print the version and the licence", true},
 }};
-static_assert(kOptions.size() == 9);
+static_assert(kOptions.size() == 10);
 
 // The option a word names, wired or not; nothing for any other word.
 const OptionRow* find_option(std::string_view word);

@@ -116,6 +116,18 @@ bool apply_parameter(Tal& t, std::string_view tail, size_t slash) {
   return false;
 }
 
+// "tal: /KC takes a value from 0 to 3" for a setting with a value; empty
+// for any other.
+std::string value_range(std::string_view tail, size_t slash) {
+  const ParamDef* d = find_parameter(tail, slash);
+  if (d == nullptr || (d->kind != Kind::unsigned_value && d->kind != Kind::signed_value)) return {};
+  const bool is_signed = d->kind == Kind::signed_value;
+  const std::string name{'/', static_cast<char>(d->a - 'a' + 'A'),
+                         d->b >= 'a' ? static_cast<char>(d->b - 'a' + 'A') : d->b};
+  return "tal: " + name + " takes a value from " + std::to_string(is_signed ? -127 : d->low) +
+         " to " + std::to_string(is_signed ? 127 : d->high);
+}
+
 ValueRead read_value(std::string_view tail, size_t slash, bool with_sign) {
   ValueRead r;
   size_t i = slash + 3;
@@ -306,6 +318,9 @@ bool parse_parameters(Tal& t, std::string_view tail) {
     std::string message = invalid_option_message(tail, slash);
     if (!apply_parameter(t, tail, slash)) {
       t.m.console_error(message + "\n");
+      // A setting with a value: what it takes, after the message.
+      if (const std::string range = value_range(tail, slash); !range.empty())
+        t.m.console_error(range + "\n");
       return false;
     }
   }

@@ -66,7 +66,10 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
   }
   if (large_print_option(t) && t.m.large_print_probe() == pc::kLargePrintSignature)
     t.app.driver_function = kDriverFunction;
-  if (!check_file_name(t)) return kExitCommandLine;
+  if (!check_file_name(t)) {
+    explain_register_name(t);
+    return kExitCommandLine;
+  }
   if (!set_up_record_area(t)) {
     show_startup_message(t, kNoMemory);
     return kExitStopped;

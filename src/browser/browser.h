@@ -15,6 +15,9 @@ struct BrowserState {
   bool search_flag = false;
   uint16_t saved_position = 0;
   std::string list_find;  // the text "/" last found in the register list
+  // Said once on row 23 in place of the main menu's notice (an import kept
+  // without its reconcile); the next notice drawn replaces it.
+  std::string notice;
 };
 
 void main_menu(Tal& t);

@@ -51,8 +51,8 @@ bool entry_key(BalanceEntry& e, uint8_t ch) {
   }
   if (is_digit(ch)) {
     if (e.decimals >= 3) return false;
-    // An amount never begins with a zero; below one it begins with the point.
-    if (ch == '0' && e.digits.empty()) return false;
+    // One leading zero, as a bank writes "0.42"; none before another digit.
+    if (e.digits == "0") return false;
     if (static_cast<int>(e.digits.size()) >= kAmountWidth) return false;
     e.digits += static_cast<char>(ch);
     if (e.decimals != 0) ++e.decimals;
@@ -179,7 +179,8 @@ struct Reconcile {
     }
   }
 
-  // Asks for the closing balance; false when the user leaves with ESCAPE.
+  // Asks for the closing balance; false when the user leaves with ESCAPE or
+  // with ENTER on nothing typed.
   bool ask_closing() {
     view::put_row(t, kNoticeRow, kPromptNotice, t.screen.normal);
     BalanceEntry e;
@@ -195,7 +196,7 @@ struct Reconcile {
       const uint16_t key = read_key_with_colours(t);
       const uint8_t scan = scan_of(key);
       bool done = false;
-      if (scan == kScanEscape) {
+      if (scan == kScanEscape || (scan == kScanEnter && e.digits.empty())) {
         cursor_menu(t);
         return false;
       }

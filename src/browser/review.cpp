@@ -2,6 +2,7 @@
 #include "browser/review.h"
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
 #include <optional>
 #include <span>
@@ -12,24 +13,29 @@
 #include "app/tal.h"
 #include "browser/view_screen.h"
 #include "browser/views.h"
-#include "statement/match.h"
+#include "statement/accounts.h"
 
 namespace tal {
 
 namespace {
 
+// Rows 0 to 23: row 24 is left alone, for terminals of 24 rows.
 constexpr int kTitleRow = 0;
 constexpr int kCountsRow = 1;
 constexpr int kMessageRow = 2;
 constexpr int kHeadingRow = 3;
 constexpr int kFirstRow = 4;
-constexpr int kRows = 19;  // rows 4 to 22
+constexpr int kRows = 17;  // rows 4 to 20
+constexpr int kDetailRow = 21;
+constexpr int kDetailRows = 2;  // the highlighted line, then its proposal and why
 constexpr int kNoticeRow = 23;
+static_assert(kFirstRow + kRows == kDetailRow && kDetailRow + kDetailRows == kNoticeRow);
 
 constexpr std::string_view kTitle = " IMPORT \xC4\xC4 ";
 constexpr std::string_view kNotice =
     " SPACE take or leave  ENTER import  ESCAPE import nothing  UP DOWN PAGE HOME END";
 static_assert(kNotice.size() <= pc::kCols);
+static_assert(kImportedNotice.size() <= pc::kCols - 11);  // the main menu's notice column
 
 // Columns of a line's row.
 constexpr int kTakeCol = 1;     // "[X]"
@@ -41,18 +47,68 @@ constexpr int kProposalCol = 49;  // to the end of the row
 constexpr int kProposalWidth = pc::kCols - kProposalCol;
 static_assert(kNameCol + kNameWidth < kProposalCol);
 
-// The proposal kinds as the rows name them.
-constexpr std::string_view kKindWords[] = {
-    "match ",            // match
-    "cleared ",          // already_cleared
-    "new ",              // new_record
-    "conflict: ",        // conflict
-    "outside the year",  // outside_year
-    "unreadable: ",      // unreadable
-    "close: ",           // close_match
-    "duplicate",         // duplicate
+constexpr int kKinds = 8;
+
+// The proposal kinds as the rows name them, and why each is proposed, as
+// the detail row tells it.
+struct KindText {
+  std::string_view word;    // before the record named
+  std::string_view reason;  // after the proposal on the detail row
 };
-static_assert(std::size(kKindWords) == 8);
+constexpr KindText kKindTexts[] = {
+    // match
+    {"match ", "the record of this amount nearest in date: it is marked X"},
+    // already_cleared
+    {"cleared ", "that record is marked X already: nothing changes"},
+    // new_record
+    {"new ", "no record has this amount near this date: it becomes a record marked X"},
+    // conflict
+    {"conflict: ", "the check of this number has another amount: nothing changes"},
+    // outside_year
+    {"outside the year", "the register holds one year: the line is never added"},
+    // unreadable
+    {"unreadable: ", "the line is left out"},
+    // close_match
+    {"close: ", "a typing slip? SPACE takes the bank's amount for the record and marks it X"},
+    // duplicate
+    {"duplicate", "an earlier line of the file has the same FITID: left out"},
+};
+static_assert(std::size(kKindTexts) == kKinds);
+
+// The counts row, in this order; the six first are shown even when none.
+struct CountWord {
+  ProposalKind kind;
+  std::string_view word;
+  std::string_view short_word;
+  bool always;
+};
+constexpr CountWord kCountWords[] = {
+    {ProposalKind::match, "match", "match", true},
+    {ProposalKind::new_record, "new", "new", true},
+    {ProposalKind::already_cleared, "cleared", "clr", true},
+    {ProposalKind::conflict, "conflict", "confl", true},
+    {ProposalKind::outside_year, "outside year", "out", true},
+    {ProposalKind::unreadable, "unreadable", "bad", true},
+    {ProposalKind::close_match, "close", "close", false},
+    {ProposalKind::duplicate, "duplicate", "dup", false},
+};
+static_assert(std::size(kCountWords) == kKinds);
+
+// The ways of writing the counts row, the widest first: the first that
+// fits 80 columns is used, so that no count is ever lost.
+struct CountStyle {
+  bool short_words;
+  bool zeros;              // the counts that are none, of the kinds always shown
+  std::string_view gap;    // between two counts
+  std::string_view space;  // between a word and its count
+};
+constexpr CountStyle kCountStyles[] = {
+    {false, true, "  ", " "},   // as wide as it comes
+    {false, false, "  ", " "},  // the kinds that are none left out
+    {true, false, " ", " "},    // short words
+    {true, false, " ", ""},     // each figure against its word
+};
+static_assert(std::size(kCountStyles) == 4);
 
 std::string two(int v) {
   return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
@@ -60,10 +116,9 @@ std::string two(int v) {
 
 // Printable ASCII as it is; anything else, which the statement may hold in
 // another character set, as "?".
-std::string shown_text(std::string_view s, size_t width) {
+std::string shown_text(std::string_view s) {
   std::string out;
   for (char c : s) {
-    if (out.size() >= width) break;
     const auto u = static_cast<unsigned char>(c);
     out += u >= 0x20 && u < 0x7F ? c : '?';
   }
@@ -79,12 +134,44 @@ std::string field(const uint8_t* r, Field f) {
   return s;
 }
 
-// "1234 1/5 CITY WATER": the record a proposal names.
+// "1234 1/5": the record a proposal names, by its number and date.
+std::string record_number_date(const uint8_t* r) {
+  return field(r, kNumber) + ' ' + field(r, kMonth) + '/' + field(r, kDay);
+}
+
+// "1234 1/5 CITY WATER".
 std::string record_brief(const uint8_t* r) {
-  std::string s = field(r, kNumber);
-  s += ' ' + field(r, kMonth) + '/' + field(r, kDay);
-  s += ' ' + field(r, kPayee);
-  return s;
+  return record_number_date(r) + ' ' + field(r, kPayee);
+}
+
+// Words laid out on `rows` rows of `width`; the last row ends in "..."
+// when they do not all fit.
+std::vector<std::string> flow(std::string_view text, size_t width, int rows) {
+  std::vector<std::string> out(1);
+  size_t at = 0;
+  while (at < text.size()) {
+    if (text[at] == ' ') {
+      ++at;
+      continue;
+    }
+    size_t end = text.find(' ', at);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view word = text.substr(at, end - at);
+    std::string& row = out.back();
+    if (row.empty() || row.size() + 1 + word.size() <= width) {
+      if (!row.empty()) row += ' ';
+      row += word;
+      at = end;
+      continue;
+    }
+    if (static_cast<int>(out.size()) == rows) {
+      row = cut_at_word(std::string(row) + ' ' + std::string(text.substr(at)), width);
+      return out;
+    }
+    out.emplace_back();
+  }
+  for (std::string& row : out) row = cut_at_word(row, width);
+  return out;
 }
 
 // The payee proposed for a new line, as its row shows it after the Number;
@@ -98,20 +185,31 @@ std::string payee_proposal_text(const std::optional<PayeeProposal>& p, bool bank
 
 // The detail of a highlighted line with a payee proposal: the bank's text,
 // where the proposal came from, and what P switches to.
-std::string payee_detail_text(const StatementLine& line, const PayeeProposal& p, bool bank_text) {
-  std::string s = " Bank: \"" + shown_text(line.name, 30) + "\"  proposal: ";
-  s += payee_source_word(p.source);
-  s += bank_text ? "  P: the proposal" : "  P: the bank text";
+// Where a proposed payee came from, as the detail rows say it.
+constexpr std::string_view kPayeeSources[] = {
+    "payee from a rule",                // rule
+    "payee learned at an import",       // learned
+    "payee from the register",          // register_
+    "payee from last year's register",  // last_year
+};
+static_assert(std::size(kPayeeSources) == 4);
+
+std::string payee_detail_text(const PayeeProposal& p, bool bank_text) {
+  std::string s(kPayeeSources[static_cast<size_t>(p.source)]);
+  s += bank_text ? "; P takes it" : "; P keeps the bank's text";
   return s;
 }
 
 struct Review {
-  Review(Tal& tal, const Statement& st, std::string_view n) : t(tal), statement(st), name(n) {}
+  Review(Tal& tal, const Statement& st, std::string_view n, const ReviewChecks& c)
+      : t(tal), statement(st), name(n), checks(c) {}
   Tal& t;
   const Statement& statement;
   std::string_view name;
+  const ReviewChecks& checks;
   std::vector<Proposal> proposals;
   std::vector<bool> taken;  // one a line
+  std::string warning;      // no line agrees with the register
   ListCursor cursor;
   std::string message;
   LinePayees payees;            // the user's payee for each new line, when found
@@ -121,17 +219,24 @@ struct Review {
     return t.store.area.data() + t.store.first + index * kRecordSize;
   }
 
-  // A match, or a new line the register can hold as a record.
+  std::span<const uint8_t> records() const {
+    return {t.store.area.data() + t.store.first, static_cast<size_t>(t.store.end - t.store.first)};
+  }
+
+  // A match, a close match, or a new line the register can hold as a
+  // record; nothing of another account's statement.
   bool takeable(int i) const {
+    if (!checks.refusal.empty()) return false;
     const Proposal& p = proposals[i];
-    if (p.kind == ProposalKind::match) return true;
+    if (p.kind == ProposalKind::match || p.kind == ProposalKind::close_match) return true;
     return p.kind == ProposalKind::new_record && record_for_line(statement.lines[i]).has_value();
   }
 
+  // What the line proposes, as its row and the detail row name it.
   std::string proposal_text(int i) const {
     const Proposal& p = proposals[i];
     const StatementLine& line = statement.lines[i];
-    std::string s(kKindWords[static_cast<int>(p.kind)]);
+    std::string s(kKindTexts[static_cast<int>(p.kind)].word);
     switch (p.kind) {
       case ProposalKind::match:
       case ProposalKind::already_cleared:
@@ -145,12 +250,9 @@ struct Review {
         }
         break;
       case ProposalKind::conflict:
-        // The check of that number, with its own amount.
-        s += field(record(p.record), kNumber) + ' ' + field(record(p.record), kMonth) + '/' +
-             field(record(p.record), kDay) + " is " + field(record(p.record), kAmount);
-        break;
       case ProposalKind::close_match:
-        s += record_brief(record(p.record));
+        // The record with its own amount; the row shows the bank's.
+        s += record_number_date(record(p.record)) + " is " + field(record(p.record), kAmount);
         break;
       case ProposalKind::outside_year:
       case ProposalKind::duplicate:
@@ -159,7 +261,19 @@ struct Review {
         s = "line " + std::to_string(line.line) + ": " + line.problem;
         break;
     }
-    return shown_text(s, kProposalWidth);
+    return shown_text(s);
+  }
+
+  std::string reason_text(int i) const {
+    const Proposal& p = proposals[i];
+    const StatementLine& line = statement.lines[i];
+    const std::string_view why = kKindTexts[static_cast<int>(p.kind)].reason;
+    if (p.kind == ProposalKind::close_match)
+      return "the register has " + field(record(p.record), kAmount) + ", the bank " +
+             cents_text(line.cents < 0 ? -line.cents : line.cents) + ": " + std::string(why);
+    if (p.kind == ProposalKind::new_record && !record_for_line(line))
+      return "a record holds at most 9999999.99";
+    return std::string(why);
   }
 
   std::string row_text(int i) const {
@@ -176,50 +290,93 @@ struct Review {
       const std::string amount = cents_text(line.cents);
       put(kAmountEnd + 1 - static_cast<int>(amount.size()), amount);
     }
-    put(kNameCol, shown_text(line.name, kNameWidth));
-    put(kProposalCol, proposal_text(i));
+    put(kNameCol, cut_at_word(shown_text(line.name), kNameWidth));
+    put(kProposalCol, cut_at_word(proposal_text(i), kProposalWidth));
     return row;
+  }
+
+  // The highlighted line whole: the bank's text, memo and check number,
+  // then its proposal and why, over the two detail rows; for a statement
+  // that is refused, why.
+  void draw_detail() {
+    std::string text;
+    if (!checks.refusal.empty()) {
+      // Why nothing can be taken, whole, in place of the line.
+      text = checks.refusal;
+    } else if (cursor.count > 0) {
+      const int i = cursor.selected;
+      const StatementLine& line = statement.lines[i];
+      text = shown_text(line.name);
+      if (!line.memo.empty()) text += "  \xFA memo " + shown_text(line.memo);
+      if (!line.check_number.empty()) text += "  \xFA check " + shown_text(line.check_number);
+      text += "  \xFA " + proposal_text(i);
+      if (payees[i]) text += " (" + payee_detail_text(*payees[i], bank_text[i]) + ")";
+      text += "  \xFA " + reason_text(i);
+    }
+    const std::vector<std::string> rows = flow(text, pc::kCols - 1, kDetailRows);
+    for (int r = 0; r < kDetailRows; ++r)
+      view::put_row(t, kDetailRow + r, r < static_cast<int>(rows.size()) ? " " + rows[r] : "",
+                    t.screen.normal);
   }
 
   void draw_title() {
     std::string title(kTitle);
     std::string where =
         "line " + std::to_string(cursor.selected + 1) + " of " + std::to_string(cursor.count) + " ";
-    title += view::name_within(shown_text(name, name.size()), 30);
+    std::string account = account_text(statement);
+    if (!account.empty()) account = "  " + account;
+    title += view::name_within(shown_text(name), 30);
     title += " into ";
-    title += view::name_within(t.file.gathered_name, pc::kCols - where.size() - title.size() - 1);
+    const size_t used = where.size() + title.size() + account.size() + 1;
+    title += view::name_within(t.file.gathered_name, used < pc::kCols ? pc::kCols - used : 3);
+    title += account;
     if (title.size() + where.size() < static_cast<size_t>(pc::kCols)) {
       title.resize(pc::kCols - where.size(), ' ');
       title += where;
     }
-    view::put_row(t, kTitleRow, title, t.screen.highlight);
+    view::put_row(t, kTitleRow, title.substr(0, pc::kCols), t.screen.highlight);
   }
 
-  void draw_counts() {
-    int counts[6] = {};
+  std::string counts_text() const {
+    int counts[kKinds] = {};
     for (const Proposal& p : proposals) ++counts[static_cast<int>(p.kind)];
     int taking = 0;
     for (size_t i = 0; i < taken.size(); ++i) taking += taken[i] && takeable(static_cast<int>(i));
-    auto count = [&counts](ProposalKind k) { return std::to_string(counts[static_cast<int>(k)]); };
-    const std::string s =
-        " Taking " + std::to_string(taking) + "   match " + count(ProposalKind::match) + "  new " +
-        count(ProposalKind::new_record) + "  cleared " + count(ProposalKind::already_cleared) +
-        "  conflict " + count(ProposalKind::conflict) + "  outside year " +
-        count(ProposalKind::outside_year) + "  unreadable " + count(ProposalKind::unreadable);
-    view::put_row(t, kCountsRow, s.substr(0, pc::kCols), t.screen.normal);
+    std::string s;
+    for (const CountStyle& style : kCountStyles) {
+      s = std::string(style.short_words ? " take" : " Taking") + std::string(style.space) +
+          std::to_string(taking) + std::string(style.gap) + (style.short_words ? "" : " ");
+      bool first = true;
+      for (const CountWord& w : kCountWords) {
+        const int n = counts[static_cast<int>(w.kind)];
+        if (n == 0 && !(style.zeros && w.always)) continue;
+        if (!first) s += style.gap;
+        first = false;
+        s += std::string(style.short_words ? w.short_word : w.word) + std::string(style.space) +
+             std::to_string(n);
+      }
+      if (s.size() <= static_cast<size_t>(pc::kCols)) break;
+    }
+    return s;
   }
+
+  void draw_counts() { view::put_row(t, kCountsRow, counts_text(), t.screen.normal); }
 
   void draw_message() {
     std::string s = message;
-    const int i = cursor.selected;
-    if (s.empty() && i < cursor.count && payees[i])
-      s = payee_detail_text(statement.lines[i], *payees[i], bank_text[i]);
+    if (s.empty() && !checks.refusal.empty()) s = " " + checks.refusal;
+    if (s.empty() && !warning.empty()) {
+      s = " " + warning;
+      s[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[1])));
+    }
     if (s.empty()) {
       s = statement.closing_balance
               ? " Closing balance " + cents_text(*statement.closing_balance) + " from the statement"
               : " The statement gives no closing balance: the reconcile asks for it";
+      if (statement.date_order == DateOrder::mdy) s += "; dates read month/day";
+      if (statement.date_order == DateOrder::dmy) s += "; dates read day/month";
     }
-    view::put_row(t, kMessageRow, s.substr(0, pc::kCols), t.screen.normal);
+    view::put_row(t, kMessageRow, cut_at_word(s, pc::kCols), t.screen.normal);
   }
 
   void draw_rows() {
@@ -233,10 +390,11 @@ struct Review {
       view::put_row(t, kFirstRow + i, row_text(index), attr);
     }
     draw_title();
-    draw_message();
+    draw_detail();
   }
 
   void draw_all() {
+    for (int row = 0; row <= kNoticeRow; ++row) view::fill_row(t, row, t.screen.normal);
     std::string heading(pc::kCols, ' ');
     heading.replace(kTakeCol, 4, "Take");
     heading.replace(kDateCol + 1, 4, "Date");
@@ -250,73 +408,103 @@ struct Review {
     draw_rows();
   }
 
+  void put_records(const std::vector<uint8_t>& records) {
+    StoreState& s = t.store;
+    std::copy(records.begin(), records.end(), s.area.begin() + s.first);
+    s.end = static_cast<uint16_t>(s.first + records.size());
+  }
+
   // The taken proposals put into the register, then the reconcile screen;
-  // false when the register cannot take them (the message is shown).
+  // nothing when the register cannot take them (the message is shown).
   std::optional<ReviewEnd> import_taken(const SavedScreen& saved) {
     StoreState& s = t.store;
-    const std::span<const uint8_t> records{s.area.data() + s.first,
-                                           static_cast<size_t>(s.end - s.first)};
-    std::vector<bool> accepted(taken.size());
+    const std::vector<uint8_t> before(records().begin(), records().end());
+    // A span of bool needs contiguous storage.
+    std::unique_ptr<bool[]> accepted(new bool[taken.size() + 1]);
     for (size_t i = 0; i < taken.size(); ++i)
       accepted[i] = taken[i] && takeable(static_cast<int>(i));
-    // A span of bool needs contiguous storage.
-    std::unique_ptr<bool[]> flags(new bool[accepted.size() + 1]);
-    for (size_t i = 0; i < accepted.size(); ++i) flags[i] = accepted[i];
-    ImportResult result =
-        apply_import(records, with_line_payees(statement, payees, bank_text), proposals,
-                     std::span<const bool>(flags.get(), accepted.size()));
-    if (result.error.empty()) result.error = import_capacity_error(t, result.added);
-    if (!result.error.empty()) {
-      message = " " + result.error;
+    const ImportResult result =
+        apply_import(before, with_line_payees(statement, payees, bank_text), proposals,
+                     std::span<const bool>(accepted.get(), taken.size()));
+    std::string error = result.error;
+    if (error.empty()) error = import_capacity_error(t, result.added);
+    if (!error.empty()) {
+      message = " " + error;
       return std::nullopt;
     }
     restore_screen(t, saved);
-    const uint16_t old_end = s.end;
+    const auto old_end = static_cast<uint16_t>(s.first + before.size());
     ReconcileOpening opening;
     if (statement.closing_balance) opening.closing = cents_text(*statement.closing_balance);
-    for (size_t i = 0; i < proposals.size(); ++i)
-      if (accepted[i] && proposals[i].kind == ProposalKind::match)
+    for (size_t i = 0; i < proposals.size(); ++i) {
+      const ProposalKind k = proposals[i].kind;
+      if (accepted[i] && (k == ProposalKind::match || k == ProposalKind::close_match))
         opening.proposed.push_back(
             static_cast<uint16_t>(s.first + proposals[i].record * kRecordSize));
+    }
     for (int k = 0; k < result.added; ++k)
       opening.proposed.push_back(static_cast<uint16_t>(old_end + k * kRecordSize));
     undo_begin(t.undo, s);
-    // The marks are set by the reconcile screen as it opens, so that its
-    // ESCAPE puts them back; the new records come in marked "X".
-    const size_t old_bytes = static_cast<size_t>(old_end - s.first);
-    std::copy(result.records.begin() + static_cast<std::ptrdiff_t>(old_bytes), result.records.end(),
-              s.area.begin() + old_end);
-    s.end = static_cast<uint16_t>(s.first + result.records.size());
+    put_records(result.records);
+    if (checks.imported) checks.imported();
+    // The reconcile screen marks the records it is given as it opens, so
+    // that its own ESCAPE puts back their marks of before the import.
+    for (size_t i = 0; i < proposals.size(); ++i) {
+      const ProposalKind k = proposals[i].kind;
+      if (accepted[i] && (k == ProposalKind::match || k == ProposalKind::close_match)) {
+        const size_t mark = static_cast<size_t>(proposals[i].record) * kRecordSize + kMark.offset;
+        s.area[s.first + mark] = before[mark];
+      }
+    }
     ReconcileEnd end = ReconcileEnd::left;
     try {
       end = reconcile(t, opening);
     } catch (...) {
-      // A signal saves the register: as it was, the import not accepted.
-      undo_cancel(t.undo, s);
+      // A signal saves the register with the import as it was taken.
+      put_records(result.records);
       throw;
     }
-    if (end == ReconcileEnd::kept) {
-      undo_commit(t.undo, s);
-      if (std::string e = learn_line_payees(t, statement, proposals, accepted); !e.empty())
-        t.app.deferred_errors.push_back(e);
-      return ReviewEnd::imported;
+    if (end != ReconcileEnd::kept) {
+      // Left unreconciled: the import stays as the review took it.
+      put_records(result.records);
+      t.browser.notice = kImportedNotice;
     }
-    undo_cancel(t.undo, s);
-    return ReviewEnd::left;
+    undo_commit(t.undo, s);
+    const std::vector<bool> learning(accepted.get(), accepted.get() + taken.size());
+    if (std::string e = learn_line_payees(t, statement, proposals, learning); !e.empty())
+      t.app.deferred_errors.push_back(e);
+    return ReviewEnd::imported;
   }
 };
 
 }  // namespace
 
-ReviewEnd review_import(Tal& t, const Statement& statement, std::string_view name) {
+std::string cut_at_word(std::string_view text, size_t width) {
+  constexpr std::string_view kMore = "...";
+  if (text.size() <= width) return std::string(text);
+  if (width <= kMore.size()) return std::string(kMore.substr(0, width));
+  const size_t room = width - kMore.size();
+  // The last blank that ends a word within the room.
+  size_t cut = text.rfind(' ', room);
+  while (cut != std::string_view::npos && cut > 0 && text[cut - 1] == ' ') --cut;
+  if (cut == std::string_view::npos || cut == 0) cut = room;
+  std::string out(text.substr(0, cut));
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out + std::string(kMore);
+}
+
+ReviewEnd review_proposals(Tal& t, const Statement& statement, std::string_view name,
+                           std::vector<Proposal> proposals, const ReviewChecks& checks) {
   const SavedScreen saved = save_screen(t);
-  view::clear_view(t);
-  Review r(t, statement, name);
-  const StoreState& s = t.store;
-  r.proposals =
-      match_statement(statement, {s.area.data() + s.first, static_cast<size_t>(s.end - s.first)},
-                      register_year(t.file.year_text));
-  r.taken.assign(r.proposals.size(), true);
+  cursor_menu(t);
+  Review r(t, statement, name, checks);
+  r.proposals = std::move(proposals);
+  r.warning =
+      no_match_warning(statement, r.proposals, r.records(), register_year(t.file.year_text));
+  r.taken.resize(r.proposals.size());
+  // A close match is taken only by the user's SPACE.
+  for (size_t i = 0; i < r.proposals.size(); ++i)
+    r.taken[i] = r.proposals[i].kind != ProposalKind::close_match;
   PayeeMemoryRead memory = read_payee_memory(t);
   for (std::string& e : memory.problems) t.app.deferred_errors.push_back(std::move(e));
   r.payees = propose_line_payees(memory.memory, statement, r.proposals);
@@ -342,7 +530,7 @@ ReviewEnd review_import(Tal& t, const Statement& statement, std::string_view nam
       restore_screen(t, saved);
       return ReviewEnd::left;
     }
-    if (scan == kScanEnter) {
+    if (scan == kScanEnter && checks.refusal.empty()) {
       if (auto end = r.import_taken(saved)) return *end;
       error_tone(t);
       r.draw_message();
@@ -350,6 +538,15 @@ ReviewEnd review_import(Tal& t, const Statement& statement, std::string_view nam
     }
     error_tone(t);
   }
+}
+
+ReviewEnd review_import(Tal& t, const Statement& statement, std::string_view name,
+                        const ReviewChecks& checks) {
+  const StoreState& s = t.store;
+  std::vector<Proposal> proposals =
+      match_statement(statement, {s.area.data() + s.first, static_cast<size_t>(s.end - s.first)},
+                      register_year(t.file.year_text));
+  return review_proposals(t, statement, name, std::move(proposals), checks);
 }
 
 }  // namespace tal

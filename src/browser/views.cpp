@@ -188,7 +188,11 @@ std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balanc
 }
 
 void show_notice(Tal& t, Notice notice) {
-  const std::string_view text = kNotices[static_cast<int>(notice)];
+  std::string_view text = kNotices[static_cast<int>(notice)];
+  const std::string once = std::move(t.browser.notice);
+  t.browser.notice.clear();
+  if (notice == Notice::main_menu && !once.empty())
+    text = std::string_view(once).substr(0, kNoticeWidth);
   put_text(t, text, {kNoticeRow, kNoticeCol});
   // The rest of the row empty, as the start-up screen leaves it.
   for (int col = kNoticeCol + static_cast<int>(text.size()); col < pc::kCols; ++col)

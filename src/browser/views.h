@@ -82,7 +82,7 @@ struct ReconcileOpening {
 enum class ReconcileEnd {
   kept,      // ENTER: the marks stay, one undo step takes them back
   put_back,  // ESCAPE in the list: every mark is as it was
-  left,      // ESCAPE while the closing balance was asked: nothing changed
+  left,      // ESCAPE (or ENTER on nothing) at the closing balance: nothing changed
 };
 ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening = {});
 

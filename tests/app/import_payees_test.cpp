@@ -150,11 +150,13 @@ TEST_F(ImportPayees, AFileThatCannotBeReadIsToldAndLeftOut) {
 
 TEST_F(ImportPayees, TheReviewShowsTheProposalsAndPKeepsTheBankText) {
   Rig rig{disk_};
-  std::vector<std::vector<std::string>> screens;  // rows 2 to 10 at the first waits
+  // Rows 2 to 10 and the detail rows 21 and 22 at the first waits.
+  std::vector<std::vector<std::string>> screens;
   rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
     if (screens.size() >= 3) return;
     std::vector<std::string> rows;
     for (int r = 2; r <= 10; ++r) rows.push_back(trimmed(rig.row(r)));
+    for (int r = 21; r <= 22; ++r) rows.push_back(trimmed(rig.row(r)));
     screens.push_back(rows);
   };
   rig.m.key(pc::kKeyDown);  // the Starbucks line
@@ -168,19 +170,21 @@ TEST_F(ImportPayees, TheReviewShowsTheProposalsAndPKeepsTheBankText) {
   ASSERT_EQ(screens.size(), 3u);
   const std::vector<std::string>& first = screens[0];
   EXPECT_EQ(first[0], " The statement gives no closing balance: the reconcile asks for it");
-  EXPECT_EQ(first[2].substr(28), "DIRECT DEP HARMON PA match DEP 1/2 Harmon payroll");
-  EXPECT_EQ(first[3].substr(28), "STARBUCKS #1234 SEAT new DM Starbucks / FUD");
-  EXPECT_EQ(first[4].substr(28), "NETFLIX.COM 866-579- new DM Netflix / ENT");
+  EXPECT_EQ(first[2].substr(28), "DIRECT DEP HARMON... match DEP 1/2 Harmon payroll");
+  EXPECT_EQ(first[3].substr(28), "STARBUCKS #1234...   new DM Starbucks / FUD");
+  EXPECT_EQ(first[4].substr(28), "NETFLIX.COM...       new DM Netflix / ENT");
   EXPECT_EQ(first[5].substr(28), "IRON GYM MONTHLY     new DM Iron Works Gym / HLT");
   EXPECT_EQ(first[6].substr(28), "SERVICE CHARGE       new DM");
-  EXPECT_EQ(first[7].substr(28), "RIVERSIDE MORTGAGE A new DM Riverside Mortgage Co /");
-  // The highlighted line's bank text and where its payee came from.
-  EXPECT_EQ(screens[1][0],
-            " Bank: \"STARBUCKS #1234 SEATTLE WA\"  proposal: register  P: the bank text");
+  EXPECT_EQ(first[7].substr(28), "RIVERSIDE...         new DM Riverside Mortgage Co...");
+  // The highlighted line's bank text whole and where its payee came from.
+  EXPECT_EQ(screens[1][9],
+            " STARBUCKS #1234 SEATTLE WA \xFA new DM Starbucks / FUD (payee from the register; P");
+  EXPECT_EQ(screens[1][10].substr(0, 26), " keeps the bank's text) \xFA ");
   // P: the bank's text, as without a proposal.
-  EXPECT_EQ(screens[2][3].substr(28), "STARBUCKS #1234 SEAT new DM");
-  EXPECT_EQ(screens[2][0],
-            " Bank: \"STARBUCKS #1234 SEATTLE WA\"  proposal: register  P: the proposal");
+  EXPECT_EQ(screens[2][3].substr(28), "STARBUCKS #1234...   new DM");
+  EXPECT_EQ(
+      screens[2][9],
+      " STARBUCKS #1234 SEATTLE WA \xFA new DM (payee from the register; P takes it) \xFA no");
   EXPECT_EQ(read("CHECKS.26"),
             r1 + r2 + marked(r3, 'X') +
                 rec("DM", "1", "20", "STARBUCKS #1234 SEATTLE WA", "", "3.95", "", "X") + netflix +

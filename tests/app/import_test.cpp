@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "browser/review.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
 
@@ -41,6 +42,16 @@ const std::string kCsv =
 
 const std::string fee = rec("DM", "1", "31", "SERVICE FEE", "", "3.50", "", "X");
 const std::string interest = rec("DEP", "1", "31", "INTEREST", "", "0.42", "", "X");
+
+const std::string kUsage =
+    "tal: use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] "
+    "[--new-account] FILE";
+
+std::string kNotARegister(const std::string& name) {
+  return "tal: " + name +
+         " is not a check register: FILE names the register, such as CHECKS.26, after the "
+         "statement\n";
+}
 
 std::string marked(std::string record, char mark) {
   record[66] = mark;
@@ -101,8 +112,9 @@ TEST_F(ImportCommand, TheReviewShowsEachLineWithItsProposal) {
   EXPECT_EQ(read("CHECKS.26"), kRegister);
 }
 
-// The keys after the review and what Q then saves; each ESCAPE leaves the
-// register as it was, and an import is one undo step.
+// The keys after the review and what Q then saves. ESCAPE in the review
+// leaves the register as it was; from ENTER there on the import is kept
+// however the reconcile screen is left, and it is one undo step.
 TEST_F(ImportCommand, TheReviewThenTheReconcileThenQ) {
   struct Case {
     const char* what;
@@ -126,9 +138,16 @@ TEST_F(ImportCommand, TheReviewThenTheReconcileThenQ) {
       {"SPACE on a conflict changes nothing",
        {kKeyDown, kKeyDown, kKeyDown, kKeySpace, kKeyEnter, 0, kKeyEnter},
        every},
-      {"ESCAPE at the closing balance", {kKeyEnter, kKeyEscape}, kRegister},
-      {"ESCAPE in the reconcile", {kKeyEnter, 0, kKeyEscape}, kRegister},
+      {"ESCAPE at the closing balance keeps it", {kKeyEnter, kKeyEscape}, every},
+      {"ENTER on nothing at the closing balance keeps it", {kKeyEnter, kKeyEnter}, every},
+      {"ESCAPE in the reconcile keeps it", {kKeyEnter, 0, kKeyEscape}, every},
+      {"ESCAPE in the reconcile puts back only its own marks",
+       {kKeyEnter, 0, kKeySpace, kKeyEscape},
+       every},
       {"one F4 takes back the whole import", {kKeyEnter, 0, kKeyEnter, kKeyF4}, kRegister},
+      {"F4 takes back an import kept at the closing balance",
+       {kKeyEnter, kKeyEscape, kKeyF4},
+       kRegister},
   };
   for (const Case& c : cases) {
     write("CHECKS.26", kRegister);
@@ -176,19 +195,50 @@ TEST_F(ImportCommand, TheReconcileOpensWithTheTakenLinesMarked) {
   EXPECT_EQ(rows[9], "");
 }
 
-// A signal while the reconcile screen holds the import saves the register
-// as it was before it.
-TEST_F(ImportCommand, ASignalBeforeTheImportIsKeptSavesItWithout) {
+// A signal saves the register as Q would: in the review as it was, from
+// ENTER on with the import as the review took it.
+TEST_F(ImportCommand, ASignalAfterEnterInTheReviewSavesTheImport) {
+  struct Case {
+    const char* what;
+    int wait;  // the key wait that the signal ends
+    std::string saved;
+  };
+  const std::string every = r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + fee + interest;
+  const Case cases[] = {
+      {"in the review", 1, kRegister},
+      {"at the closing balance", 3, every},
+      {"in the reconcile's list, after a SPACE", 5, every},
+  };
+  for (const Case& c : cases) {
+    write("CHECKS.26", kRegister);
+    Rig rig{disk_};
+    int waits = 0;
+    rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+      if (++waits == c.wait) throw pc::Terminated{};
+    };
+    rig.m.key(pc::kKeyEnter);
+    rig.m.type("1");
+    rig.m.key(pc::kKeyEnter);
+    rig.m.key(pc::kKeySpace);
+    EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "CHECKS.26"}), 0) << c.what;
+    EXPECT_EQ(waits, c.wait) << c.what;
+    EXPECT_EQ(read("CHECKS.26"), c.saved) << c.what;
+  }
+}
+
+// ESCAPE at the closing balance says on row 23 that the statement is in.
+TEST_F(ImportCommand, AnImportKeptUnreconciledIsToldOnRow23) {
   Rig rig{disk_};
+  std::string notice;
   int waits = 0;
   rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
-    if (++waits == 3) throw pc::Terminated{};  // at the closing balance
+    if (++waits == 3) notice = rig.row(23, 11, static_cast<int>(kImportedNotice.size()));
   };
   rig.m.key(pc::kKeyEnter);
-  rig.m.type("1");
+  rig.m.key(pc::kKeyEscape);
+  rig.m.type("Q");
   EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "CHECKS.26"}), 0);
-  EXPECT_EQ(waits, 3);
-  EXPECT_EQ(read("CHECKS.26"), kRegister);
+  EXPECT_EQ(notice, kImportedNotice);
 }
 
 // ENTER with more new lines than the register holds says so and stays in
@@ -216,6 +266,16 @@ TEST_F(ImportCommand, TheReviewKeepsTheImportWithinTheCapacity) {
   EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + filler + interest);
 }
 
+// The register by its absolute path, settings after it.
+TEST_F(ImportCommand, TheRegisterMayBeNamedByItsPath) {
+  Rig rig{disk_};
+  rig.m.key(pc::kKeyEscape);
+  rig.m.type("Q");
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", path("CHECKS.26"), "/TC:0"}), 0);
+  EXPECT_EQ(rig.m.stderr_text, "");
+  EXPECT_EQ(rig.m.full_screen_begins, 1);
+}
+
 // Refused before the full screen, with nothing written.
 TEST_F(ImportCommand, WhatStopsAnImportBeforeTheScreen) {
   struct Case {
@@ -240,7 +300,24 @@ TEST_F(ImportCommand, WhatStopsAnImportBeforeTheScreen) {
       {{"--import", "stmt.csv", "OTHER.26"}, kCsv, "CHECK REGISTER FILE NOT FOUND: OTHER.26\n", 1},
       {{"--import", "stmt.csv", "CHECKS"},
        kCsv,
-       "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n",
+       "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n" + kNotARegister("CHECKS"),
+       2},
+      // The statement and the register the other way round.
+      {{"--import", "CHECKS.26", "stmt.csv"},
+       kCsv,
+       "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION\n" + kNotARegister("stmt.csv"),
+       2},
+      // No register: a wrong command line, not the parameter display.
+      {{"--import", "stmt.csv"}, kCsv, kUsage + "\n", 2},
+      {{"--import", "stmt.csv", "/VN:3"}, kCsv, kUsage + "\n", 2},
+      // An operand is the option's, never a setting.
+      {{"--import", "/VN:3", "CHECKS.26"},
+       kCsv,
+       "tal: cannot open /VN:3: No such file or directory\n",
+       1},
+      {{"--import", "stmt.csv", "--date-format", "/VN:3", "CHECKS.26"},
+       kCsv,
+       "tal: --date-format /VN:3: use ymd, mdy or dmy\n",
        2},
   };
   for (const Case& c : cases) {
@@ -250,6 +327,7 @@ TEST_F(ImportCommand, WhatStopsAnImportBeforeTheScreen) {
     Rig rig{disk_};
     EXPECT_EQ(program_entry(*rig.t, c.args), c.status) << c.told;
     EXPECT_EQ(rig.m.stderr_text, c.told);
+    EXPECT_EQ(rig.m.stdout_text, "") << c.told;
     EXPECT_EQ(rig.m.full_screen_begins, 0) << c.told;
     EXPECT_EQ(names(), before) << c.told;
     EXPECT_EQ(read("CHECKS.26"), kRegister) << c.told;
@@ -261,7 +339,8 @@ TEST_F(ImportCommand, WhatStopsAnImportBeforeTheScreen) {
 TEST_F(ImportCommand, YesTakesEveryProposalAndSavesAsQDoes) {
   Rig rig{disk_};
   rig.m.terminal = false;
-  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 0);
+  // 3: the conflict is left for the user.
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 3);
   EXPECT_EQ(rig.m.stdout_text,
             "Lines read:       7\n"
             "Matched:          2\n"
@@ -281,7 +360,7 @@ TEST_F(ImportCommand, YesTakesEveryProposalAndSavesAsQDoes) {
   const std::string imported = *read("CHECKS.26");
   Rig again{disk_};
   again.m.terminal = false;
-  EXPECT_EQ(program_entry(*again.t, {"--yes", "CHECKS.26", "--import", "stmt.csv"}), 0);
+  EXPECT_EQ(program_entry(*again.t, {"--yes", "CHECKS.26", "--import", "stmt.csv"}), 3);
   EXPECT_NE(
       again.m.stdout_text.find("Matched:          0\nAlready cleared:  5\nAdded:            0\n"),
       std::string::npos)
@@ -312,6 +391,62 @@ TEST_F(ImportCommand, YesReadsQifAndTheOptions) {
   EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + r3 + r4);
 }
 
+// 0 when every line was settled, 3 when some are left for the user.
+TEST_F(ImportCommand, YesTellsByItsStatusWhetherLinesWereLeft) {
+  struct Case {
+    const char* what;
+    std::string statement;
+    int status;
+    std::string register_after;
+    std::string last_line;  // of standard output
+  };
+  const Case cases[] = {
+      {"every line taken",
+       "Date,Description,Amount\n2026-01-16,PAYROLL,2150.00\n2026-01-31,SERVICE FEE,-3.50\n", 0,
+       r1 + marked(r2, 'X') + r3 + r4 + fee, "Cleared balance:  2101.30"},
+      {"a conflict", "Date,Description,Amount,Check Number\n2026-01-23,CHECK 103,-85.00,103\n", 3,
+       kRegister, "Cleared balance:  -45.20"},
+      // Nothing agrees with the four records of 1/3 to 1/25: nothing is taken.
+      {"a statement that matches nothing",
+       "Date,Description,Amount\n2026-01-03,ELSEWHERE,-7.77\n2026-01-25,ELSEWHERE,-8.88\n", 3,
+       kRegister,
+       "Warning:          no line matches the 4 records of 1/3-1/25: another account's statement?"},
+      {"new lines after the register's records",
+       "Date,Description,Amount\n2026-02-03,ELSEWHERE,-7.77\n", 0,
+       kRegister + rec("DM", "2", "3", "ELSEWHERE", "", "7.77", "", "X"),
+       "Cleared balance:  -52.97"},
+  };
+  for (const Case& c : cases) {
+    write("CHECKS.26", kRegister);
+    write("stmt.csv", c.statement);
+    Rig rig{disk_};
+    rig.m.terminal = false;
+    EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), c.status)
+        << c.what << rig.m.stderr_text;
+    EXPECT_EQ(read("CHECKS.26"), c.register_after) << c.what;
+    std::string out = rig.m.stdout_text;
+    out.pop_back();
+    EXPECT_EQ(out.substr(out.rfind('\n') + 1), c.last_line) << c.what;
+  }
+}
+
+TEST(ImportStatus, CloseMatchesConflictsAndWarningsLeaveLines) {
+  using K = ProposalKind;
+  struct Case {
+    std::vector<Proposal> proposals;
+    std::string warning;
+    int status;
+  };
+  const Case cases[] = {
+      {{{K::match, 0}, {K::new_record}, {K::already_cleared, 1}, {K::outside_year}}, "", 0},
+      {{{K::duplicate}, {K::unreadable}}, "", 0},
+      {{{K::match, 0}, {K::close_match, 1}}, "", 3},
+      {{{K::conflict, 0}}, "", 3},
+      {{{K::new_record}}, "no line matches", 3},
+  };
+  for (const Case& c : cases) EXPECT_EQ(yes_exit_status(c.proposals, c.warning), c.status);
+}
+
 TEST_F(ImportCommand, YesRefusesAndLeavesTheRegisterAndItsBackup) {
   struct Case {
     std::vector<std::string> args;
@@ -320,8 +455,7 @@ TEST_F(ImportCommand, YesRefusesAndLeavesTheRegisterAndItsBackup) {
     int status;
   };
   const std::vector<std::string> yes = {"--import", "stmt.csv", "--yes", "CHECKS.26"};
-  const std::string usage =
-      "tal: use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] FILE";
+  const std::string& usage = kUsage;
   const Case cases[] = {
       {yes, kCsv + "2026-01-30,NO AMOUNT,,\n", "tal: stmt.csv: line 9: no amount", 1},
       {yes, "", "tal: stmt.csv: the statement is empty", 1},
@@ -346,11 +480,11 @@ TEST_F(ImportCommand, YesRefusesAndLeavesTheRegisterAndItsBackup) {
        2},
       {{"--yes", "CHECKS.26"},
        kCsv,
-       "tal: --yes, --csv-columns and --date-format go with --import",
+       "tal: --yes, --csv-columns, --date-format and --new-account go with --import",
        2},
       {{"--date-format", "ymd", "CHECKS.26"},
        kCsv,
-       "tal: --yes, --csv-columns and --date-format go with --import",
+       "tal: --yes, --csv-columns, --date-format and --new-account go with --import",
        2},
       {{"--import", "stmt.csv", "--date-format", "yyyy", "--yes", "CHECKS.26"},
        kCsv,
@@ -413,6 +547,121 @@ TEST_F(ImportCommand, YesRefusesARegisterInUseAndAdditionsPastTheCapacity) {
   EXPECT_EQ(read("CHECKS.26B"), std::nullopt);
 }
 
+// --- The account of a statement ---------------------------------------------
+
+class ImportAccounts : public ImportCommand {
+ protected:
+  void SetUp() override {
+    ImportCommand::SetUp();
+    if (const char* data = std::getenv("XDG_DATA_HOME")) old_data_ = data;
+    ::setenv("XDG_DATA_HOME", path("data").c_str(), 1);
+  }
+  void TearDown() override {
+    if (old_data_) {
+      ::setenv("XDG_DATA_HOME", old_data_->c_str(), 1);
+    } else {
+      ::unsetenv("XDG_DATA_HOME");
+    }
+    ImportCommand::TearDown();
+  }
+  static Statement of(std::string bank, std::string account) {
+    Statement s;
+    s.format = StatementFormat::ofx2;
+    s.account = {"CHECKING", std::move(bank), std::move(account)};
+    s.currency = "USD";
+    return s;
+  }
+  // A program on CHECKS.26, as the import has it once the register is named.
+  std::unique_ptr<Rig> on_register(bool new_account = false) {
+    auto rig = std::make_unique<Rig>(disk_);
+    gather_file_name(rig->t->file, "CHECKS.26");
+    rig->t->import.new_account = new_account;
+    return rig;
+  }
+  std::optional<std::string> old_data_;
+};
+
+TEST_F(ImportAccounts, TheFirstOfxIsRememberedAndAnotherAccountRefused) {
+  const std::string accounts = "data/tal/accounts";
+  const std::string line = "121000248\t4417803321\t" + path("CHECKS.26") + "\n";
+  // A statement that names no account (QIF, CSV) leaves no line.
+  EXPECT_EQ(remember_statement_account(*on_register()->t, Statement{}), "");
+  EXPECT_EQ(read(accounts), std::nullopt);
+
+  EXPECT_EQ(account_refusal(*on_register()->t, of("121000248", "4417803321")), "");
+  EXPECT_EQ(remember_statement_account(*on_register()->t, of("121000248", "4417803321")), "");
+  EXPECT_EQ(read(accounts), line);
+  EXPECT_EQ(mode(accounts), 0600u);
+
+  // The same account again: nothing to say; another: refused, both named.
+  EXPECT_EQ(account_refusal(*on_register()->t, of("121000248", "4417803321")), "");
+  EXPECT_EQ(account_refusal(*on_register()->t, of("121000248", "5550001234")),
+            "the statement is of account ...1234 at bank 121000248, CHECKS.26 of account ...3321 "
+            "at bank 121000248; --new-account takes it");
+  // Remembering is for the first only.
+  EXPECT_EQ(remember_statement_account(*on_register()->t, of("121000248", "5550001234")), "");
+  EXPECT_EQ(read(accounts), line);
+
+  // --new-account takes the other and remembers it in its place; another
+  // register keeps a line of its own.
+  EXPECT_EQ(account_refusal(*on_register(true)->t, of("121000248", "5550001234")), "");
+  EXPECT_EQ(remember_statement_account(*on_register(true)->t, of("121000248", "5550001234")), "");
+  write("SAVE.26", "");
+  auto save = std::make_unique<Rig>(disk_);
+  gather_file_name(save->t->file, "SAVE.26");
+  EXPECT_EQ(remember_statement_account(*save->t, of("121000248", "9")), "");
+  EXPECT_EQ(read(accounts), "121000248\t5550001234\t" + path("CHECKS.26") + "\n" +
+                                "121000248\t9\t" + path("SAVE.26") + "\n");
+}
+
+// On the screen: ENTER in the review remembers the account; a statement of
+// another is told in the review, which then takes nothing.
+TEST_F(ImportAccounts, TheReviewRemembersTheAccountOrRefusesTheStatement) {
+  const std::string accounts = "data/tal/accounts";
+  auto screen_import = [&](const Statement& statement, std::vector<uint16_t> keys) {
+    auto rig = on_register();
+    select_screen(*rig->t);
+    rig->load({r1, r2});
+    rig->t->file.year_text = "2026";
+    rig->t->import.requested = true;
+    rig->t->import.statement_path = "stmt.ofx";
+    rig->t->import.statement = statement;
+    std::string message;
+    rig->m.on_key_wait = [&](pc::HeadlessMachine&) {
+      if (message.empty()) message = trimmed(rig->row(2));
+    };
+    for (uint16_t k : keys) rig->m.key(k);
+    run_import_screens(*rig->t);
+    return std::make_pair(message, record_count(rig->t->store) == 3 ? rig->record(3) : "");
+  };
+  Statement first = of("121000248", "4417803321");
+  StatementLine fee_line;
+  fee_line.date = {2026, 1, 31};
+  fee_line.cents = -350;
+  fee_line.name = "SERVICE FEE";
+  first.lines = {fee_line};
+  // ESCAPE in the review: nothing remembered.
+  screen_import(first, {pc::kKeyEscape});
+  EXPECT_EQ(read(accounts), std::nullopt);
+  const auto [told, added] = screen_import(first, {pc::kKeyEnter, pc::kKeyEscape});
+  EXPECT_EQ(added, fee);
+  EXPECT_EQ(read(accounts), "121000248\t4417803321\t" + path("CHECKS.26") + "\n");
+
+  Statement other = first;
+  other.account.account_id = "5550001234";
+  const auto [refused, nothing] = screen_import(other, {pc::kKeyEnter, pc::kKeyEscape});
+  EXPECT_EQ(refused.substr(0, 46), " the statement is of account ...1234 at bank 1");
+  EXPECT_EQ(nothing, "");
+  EXPECT_EQ(read(accounts), "121000248\t4417803321\t" + path("CHECKS.26") + "\n");
+}
+
+TEST_F(ImportAccounts, AnAccountThatCannotBeWrittenIsTold) {
+  write("data", "a file where the folder should be");
+  EXPECT_EQ(
+      remember_statement_account(*on_register()->t, of("1", "2")),
+      "tal: the account is not remembered in " + path("data/tal/accounts") + ": Not a directory");
+}
+
 // --- --new-year --------------------------------------------------------------
 
 TEST_F(ImportCommand, NewYearWritesNextYearsRegisterBeside) {
@@ -448,10 +697,30 @@ TEST_F(ImportCommand, NewYearWritesNextYearsRegisterBeside) {
 }
 
 TEST_F(ImportCommand, NewYearKeepsThePermissionsOfTheRegister) {
-  disk_->put(path("CHECKS.26"), kRegister, 0600);
+  const std::pair<uint32_t, uint32_t> cases[] = {
+      {0600, 0600},
+      {0640, 0640},
+      {0444, 0644},  // read only: next year's is still the user's to write
+      {0400, 0600},
+  };
+  for (const auto& [before, after] : cases) {
+    remove("CHECKS.27");
+    disk_->put(path("CHECKS.26"), kRegister, before);
+    Rig rig{disk_};
+    EXPECT_EQ(program_entry(*rig.t, {"--new-year", "CHECKS.26"}), 0) << rig.m.stderr_text;
+    EXPECT_EQ(mode("CHECKS.27"), after) << std::oct << before;
+    EXPECT_EQ(read("CHECKS.26"), kRegister);
+  }
+}
+
+// --export reads a register of mode 444 too.
+TEST_F(ImportCommand, ExportReadsARegisterItCannotWrite) {
+  disk_->put(path("CHECKS.26"), kRegister, 0444);
   Rig rig{disk_};
-  EXPECT_EQ(program_entry(*rig.t, {"--new-year", "CHECKS.26"}), 0);
-  EXPECT_EQ(mode("CHECKS.27"), 0600u);
+  rig.m.terminal = false;
+  EXPECT_EQ(program_entry(*rig.t, {"--export", "csv", "CHECKS.26"}), 0) << rig.m.stderr_text;
+  EXPECT_EQ(rig.m.stderr_text, "");
+  EXPECT_NE(rig.m.stdout_text.find("CITY WATER"), std::string::npos) << rig.m.stdout_text;
 }
 
 TEST_F(ImportCommand, NewYearRefuses) {

@@ -16,9 +16,10 @@ using test::Rig;
 
 struct ParamCase {
   const char* tail;
-  Param offset;         // success: the byte that changes
-  int value;            // its value (signed values as typed)
-  const char* message;  // failure: the message without its newline
+  Param offset;                 // success: the byte that changes
+  int value;                    // its value (signed values as typed)
+  const char* message;          // failure: the message without its newline
+  const char* range = nullptr;  // and the line that names the setting's range
 };
 
 // Each tail applied to the values as delivered.
@@ -26,34 +27,42 @@ constexpr ParamCase kCases[] = {
     {"/vn:5", kParamVN, 5, nullptr},
     {"/VN:5", kParamVN, 5, nullptr},
     {"/Vn:-5", kParamVN, -5, nullptr},
-    {"/HN:-5", kParamHN, 0, "INVALID OPTION \"/HN:-5\""},
-    {"/HN:+5", kParamHN, 0, "INVALID OPTION \"/HN:+5\""},
+    {"/HN:-5", kParamHN, 0, "INVALID OPTION \"/HN:-5\"", "tal: /HN takes a value from 0 to 127"},
+    {"/HN:+5", kParamHN, 0, "INVALID OPTION \"/HN:+5\"", "tal: /HN takes a value from 0 to 127"},
     {"/VN:127", kParamVN, 127, nullptr},
     {"/VN:-127", kParamVN, -127, nullptr},
-    {"/VN:128", kParamVN, 0, "INVALID OPTION \"/VN:128\""},
-    {"/VN:-128", kParamVN, 0, "INVALID OPTION \"/VN:-128\""},
+    {"/VN:128", kParamVN, 0, "INVALID OPTION \"/VN:128\"",
+     "tal: /VN takes a value from -127 to 127"},
+    {"/VN:-128", kParamVN, 0, "INVALID OPTION \"/VN:-128\"",
+     "tal: /VN takes a value from -127 to 127"},
     {"/VN:0127", kParamVN, 127, nullptr},
     {"/VN:-00000000000000000009", kParamVN, -9, nullptr},
-    {"/VN:2601", kParamVN, 0, "INVALID OPTION \"/VN:2601\""},
-    {"/VN:99999999999999999999", kParamVN, 0, "INVALID OPTION \"/VN:9999999\""},
-    {"/VN", kParamVN, 0, "INVALID OPTION \"/VN\""},
-    {"/VN:", kParamVN, 0, "INVALID OPTION \"/VN:\""},
-    {"/VN=5", kParamVN, 0, "INVALID OPTION \"/VN=5\""},
-    {"/VN:-", kParamVN, 0, "INVALID OPTION \"/VN:-\""},
-    {"/VN:--5", kParamVN, 0, "INVALID OPTION \"/VN:--5\""},
-    {"/VN: 5", kParamVN, 0, "INVALID OPTION \"/VN: 5\""},
+    {"/VN:2601", kParamVN, 0, "INVALID OPTION \"/VN:2601\"",
+     "tal: /VN takes a value from -127 to 127"},
+    {"/VN:99999999999999999999", kParamVN, 0, "INVALID OPTION \"/VN:9999999\"",
+     "tal: /VN takes a value from -127 to 127"},
+    {"/VN", kParamVN, 0, "INVALID OPTION \"/VN\"", "tal: /VN takes a value from -127 to 127"},
+    {"/VN:", kParamVN, 0, "INVALID OPTION \"/VN:\"", "tal: /VN takes a value from -127 to 127"},
+    {"/VN=5", kParamVN, 0, "INVALID OPTION \"/VN=5\"", "tal: /VN takes a value from -127 to 127"},
+    {"/VN:-", kParamVN, 0, "INVALID OPTION \"/VN:-\"", "tal: /VN takes a value from -127 to 127"},
+    {"/VN:--5", kParamVN, 0, "INVALID OPTION \"/VN:--5\"",
+     "tal: /VN takes a value from -127 to 127"},
+    {"/VN: 5", kParamVN, 0, "INVALID OPTION \"/VN: 5\"", "tal: /VN takes a value from -127 to 127"},
     {"/VN:5X", kParamVN, 5, nullptr},
     {"/VN:5 CHECKS.26", kParamVN, 5, nullptr},
-    {"/PS:9", kParamPageSize, 0, "INVALID OPTION \"/PS:9\""},
+    {"/PS:9", kParamPageSize, 0, "INVALID OPTION \"/PS:9\"",
+     "tal: /PS takes a value from 10 to 127"},
     {"/PS:10", kParamPageSize, 10, nullptr},
     {"/PS:127", kParamPageSize, 127, nullptr},
-    {"/PS:128", kParamPageSize, 0, "INVALID OPTION \"/PS:128\""},
+    {"/PS:128", kParamPageSize, 0, "INVALID OPTION \"/PS:128\"",
+     "tal: /PS takes a value from 10 to 127"},
     {"/KC:3", kParamKeyCase, 3, nullptr},
-    {"/KC:4", kParamKeyCase, 0, "INVALID OPTION \"/KC:4\""},
+    {"/KC:4", kParamKeyCase, 0, "INVALID OPTION \"/KC:4\"", "tal: /KC takes a value from 0 to 3"},
     {"/TC:0", kParamTone, 0, nullptr},
-    {"/TC:4", kParamTone, 0, "INVALID OPTION \"/TC:4\""},
+    {"/TC:4", kParamTone, 0, "INVALID OPTION \"/TC:4\"", "tal: /TC takes a value from 0 to 3"},
     {"/LP:1", kParamLargePrint, 1, nullptr},
-    {"/LP:2", kParamLargePrint, 0, "INVALID OPTION \"/LP:2\""},
+    {"/LP:2", kParamLargePrint, 0, "INVALID OPTION \"/LP:2\"",
+     "tal: /LP takes a value from 0 to 1"},
     {"/HN:0", kParamHN, 0, nullptr},
     {"/HN:105", kParamHN, 105, nullptr},
     {"/VX:127", kParamVX, 127, nullptr},
@@ -99,7 +108,9 @@ TEST(Parameters, EachCaseGivesItsValueOrItsMessage) {
       EXPECT_EQ(t.params.working, expected) << c.tail;
     } else {
       EXPECT_FALSE(ok) << c.tail;
-      EXPECT_EQ(rig.m.stderr_text, std::string(c.message) + "\n") << c.tail;
+      EXPECT_EQ(rig.m.stderr_text,
+                std::string(c.message) + "\n" + (c.range ? std::string(c.range) + "\n" : ""))
+          << c.tail;
     }
     // Nothing reaches the stored copy.
     EXPECT_EQ(t.params.stored, delivered_parameter_block()) << c.tail;

@@ -360,7 +360,10 @@ TEST_F(Views, ClosingBalanceIsEnteredAsTheAmountIs) {
   const std::vector<Case> cases = {
       {"12", "12.00", 0},   {"12.", "12.00", 0},
       {"12.3", "12.30", 0}, {".05", "0.05", 0},
-      {"-7.5", "-7.50", 0}, {"0", "", 2},  // no leading zero; ENTER on nothing refused
+      {"-7.5", "-7.50", 0}, {"0", "0.00", 0},
+      {"0.42", "0.42", 0},  {"-0.42", "-0.42", 0},
+      {"05", "0.00", 1},  // one leading zero, no digit after it
+      {"", "", 1},        // ENTER on nothing leaves: the ESCAPE after it is refused
       {"1.234", "1.23", 1}, {"12345678", "9999999.99", 0},
       {"1-", "1.00", 1},    {"--3", "-3.00", 1},
       {"1..2", "1.20", 1},  {"x5", "5.00", 1},

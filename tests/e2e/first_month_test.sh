@@ -55,7 +55,7 @@ wait_exit 0
 # 7 and 8. The import's review, then the reconcile with the opening balance marked.
 tal_start -- --import january.ofx CHECKS.26
 wait_for "Taking 4   match 3  new 1"
-screen_has "match 101 1/5 Riverside Mortgag" || fail "check 101 is not proposed"
+screen_has "match 101 1/5 Riverside" || fail "check 101 is not proposed"
 screen_has "match DM 1/12 Visa card payment" || fail "the card payment is not proposed"
 keys Enter
 wait_for "Statement 1098.33   Cleared (B) 598.33   Difference 500.00"

@@ -55,15 +55,15 @@ tal_start -- --import jan.ofx CHECKS.26
 wait_for "$review_title"
 expect_row 2 ' Closing balance 938.77 from the statement'
 expect_row 4 ' [X] 2026-01-02     2187.44 PAYROLL HARMON       match DEP 1/2 Payroll'
-expect_row 5 ' [X] 2026-01-07    -1245.67 CHECK 1201           match 1201 1/5 Riverside Mortga'
+expect_row 5 ' [X] 2026-01-07    -1245.67 CHECK 1201           match 1201 1/5 Riverside...'
 expect_row 6 '     2026-01-08      -16.00 CHECK 1202           conflict: 1202 1/6 is 15.00'
 expect_row 7 ' [X] 2026-01-31       -3.00 SERVICE CHARGE       new DM'
 expect_row 23 ' SPACE take or leave  ENTER import  ESCAPE import nothing  UP DOWN PAGE HOME END'
 # SPACE leaves a proposal and takes it again.
 keys Down Space
-wait_row 5 ' [ ] 2026-01-07    -1245.67 CHECK 1201           match 1201 1/5 Riverside Mortga'
+wait_row 5 ' [ ] 2026-01-07    -1245.67 CHECK 1201           match 1201 1/5 Riverside...'
 keys Space
-wait_row 5 ' [X] 2026-01-07    -1245.67 CHECK 1201           match 1201 1/5 Riverside Mortga'
+wait_row 5 ' [X] 2026-01-07    -1245.67 CHECK 1201           match 1201 1/5 Riverside...'
 
 # ENTER: the reconcile screen with the balance filled in and the lines marked.
 keys Enter
@@ -103,6 +103,32 @@ wait_exit 0
 same_file "$DIR/CHECKS.26" "$imported" "the import saved by Q"
 same_file "$DIR/CHECKS.26B" "$DIR/original" "the backup is not the register before the import"
 
+# From ENTER in the review the import is the user's: ESCAPE at the closing
+# balance (a CSV gives none) keeps it and says so on row 23, and F4 still
+# takes it back whole.
+{
+  printf 'Date,Description,Amount,Check Number\n2026-01-02,PAYROLL HARMON,2187.44,\n'
+  printf '2026-01-07,CHECK 1201,-1245.67,1201\n2026-01-08,CHECK 1202,-16.00,1202\n'
+  printf '2026-01-31,SERVICE CHARGE,-3.00,\n'
+} >"$DIR/jan.csv"
+for step in undo keep; do
+  cp "$DIR/original" "$DIR/CHECKS.26"
+  tal_start -- --import jan.csv CHECKS.26
+  wait_for " IMPORT ── jan.csv into CHECKS.26"
+  keys Enter
+  wait_for " Closing balance of the bank statement:"
+  e2e_escape tal
+  wait_for "The statement is imported: F3 reconciles it, F4 takes it back"
+  if [ "$step" = undo ]; then
+    keys F4 f
+    wait_for "3 of 900 records have been used"
+  fi
+  keys q
+  wait_exit 0
+  [ "$step" = keep ] || same_file "$DIR/CHECKS.26" "$DIR/original" "F4 did not take back the import"
+done
+same_file "$DIR/CHECKS.26" "$imported" "ESCAPE at the closing balance did not keep the import"
+
 # A statement that cannot be read stops before the screen; a missing register is refused.
 printf 'OFXHEADER:100\nDATA:OFXSGML\n\n<OFX>\n<BANKMSGSRSV1>\n<STMTTRN>\n<TRNAMT>-1.00\n' >"$DIR/cut.ofx"
 tal_start -- --import cut.ofx CHECKS.26
@@ -117,8 +143,9 @@ same_file "$DIR/CHECKS.26" "$imported" "a refused import changed the register"
 # --yes without a terminal.
 cp "$DIR/original" "$DIR/CHECKS.26"
 rm -f "$DIR/CHECKS.26B"
+# 3: the conflict of check 1202 is left for the user.
 rc=$(tal_pipe -- --import jan.ofx --yes CHECKS.26)
-[ "$rc" = 0 ] || fail "--yes exited $rc: $(cat "$DIR/err")"
+[ "$rc" = 3 ] || fail "--yes exited $rc: $(cat "$DIR/err")"
 want='Lines read:       4
 Matched:          2
 Already cleared:  0
@@ -127,12 +154,13 @@ Conflicts:        1
 Outside the year: 0
 Cleared balance:  938.77
 Difference:       0.00'
-[ "$(cat "$DIR/out")" = "$want" ] || fail "--yes printed: $(cat "$DIR/out")"
+# The account line comes first where the reader names the account.
+[ "$(grep -v '^Account:' "$DIR/out")" = "$want" ] || fail "--yes printed: $(cat "$DIR/out")"
 same_file "$DIR/CHECKS.26" "$imported" "--yes did not save the import"
 same_file "$DIR/CHECKS.26B" "$DIR/original" "--yes did not keep the backup"
 [ ! -e "$DIR/TAL.PAR" ] || fail "--yes wrote the settings"
 rc=$(tal_pipe -- --yes --import jan.ofx CHECKS.26)
-[ "$rc" = 0 ] && grep -q "^Already cleared:  3$" "$DIR/out" || fail "a second --yes: $rc $(cat "$DIR/out")"
+[ "$rc" = 3 ] && grep -q "^Already cleared:  3$" "$DIR/out" || fail "a second --yes: $rc $(cat "$DIR/out")"
 same_file "$DIR/CHECKS.26B" "$DIR/original" "a second --yes replaced the backup"
 printf 'Date,Amount,Description\n2026-01-09,-2.00,FEE\n2026-01-10,,NO AMOUNT\n' >"$DIR/bad.csv"
 rc=$(tal_pipe -- --import bad.csv --yes CHECKS.26)
@@ -189,13 +217,13 @@ printf 'Date,Description,Amount\n%s\n%s\n%s\n%s\n' \
   >"$DIR/feb.csv"
 tal_start -- --import feb.csv HOME.26
 wait_for " IMPORT ── feb.csv into HOME.26"
-expect_row 4 ' [X] 2026-01-20       -3.95 STARBUCKS #1234 SEAT new DM Starbucks / FUD'
-expect_row 5 ' [X] 2026-01-25      -15.49 NETFLIX.COM 866-579- new DM Netflix / ENT'
+expect_row 4 ' [X] 2026-01-20       -3.95 STARBUCKS #1234...   new DM Starbucks / FUD'
+expect_row 5 ' [X] 2026-01-25      -15.49 NETFLIX.COM...       new DM Netflix / ENT'
 expect_row 6 ' [X] 2026-01-26      -30.00 IRON GYM MONTHLY     new DM Iron Works Gym / HLT'
-expect_row 7 ' [X] 2026-02-05    -1250.00 RIVERSIDE MORTGAGE A new DM Riverside Mortgage Co /'
-expect_row 2 ' Bank: "STARBUCKS #1234 SEATTLE WA"  proposal: register  P: the bank text'
+expect_row 7 ' [X] 2026-02-05    -1250.00 RIVERSIDE...         new DM Riverside Mortgage Co...'
+expect_row 21 ' STARBUCKS #1234 SEATTLE WA · new DM Starbucks / FUD (payee from the register; P'
 keys Down
-wait_row 2 ' Bank: "NETFLIX.COM 866-579-7172 CA"  proposal: last year  P: the bank text'
+wait_for " NETFLIX.COM 866-579-7172 CA · new DM Netflix / ENT (payee from last year's"
 keys Enter
 type_text "-2545.11"
 keys Enter

@@ -32,14 +32,14 @@ while IFS='|' read -r words want; do
   fi
 done <<'TABLE'
 tal --ex|--export
-tal --|--csv-columns --date-format --export --help --import --new-year --report --version --yes
-tal -|--csv-columns --date-format --export --help --import --new-year --report --version --yes -V -h
+tal --|--csv-columns --date-format --export --help --import --new-account --new-year --report --version --yes
+tal -|--csv-columns --date-format --export --help --import --new-account --new-year --report --version --yes -V -h
 tal --export |csv journal
 tal --export j|journal
 tal --export csv |2025.25 CHECKS.25 CHECKS.26 old
 tal |2025.25 CHECKS.25 CHECKS.26 old
 tal CH|CHECKS.25 CHECKS.26
-tal CHECKS.26 --n|--new-year
+tal CHECKS.26 --n|--new-account --new-year
 tal --import |2025.25 CHECKS.25 CHECKS.26 CHECKS.26B notes.txt old statement.ofx
 tal --import st|statement.ofx
 tal --import statement.ofx |2025.25 CHECKS.25 CHECKS.26 old

@@ -1,6 +1,8 @@
 #include "statement/match.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <tuple>
 #include <unordered_map>
 
@@ -95,6 +97,219 @@ int line_day(const StatementLine& l) {
   return day_number(l.date.year, l.date.month, l.date.day);
 }
 
+// A candidate pair packs the record (below 1024) and the line (below 2^14).
+constexpr int kMostPairRecords = 1023;
+constexpr int kMostPairLines = 1 << 14;
+static_assert(kRecordCapacity <= kMostPairRecords && kMostStatementLines <= kMostPairLines);
+// Distances in days: two dates of one year are at most 365 apart; the last
+// bucket holds the pairs of a record without a date (matched by number).
+constexpr int kUndated = 366;
+constexpr int kBuckets = kUndated + 1;
+
+// The lines and records taken so far, and the proposals they make.
+struct Assignment {
+  std::vector<Proposal>& proposals;
+  const std::vector<Candidate>& recs;
+  std::vector<bool> line_done;
+  std::vector<bool> record_taken;
+
+  // The line ends on the record: a match, or "already cleared" on a record
+  // marked "X" already.
+  void take(int record, size_t line, ProposalKind kind) {
+    line_done[line] = true;
+    record_taken[record] = true;
+    if (kind == ProposalKind::match && recs[record].cleared) kind = ProposalKind::already_cleared;
+    proposals[line] = {kind, record};
+  }
+};
+
+// Candidate pairs in buckets by distance, each bucket in the order the pairs
+// were put in: record by record, and within a record line by line.
+struct Buckets {
+  std::vector<std::vector<uint32_t>> pairs = std::vector<std::vector<uint32_t>>(kBuckets);
+  void add(int distance, int record, int line) {
+    pairs[std::min(distance, kUndated)].push_back(static_cast<uint32_t>(record) << 14 |
+                                                  static_cast<uint32_t>(line));
+  }
+  // Nearest first, then the earlier record, then the earlier line.
+  void assign(Assignment& a, ProposalKind kind) const {
+    for (const auto& bucket : pairs)
+      for (const uint32_t p : bucket) {
+        const int record = static_cast<int>(p >> 14);
+        const size_t line = p & (kMostPairLines - 1);
+        if (!a.line_done[line] && !a.record_taken[record]) a.take(record, line, kind);
+      }
+  }
+};
+
+int distance(const Candidate& c, int day) {
+  return c.day == kNoDate ? kUndated : std::abs(c.day - day);
+}
+
+// Lines with a check number against the records of that number and amount,
+// whatever their dates.
+void match_by_number(Assignment& a, const std::vector<StatementLine>& lines,
+                     const std::vector<int>& days, const std::vector<std::string>& numbers) {
+  std::unordered_map<std::string_view, std::vector<int>> by_number;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!a.line_done[i] && !numbers[i].empty())
+      by_number[numbers[i]].push_back(static_cast<int>(i));
+  Buckets buckets;
+  for (size_t k = 0; k < a.recs.size(); ++k) {
+    const Candidate& c = a.recs[k];
+    if (!c.check) continue;
+    auto it = by_number.find(c.number);
+    if (it == by_number.end()) continue;
+    for (int i : it->second) {
+      if (lines[i].cents == c.value) buckets.add(distance(c, days[i]), static_cast<int>(k), i);
+    }
+  }
+  buckets.assign(a, ProposalKind::match);
+}
+
+// A record's window: a check is cashed up to 60 days after it is written,
+// everything else is booked within 10 days either way.
+struct Window {
+  bool after_only;
+  int days;
+};
+Window window_of(const Candidate& c) {
+  return c.check && c.value < 0 ? Window{true, kCheckWindow} : Window{false, kOtherWindow};
+}
+bool in_window(const Candidate& c, int line_day) {
+  const Window w = window_of(c);
+  const int after = line_day - c.day;
+  return w.after_only ? after >= 0 && after <= w.days : std::abs(after) <= w.days;
+}
+
+// The lines without a check number by amount and day, in statement order,
+// each list with the first line not yet taken.
+struct DayList {
+  std::vector<int> lines;
+  size_t head = 0;
+  bool candidate = false;  // a record of the amount has the day in its window
+};
+struct AmountLists {
+  std::unordered_map<uint64_t, DayList> lists;
+  // Amount and day as one number; nothing for an amount no line can have.
+  static std::optional<uint64_t> key(int64_t cents, int day) {
+    if (cents < INT32_MIN || cents > INT32_MAX) return std::nullopt;
+    return static_cast<uint64_t>(static_cast<uint32_t>(cents)) << 32 | static_cast<uint32_t>(day);
+  }
+  DayList* find(int64_t cents, int day) {
+    const auto k = key(cents, day);
+    auto it = k ? lists.find(*k) : lists.end();
+    return it == lists.end() ? nullptr : &it->second;
+  }
+};
+
+AmountLists amount_lists(const Assignment& a, const std::vector<StatementLine>& lines,
+                         const std::vector<int>& days, const std::vector<std::string>& numbers) {
+  AmountLists l;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!a.line_done[i] && numbers[i].empty())
+      if (const auto k = AmountLists::key(lines[i].cents, days[i]))
+        l.lists[*k].lines.push_back(static_cast<int>(i));
+  for (const Candidate& c : a.recs) {
+    if (c.day == kNoDate) continue;
+    const Window w = window_of(c);
+    for (int d = w.after_only ? 0 : -w.days; d <= w.days; ++d)
+      if (DayList* list = l.find(c.value, c.day + d)) list->candidate = true;
+  }
+  return l;
+}
+
+// The first line of the list not taken yet, or -1.
+int head_of(DayList* list, const Assignment& a) {
+  if (list == nullptr) return -1;
+  while (list->head < list->lines.size() && a.line_done[list->lines[list->head]]) ++list->head;
+  return list->head < list->lines.size() ? list->lines[list->head] : -1;
+}
+
+// Lines without a check number against the records of their amount within
+// the window. The pairs are visited in the order of the assignment, by
+// distance, record and line, without being listed: at each distance each
+// record in turn takes the earliest line left at that distance.
+void match_by_amount(Assignment& a, AmountLists& l) {
+  for (int d = 0; d <= std::max(kCheckWindow, kOtherWindow); ++d)
+    for (size_t k = 0; k < a.recs.size(); ++k) {
+      const Candidate& c = a.recs[k];
+      if (a.record_taken[k] || c.day == kNoDate) continue;
+      const Window w = window_of(c);
+      if (d > w.days) continue;
+      const int before = w.after_only || d == 0 ? -1 : head_of(l.find(c.value, c.day - d), a);
+      const int after = head_of(l.find(c.value, c.day + d), a);
+      const int line = before < 0 ? after : after < 0 ? before : std::min(before, after);
+      if (line >= 0) a.take(static_cast<int>(k), static_cast<size_t>(line), ProposalKind::match);
+    }
+}
+
+// The digits of an amount in cents, at least three ("0.45" is "045").
+std::string amount_digits(int64_t cents) {
+  std::string s = std::to_string(cents < 0 ? -cents : cents);
+  while (s.size() < 3) s.insert(s.begin(), '0');
+  return s;
+}
+
+// The amounts a typing slip makes of `cents`, with its sign and as many
+// digits: one digit changed, or two neighbouring digits swapped. Each once.
+std::vector<int64_t> slips_of(int64_t cents) {
+  const std::string digits = amount_digits(cents);
+  std::vector<int64_t> out;
+  auto add = [&](const std::string& s) {
+    if (s.size() > 3 && s.front() == '0') return;  // one digit fewer
+    const int64_t v = std::stoll(s);
+    out.push_back(cents < 0 ? -v : v);
+  };
+  for (size_t i = 0; i < digits.size(); ++i)
+    for (char c = '0'; c <= '9'; ++c) {
+      if (c == digits[i]) continue;
+      std::string s = digits;
+      s[i] = c;
+      add(s);
+    }
+  for (size_t i = 0; i + 1 < digits.size(); ++i) {
+    if (digits[i] == digits[i + 1]) continue;
+    std::string s = digits;
+    std::swap(s[i], s[i + 1]);
+    add(s);
+  }
+  return out;
+}
+
+// Lines without a check number that no record of their amount could take,
+// against the records left unmatched and not marked "X" whose Amount is the
+// line's but for a typing slip, within the window. (A check number with
+// another amount stays a conflict: the review shows the check's amount.)
+void match_closely(Assignment& a, const std::vector<StatementLine>& lines,
+                   const std::vector<int>& days, const std::vector<std::string>& numbers,
+                   AmountLists& l) {
+  std::unordered_map<int64_t, std::vector<int>> by_amount;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (a.line_done[i] || lines[i].cents == 0 || !numbers[i].empty()) continue;
+    const DayList* list = l.find(lines[i].cents, days[i]);
+    if (list == nullptr || !list->candidate)
+      by_amount[lines[i].cents].push_back(static_cast<int>(i));
+  }
+  if (by_amount.empty()) return;
+  Buckets buckets;
+  std::vector<std::pair<int, int>> found;  // distance, line
+  for (size_t k = 0; k < a.recs.size(); ++k) {
+    const Candidate& c = a.recs[k];
+    if (a.record_taken[k] || c.cleared || c.value == 0) continue;
+    found.clear();
+    for (const int64_t slip : slips_of(c.value)) {
+      auto it = by_amount.find(slip);
+      if (it == by_amount.end()) continue;
+      for (int i : it->second)
+        if (c.day != kNoDate && in_window(c, days[i])) found.emplace_back(distance(c, days[i]), i);
+    }
+    std::sort(found.begin(), found.end());
+    for (const auto& [d, i] : found) buckets.add(d, static_cast<int>(k), i);
+  }
+  buckets.assign(a, ProposalKind::close_match);
+}
+
 }  // namespace
 
 int64_t record_cents(const uint8_t* record) {
@@ -123,16 +338,10 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
                                       int year) {
   // A register holds at most 900 records and a statement at most 10,000
   // lines; what lies beyond the numbers a pair holds takes no part.
-  const int count = std::min(static_cast<int>(records.size() / kRecordSize), 1023);
+  const int count = std::min(static_cast<int>(records.size() / kRecordSize), kMostPairRecords);
   std::vector<Candidate> recs;
   recs.reserve(count);
-  std::unordered_map<int64_t, std::vector<int>> by_value;
-  std::unordered_map<std::string, std::vector<int>> by_number;
-  for (int k = 0; k < count; ++k) {
-    recs.push_back(candidate(records.data() + k * kRecordSize, year));
-    by_value[recs.back().value].push_back(k);
-    if (recs.back().check) by_number[recs.back().number].push_back(k);
-  }
+  for (int k = 0; k < count; ++k) recs.push_back(candidate(records.data() + k * kRecordSize, year));
 
   const auto& lines = statement.lines;
   std::vector<Proposal> proposals(lines.size());
@@ -142,75 +351,104 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
       proposals[i].kind = ProposalKind::unreadable;
     } else if (lines[i].date.year != year) {
       proposals[i].kind = ProposalKind::outside_year;
-    } else {
+    } else if (i < static_cast<size_t>(kMostPairLines)) {
       days[i] = line_day(lines[i]);
     }
   }
-  std::vector<bool> line_done(lines.size(), false), record_taken(count, false);
-  for (size_t i = 0; i < lines.size(); ++i) line_done[i] = days[i] == kNoDate || i >= (1u << 20);
-
-  // Records marked "X" first, so that a line already reconciled finds its
-  // record again; within each, check numbers before amounts; among the
-  // candidates the nearest date, then the earlier record, then the earlier
-  // line.
-  // A candidate pair as one number that sorts in that order: the distance
-  // (at most kFar days), the record (below 1024), the line (below 2^20).
-  static constexpr uint64_t kFar = 0xFFFF;
-  static_assert(kRecordCapacity < 1024 && kMostStatementLines < (1u << 20));
-  auto pair_of = [](int distance, int record, size_t line) {
-    const uint64_t d = std::min<uint64_t>(static_cast<uint64_t>(distance), kFar);
-    return d << 30 | static_cast<uint64_t>(record) << 20 | static_cast<uint64_t>(line);
-  };
-  std::vector<uint64_t> pairs;
-  auto assign = [&](ProposalKind kind) {
-    std::sort(pairs.begin(), pairs.end());
-    for (const uint64_t p : pairs) {
-      const int record = static_cast<int>(p >> 20 & 0x3FF);
-      const size_t line = static_cast<size_t>(p & 0xFFFFF);
-      if (line_done[line] || record_taken[record]) continue;
-      line_done[line] = true;
-      record_taken[record] = true;
-      proposals[line] = {kind, record};
-    }
-    pairs.clear();
-  };
-  for (const bool cleared : {true, false}) {
-    const ProposalKind kind = cleared ? ProposalKind::already_cleared : ProposalKind::match;
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (line_done[i] || lines[i].check_number.empty()) continue;
-      auto it = by_number.find(lines[i].check_number);
-      if (it == by_number.end()) continue;
-      for (int k : it->second) {
-        const Candidate& c = recs[k];
-        if (c.cleared != cleared || c.value != lines[i].cents) continue;
-        const int distance = c.day == kNoDate ? kNoDate : std::abs(c.day - days[i]);
-        pairs.push_back(pair_of(distance, k, i));
-      }
-    }
-    assign(kind);
-    for (size_t i = 0; i < lines.size(); ++i) {
-      if (line_done[i] || !lines[i].check_number.empty()) continue;
-      auto it = by_value.find(lines[i].cents);
-      if (it == by_value.end()) continue;
-      for (int k : it->second) {
-        const Candidate& c = recs[k];
-        if (c.cleared != cleared || c.day == kNoDate) continue;
-        const int after = days[i] - c.day;  // days from the record to the line
-        const bool in_window = lines[i].cents < 0 && c.check ? after >= 0 && after <= kCheckWindow
-                                                             : std::abs(after) <= kOtherWindow;
-        if (in_window) pairs.push_back(pair_of(std::abs(after), k, i));
-      }
-    }
-    assign(kind);
-  }
-  // A check number that the register has, left unmatched: the amounts differ
-  // (or the check matched another line), so it is shown and matched to nothing.
+  Assignment a{proposals, recs, std::vector<bool>(lines.size()), std::vector<bool>(count, false)};
+  std::vector<std::string> numbers(lines.size());
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (line_done[i] || lines[i].check_number.empty()) continue;
-    auto it = by_number.find(lines[i].check_number);
-    if (it != by_number.end()) proposals[i] = {ProposalKind::conflict, it->second.front()};
+    a.line_done[i] = days[i] == kNoDate;
+    if (!a.line_done[i]) numbers[i] = line_check_number(lines[i]);
   }
+  match_by_number(a, lines, days, numbers);
+  AmountLists lists = amount_lists(a, lines, days, numbers);
+  match_by_amount(a, lists);
+  // A check number that the register has, left unmatched: the amounts differ
+  // (or the check matched another line), so it is shown and matched to
+  // nothing, and the check is offered to no other line.
+  std::unordered_map<std::string, int> first_of_number;
+  for (int k = count - 1; k >= 0; --k)
+    if (recs[k].check) first_of_number[recs[k].number] = k;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (a.line_done[i] || numbers[i].empty()) continue;
+    if (auto it = first_of_number.find(numbers[i]); it != first_of_number.end()) {
+      proposals[i] = {ProposalKind::conflict, it->second};
+      a.record_taken[it->second] = true;  // nor offered as a close match
+    }
+  }
+  match_closely(a, lines, days, numbers, lists);
   return proposals;
+}
+
+namespace {
+
+bool word_char(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Case ignored.
+bool has_at(std::string_view text, size_t at, std::string_view word) {
+  if (at + word.size() > text.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i) {
+    char c = text[at + i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+// The words a check number follows in a description, upper case.
+constexpr std::string_view kCheckWords[] = {"CHECK", "CHEQUE", "CHK"};
+static_assert(std::size(kCheckWords) == 3);
+
+// "CHECK 104", "CHECK #104", "CHK 104", "Check No. 104", each a whole word:
+// the digits without leading zeros, or empty.
+std::string written_check_number(std::string_view text) {
+  for (size_t at = 0; at < text.size(); ++at) {
+    if (at > 0 && word_char(text[at - 1])) continue;
+    for (std::string_view word : kCheckWords) {
+      if (!has_at(text, at, word)) continue;
+      size_t i = at + word.size();
+      if (i < text.size() && word_char(text[i])) continue;
+      auto blanks = [&] {
+        while (i < text.size() && text[i] == ' ') ++i;
+      };
+      blanks();
+      if (has_at(text, i, "NO") && (i + 2 == text.size() || !word_char(text[i + 2]))) {
+        i += 2;
+        if (i < text.size() && text[i] == '.') ++i;
+        blanks();
+      } else if (i < text.size() && text[i] == '#') {
+        ++i;
+        blanks();
+      }
+      const size_t start = i;
+      while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+      if (i == start || (i < text.size() && word_char(text[i]))) continue;
+      std::string_view digits = text.substr(start, i - start);
+      while (!digits.empty() && digits.front() == '0') digits.remove_prefix(1);
+      if (!digits.empty()) return std::string(digits);
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+std::string line_check_number(const StatementLine& line) {
+  if (line.cents >= 0) return "";  // money in is no check
+  std::string number = line.check_number;
+  if (number.empty()) number = written_check_number(line.name);
+  if (number.empty()) number = written_check_number(line.memo);
+  if (number.size() > static_cast<size_t>(kNumber.width)) return "";
+  return number;
+}
+
+std::string amount_text(int64_t cents) {
+  const uint64_t v = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  return std::to_string(v / 100) + "." + static_cast<char>('0' + v % 100 / 10) +
+         static_cast<char>('0' + v % 10);
 }
 
 std::optional<RecordBytes> record_for_line(const StatementLine& line) {
@@ -219,18 +457,12 @@ std::optional<RecordBytes> record_for_line(const StatementLine& line) {
   RecordBytes r;
   r.fill(kEmpty);
   // A check only for money out: a Number of digits subtracts in every balance.
-  const bool out = line.cents < 0;
-  std::string number = out ? "DM" : "DEP";
-  if (out && !line.check_number.empty() && line.check_number.size() <= 5)
-    number = line.check_number;
-  put(r, kNumber, number);
+  const std::string check = line_check_number(line);
+  put(r, kNumber, !check.empty() ? check : line.cents < 0 ? "DM" : "DEP");
   put(r, kMonth, std::to_string(line.date.month));
   put(r, kDay, std::to_string(line.date.day));
   put(r, kPayee, register_text(line.name, kPayee.width));
-  std::string amount = std::to_string(cents / 100) + "." +
-                       static_cast<char>('0' + cents % 100 / 10) +
-                       static_cast<char>('0' + cents % 10);
-  put(r, kAmount, amount);
+  put(r, kAmount, amount_text(cents));
   put(r, kMemo, register_text(line.memo, kMemo.width));
   put(r, kMark, "X");
   r[kLineEnd] = '\r';
@@ -263,10 +495,14 @@ ImportResult apply_import(std::span<const uint8_t> records, const Statement& sta
   result.records.assign(records.begin(), records.end());
   std::vector<int> adding;
   std::vector<int> marking;
+  std::vector<size_t> correcting;
   for (size_t i = 0; i < proposals.size() && i < statement.lines.size(); ++i) {
     if (!accepted.empty() && (i >= accepted.size() || !accepted[i])) continue;
     if (proposals[i].kind == ProposalKind::match) marking.push_back(proposals[i].record);
     if (proposals[i].kind == ProposalKind::new_record) adding.push_back(static_cast<int>(i));
+    // Only when the user took it: "all proposals" take no close match.
+    if (proposals[i].kind == ProposalKind::close_match && !accepted.empty())
+      correcting.push_back(i);
   }
   const int count = static_cast<int>(records.size() / kRecordSize);
   std::vector<RecordBytes> added = records_for_lines(statement, adding);
@@ -276,6 +512,18 @@ ImportResult apply_import(std::span<const uint8_t> records, const Statement& sta
     if (k < 0 || k >= count) continue;
     result.records[k * kRecordSize + kMark.offset] = 'X';
     ++result.matched;
+  }
+  for (size_t i : correcting) {
+    const int k = proposals[i].record;
+    if (k < 0 || k >= count) continue;
+    uint8_t* r = result.records.data() + k * kRecordSize;
+    const int64_t cents = statement.lines[i].cents;
+    const std::string amount = amount_text(cents < 0 ? -cents : cents);
+    for (int p = 0; p < kAmount.width; ++p)
+      r[kAmount.offset + p] =
+          p < static_cast<int>(amount.size()) ? static_cast<uint8_t>(amount[p]) : kEmpty;
+    r[kMark.offset] = 'X';
+    ++result.corrected;
   }
   for (const RecordBytes& r : added)
     result.records.insert(result.records.end(), r.begin(), r.end());
@@ -314,21 +562,99 @@ std::string cents_text(int64_t cents) {
   return negative ? "-" + s : s;
 }
 
+std::string account_text(const StatementAccount& account) {
+  std::string s = account.type;
+  if (!account.account_id.empty()) {
+    const std::string& id = account.account_id;
+    if (!s.empty()) s += ' ';
+    s += "ending " + id.substr(id.size() > 4 ? id.size() - 4 : 0);
+  }
+  return s;
+}
+
+std::string date_order_text(const Statement& statement) {
+  if (statement.date_order != DateOrder::mdy && statement.date_order != DateOrder::dmy) return "";
+  // A day above 12 reads one way only, and so did the file.
+  for (const StatementLine& l : statement.lines)
+    if (l.readable && l.date.day > 12) return "";
+  return statement.date_order == DateOrder::mdy ? "month/day" : "day/month";
+}
+
+std::string statement_warning(const Statement& statement, std::span<const Proposal> proposals,
+                              std::span<const uint8_t> records, int year) {
+  if (statement.format != StatementFormat::qif && statement.format != StatementFormat::csv)
+    return "";
+  int first = kNoDate, last = -kNoDate;
+  for (size_t i = 0; i < proposals.size() && i < statement.lines.size(); ++i) {
+    switch (proposals[i].kind) {
+      case ProposalKind::match:
+      case ProposalKind::already_cleared:
+      case ProposalKind::close_match:
+      case ProposalKind::conflict:
+        return "";
+      case ProposalKind::new_record: {
+        const int day = line_day(statement.lines[i]);
+        first = std::min(first, day);
+        last = std::max(last, day);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+  for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
+    const auto date = record_date(records.data() + p, year);
+    if (!date) continue;
+    const int day = day_number(year, date->month, date->day);
+    if (day >= first && day <= last)
+      return "no line of the statement matches a record of the register in its period: is it "
+             "this account's statement?";
+  }
+  return "";
+}
+
 ImportSummary summarize_import(const Statement& statement, std::span<const Proposal> proposals,
                                const ImportResult& result) {
   ImportSummary s;
   s.lines_read = static_cast<int>(statement.lines.size());
-  for (const Proposal& p : proposals) {
+  int year = 0;  // the register's: that of a line inside it
+  for (size_t i = 0; i < proposals.size(); ++i) {
+    const Proposal& p = proposals[i];
     s.already_cleared += p.kind == ProposalKind::already_cleared;
     s.conflicts += p.kind == ProposalKind::conflict;
     s.outside_year += p.kind == ProposalKind::outside_year;
     s.unreadable += p.kind == ProposalKind::unreadable;
+    if (i < statement.lines.size() && p.kind != ProposalKind::outside_year &&
+        p.kind != ProposalKind::unreadable)
+      year = statement.lines[i].date.year;
+    if (p.kind != ProposalKind::close_match || i >= statement.lines.size()) continue;
+    ++s.close_matches;
+    const auto at = static_cast<size_t>(p.record) * kRecordSize;
+    if (p.record < 0 || at + kRecordSize > result.records.size()) continue;
+    const uint8_t* r = result.records.data() + at;
+    const StatementLine& l = statement.lines[i];
+    s.close_lines.push_back("line " + std::to_string(l.line) + ": " + cents_text(l.cents) +
+                            ", the record " + std::string(text_of(r, kNumber)) + " " +
+                            std::string(text_of(r, kMonth)) + "/" + std::string(text_of(r, kDay)) +
+                            " has " + std::string(text_of(r, kAmount)));
   }
+  s.close_matches -= result.corrected;
+  if (result.corrected > 0) s.close_lines.clear();  // taken in the review: not told by line
   s.matched = result.matched;
   s.added = result.added;
   s.cleared_balance = cleared_balance_text(result.records);
   if (statement.closing_balance)
     s.difference = cents_text(*statement.closing_balance - cleared_balance_cents(result.records));
+  s.skipped = statement.skipped;
+  s.date_order = date_order_text(statement);
+  s.account = account_text(statement.account);
+  s.currency = statement.currency;
+  const size_t before =
+      result.records.size() -
+      std::min(result.records.size(), static_cast<size_t>(result.added) * kRecordSize);
+  if (year != 0)
+    s.warning = statement_warning(statement, proposals,
+                                  std::span<const uint8_t>(result.records).first(before), year);
   return s;
 }
 
@@ -337,15 +663,29 @@ std::string summary_text(const ImportSummary& s) {
   auto line = [&out](std::string_view label, const std::string& value) {
     out += std::string(label) + value + "\n";
   };
+  if (!s.account.empty()) line("Account:          ", s.account);
+  if (!s.currency.empty()) line("Currency:         ", s.currency);
+  if (!s.date_order.empty()) line("Date order:       ", s.date_order);
   line("Lines read:       ", std::to_string(s.lines_read));
   line("Matched:          ", std::to_string(s.matched));
   line("Already cleared:  ", std::to_string(s.already_cleared));
   line("Added:            ", std::to_string(s.added));
+  if (s.close_matches > 0) {
+    line("Close matches:    ",
+         std::to_string(s.close_matches) + ", left for you (tal --import without --yes)");
+    for (const std::string& c : s.close_lines) line("  ", c);
+  }
   line("Conflicts:        ", std::to_string(s.conflicts));
   line("Outside the year: ", std::to_string(s.outside_year));
   if (s.unreadable > 0) line("Unreadable:       ", std::to_string(s.unreadable));
+  if (!s.skipped.empty()) {
+    line("Skipped rows:     ", std::to_string(s.skipped.size()));
+    for (const SkippedRow& r : s.skipped)
+      line("  ", "line " + std::to_string(r.line) + ": " + r.text);
+  }
   line("Cleared balance:  ", s.cleared_balance);
   if (s.difference) line("Difference:       ", *s.difference);
+  if (!s.warning.empty()) line("Warning: ", s.warning);
   return out;
 }
 
@@ -360,6 +700,25 @@ std::string next_year_name(std::string_view name) {
   s += static_cast<char>('0' + next % 10);
   return s;
 }
+
+namespace {
+
+// A record not cleared, carried into the new year: dated 1/1 like the
+// Balance forward record, an empty Memo keeping its old date ("from
+// 12/30/26"); every other byte as it was.
+RecordBytes carried_record(RecordBytes r, int year, const std::string& yy) {
+  std::string_view memo = text_of(r.data(), kMemo);
+  while (!memo.empty() && memo.back() == ' ') memo.remove_suffix(1);
+  if (memo.empty())
+    if (const auto date = record_date(r.data(), year))
+      put(r, kMemo,
+          "from " + std::to_string(date->month) + "/" + std::to_string(date->day) + "/" + yy);
+  put(r, kMonth, "1");
+  put(r, kDay, "1");
+  return r;
+}
+
+}  // namespace
 
 NewYear new_year_register(std::span<const uint8_t> records, std::string_view name,
                           std::string_view year_text) {
@@ -392,8 +751,15 @@ NewYear new_year_register(std::span<const uint8_t> records, std::string_view nam
     ++y.records;
   };
   append(forward.data());
-  for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize)
-    if (records[p + kMark.offset] != 'X') append(records.data() + p);
+  const int year = register_year(year_text);
+  const std::string yy = year_text.size() >= 2 ? std::string(year_text.substr(year_text.size() - 2))
+                                               : std::string(year_text);
+  for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
+    if (records[p + kMark.offset] == 'X') continue;
+    RecordBytes carried;
+    std::copy_n(records.data() + p, kRecordSize, carried.begin());
+    append(carried_record(carried, year, yy).data());
+  }
   return y;
 }
 

@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -117,6 +118,34 @@ void BM_ImportQif(benchmark::State& state) {
   for (auto _ : state) import(state, tal::read_qif(bytes, "S.QIF"), records);
 }
 BENCHMARK(BM_ImportQif)->Unit(benchmark::kMillisecond);
+
+// The matching alone at its hardest: 10,000 lines of one amount against
+// 900 records of that amount through the year, checks with their 60-day
+// window, half of them cleared (goal: 50 ms).
+void BM_MatchSameAmount(benchmark::State& state) {
+  std::vector<uint8_t> records;
+  for (int i = 0; i < tal::kRecordCapacity; ++i) {
+    const int day = i * 365 / tal::kRecordCapacity;
+    const int month = std::min(12, day / 31 + 1), dom = day % 28 + 1;
+    const std::string t = rec(std::to_string(1000 + i), std::to_string(month), std::to_string(dom),
+                              "Payee", "", "45.00", "", i % 2 ? "X" : "");
+    for (char c : t) records.push_back(c == '~' ? tal::kEmpty : static_cast<uint8_t>(c));
+  }
+  tal::Statement statement;
+  for (int i = 0; i < static_cast<int>(tal::kMostStatementLines); ++i) {
+    tal::StatementLine l;
+    const int day = i * 365 / static_cast<int>(tal::kMostStatementLines);
+    l.date = {2026, std::min(12, day / 31 + 1), day % 28 + 1};
+    l.cents = -4500;
+    l.name = "PAYMENT";
+    statement.lines.push_back(l);
+  }
+  for (auto _ : state) {
+    auto proposals = tal::match_statement(statement, records, 2026);
+    benchmark::DoNotOptimize(proposals);
+  }
+}
+BENCHMARK(BM_MatchSameAmount)->Unit(benchmark::kMillisecond);
 
 // OFX through libofx, which reads a file: 1,000 text lines (142
 // transactions) and 1,000 transactions.

@@ -1,7 +1,8 @@
 #include "statement/match.h"
 
 #include <algorithm>
-#include <climits>
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <tuple>
 #include <unordered_map>
@@ -182,48 +183,75 @@ bool in_window(const Candidate& c, int line_day) {
   return w.after_only ? after >= 0 && after <= w.days : std::abs(after) <= w.days;
 }
 
-// The lines without a check number by amount and day, in statement order,
-// each list with the first line not yet taken.
-struct DayList {
+// The lines without a check number of each amount that a dated record has,
+// by day of the year, in statement order within a day, and each day's first
+// line not yet taken.
+constexpr int kYearDays = 366;
+struct AmountGroup {
+  std::array<int, kYearDays + 1> start{};  // day d's lines: lines[start[d]] up to lines[start[d+1]]
+  std::array<int, kYearDays> head{};       // the first of them not yet taken
+  std::bitset<kYearDays> candidate;        // a record of the amount has the day in its window
   std::vector<int> lines;
-  size_t head = 0;
-  bool candidate = false;  // a record of the amount has the day in its window
 };
 struct AmountLists {
-  std::unordered_map<uint64_t, DayList> lists;
-  // Amount and day as one number; nothing for an amount no line can have.
-  static std::optional<uint64_t> key(int64_t cents, int day) {
-    if (cents < INT32_MIN || cents > INT32_MAX) return std::nullopt;
-    return static_cast<uint64_t>(static_cast<uint32_t>(cents)) << 32 | static_cast<uint32_t>(day);
+  int first_day = 0;                          // the day number of 1 January
+  std::unordered_map<int64_t, int> group_of;  // an amount's group
+  std::vector<AmountGroup> groups;
+  std::vector<int> record_group;  // each record's group, -1 for none
+
+  const AmountGroup* group(int64_t cents) const {
+    auto it = group_of.find(cents);
+    return it == group_of.end() ? nullptr : &groups[it->second];
   }
-  DayList* find(int64_t cents, int day) {
-    const auto k = key(cents, day);
-    auto it = k ? lists.find(*k) : lists.end();
-    return it == lists.end() ? nullptr : &it->second;
+  // The first line of the amount on that day not taken yet, or -1.
+  int head(int g, int day, const Assignment& a) {
+    const int d = day - first_day;
+    if (d < 0 || d >= kYearDays) return -1;
+    AmountGroup& group = groups[g];
+    int& h = group.head[d];
+    while (h < group.start[d + 1] && a.line_done[group.lines[h]]) ++h;
+    return h < group.start[d + 1] ? group.lines[h] : -1;
   }
 };
 
 AmountLists amount_lists(const Assignment& a, const std::vector<StatementLine>& lines,
-                         const std::vector<int>& days, const std::vector<std::string>& numbers) {
+                         const std::vector<int>& days, const std::vector<std::string>& numbers,
+                         int year) {
   AmountLists l;
+  l.first_day = day_number(year, 1, 1);
+  l.record_group.assign(a.recs.size(), -1);
+  for (size_t k = 0; k < a.recs.size(); ++k) {
+    const Candidate& c = a.recs[k];
+    if (c.day == kNoDate) continue;
+    auto [it, added] = l.group_of.try_emplace(c.value, static_cast<int>(l.groups.size()));
+    if (added) l.groups.emplace_back();
+    l.record_group[k] = it->second;
+  }
+  std::vector<std::vector<int>> of_group(l.groups.size());
   for (size_t i = 0; i < lines.size(); ++i)
     if (!a.line_done[i] && numbers[i].empty())
-      if (const auto k = AmountLists::key(lines[i].cents, days[i]))
-        l.lists[*k].lines.push_back(static_cast<int>(i));
-  for (const Candidate& c : a.recs) {
-    if (c.day == kNoDate) continue;
+      if (auto it = l.group_of.find(lines[i].cents); it != l.group_of.end())
+        of_group[it->second].push_back(static_cast<int>(i));
+  // By day, keeping the statement's order within a day.
+  for (size_t g = 0; g < l.groups.size(); ++g) {
+    AmountGroup& group = l.groups[g];
+    for (int i : of_group[g]) ++group.start[days[i] - l.first_day + 1];
+    for (int d = 0; d < kYearDays; ++d) group.start[d + 1] += group.start[d];
+    std::copy_n(group.start.begin(), kYearDays, group.head.begin());
+    group.lines.resize(of_group[g].size());
+    for (int i : of_group[g]) group.lines[group.head[days[i] - l.first_day]++] = i;
+    std::copy_n(group.start.begin(), kYearDays, group.head.begin());
+  }
+  for (size_t k = 0; k < a.recs.size(); ++k) {
+    if (l.record_group[k] < 0) continue;
+    const Candidate& c = a.recs[k];
     const Window w = window_of(c);
-    for (int d = w.after_only ? 0 : -w.days; d <= w.days; ++d)
-      if (DayList* list = l.find(c.value, c.day + d)) list->candidate = true;
+    for (int d = w.after_only ? 0 : -w.days; d <= w.days; ++d) {
+      const int day = c.day + d - l.first_day;
+      if (day >= 0 && day < kYearDays) l.groups[l.record_group[k]].candidate.set(day);
+    }
   }
   return l;
-}
-
-// The first line of the list not taken yet, or -1.
-int head_of(DayList* list, const Assignment& a) {
-  if (list == nullptr) return -1;
-  while (list->head < list->lines.size() && a.line_done[list->lines[list->head]]) ++list->head;
-  return list->head < list->lines.size() ? list->lines[list->head] : -1;
 }
 
 // Lines without a check number against the records of their amount within
@@ -233,48 +261,37 @@ int head_of(DayList* list, const Assignment& a) {
 void match_by_amount(Assignment& a, AmountLists& l) {
   for (int d = 0; d <= std::max(kCheckWindow, kOtherWindow); ++d)
     for (size_t k = 0; k < a.recs.size(); ++k) {
+      const int g = l.record_group[k];
+      if (a.record_taken[k] || g < 0) continue;
       const Candidate& c = a.recs[k];
-      if (a.record_taken[k] || c.day == kNoDate) continue;
       const Window w = window_of(c);
       if (d > w.days) continue;
-      const int before = w.after_only || d == 0 ? -1 : head_of(l.find(c.value, c.day - d), a);
-      const int after = head_of(l.find(c.value, c.day + d), a);
+      const int before = w.after_only || d == 0 ? -1 : l.head(g, c.day - d, a);
+      const int after = l.head(g, c.day + d, a);
       const int line = before < 0 ? after : after < 0 ? before : std::min(before, after);
       if (line >= 0) a.take(static_cast<int>(k), static_cast<size_t>(line), ProposalKind::match);
     }
 }
 
-// The digits of an amount in cents, at least three ("0.45" is "045").
-std::string amount_digits(int64_t cents) {
-  std::string s = std::to_string(cents < 0 ? -cents : cents);
-  while (s.size() < 3) s.insert(s.begin(), '0');
-  return s;
-}
-
 // The amounts a typing slip makes of `cents`, with its sign and as many
-// digits: one digit changed, or two neighbouring digits swapped. Each once.
-std::vector<int64_t> slips_of(int64_t cents) {
-  const std::string digits = amount_digits(cents);
-  std::vector<int64_t> out;
-  auto add = [&](const std::string& s) {
-    if (s.size() > 3 && s.front() == '0') return;  // one digit fewer
-    const int64_t v = std::stoll(s);
-    out.push_back(cents < 0 ? -v : v);
-  };
-  for (size_t i = 0; i < digits.size(); ++i)
-    for (char c = '0'; c <= '9'; ++c) {
-      if (c == digits[i]) continue;
-      std::string s = digits;
-      s[i] = c;
-      add(s);
-    }
-  for (size_t i = 0; i + 1 < digits.size(); ++i) {
-    if (digits[i] == digits[i + 1]) continue;
-    std::string s = digits;
-    std::swap(s[i], s[i + 1]);
-    add(s);
+// digits (at least three: "0.45" is 045): one digit changed, or two
+// neighbouring digits swapped. Each once, put into `out`.
+void slips_of(int64_t cents, std::vector<int64_t>& out) {
+  out.clear();
+  const int64_t value = cents < 0 ? -cents : cents;
+  std::array<int, 19> digit{};  // from the last
+  int count = 0;
+  for (int64_t v = value; v > 0 || count < 3; v /= 10) digit[count++] = static_cast<int>(v % 10);
+  auto add = [&](int64_t v) { out.push_back(cents < 0 ? -v : v); };
+  int64_t place = 1;
+  for (int p = 0; p < count; ++p, place *= 10) {
+    // The first digit stays nonzero, but for amounts below one dollar.
+    const int lowest = p == count - 1 && count > 3 ? 1 : 0;
+    for (int c = lowest; c <= 9; ++c)
+      if (c != digit[p]) add(value + (c - digit[p]) * place);
+    if (p + 1 < count && digit[p] != digit[p + 1] && (p + 2 < count || count == 3 || digit[p] != 0))
+      add(value + (digit[p + 1] - digit[p]) * place + (digit[p] - digit[p + 1]) * place * 10);
   }
-  return out;
 }
 
 // Lines without a check number that no record of their amount could take,
@@ -287,18 +304,20 @@ void match_closely(Assignment& a, const std::vector<StatementLine>& lines,
   std::unordered_map<int64_t, std::vector<int>> by_amount;
   for (size_t i = 0; i < lines.size(); ++i) {
     if (a.line_done[i] || lines[i].cents == 0 || !numbers[i].empty()) continue;
-    const DayList* list = l.find(lines[i].cents, days[i]);
-    if (list == nullptr || !list->candidate)
+    const AmountGroup* group = l.group(lines[i].cents);
+    if (group == nullptr || !group->candidate.test(days[i] - l.first_day))
       by_amount[lines[i].cents].push_back(static_cast<int>(i));
   }
   if (by_amount.empty()) return;
   Buckets buckets;
   std::vector<std::pair<int, int>> found;  // distance, line
+  std::vector<int64_t> slips;
   for (size_t k = 0; k < a.recs.size(); ++k) {
     const Candidate& c = a.recs[k];
     if (a.record_taken[k] || c.cleared || c.value == 0) continue;
     found.clear();
-    for (const int64_t slip : slips_of(c.value)) {
+    slips_of(c.value, slips);
+    for (const int64_t slip : slips) {
       auto it = by_amount.find(slip);
       if (it == by_amount.end()) continue;
       for (int i : it->second)
@@ -362,7 +381,7 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
     if (!a.line_done[i]) numbers[i] = line_check_number(lines[i]);
   }
   match_by_number(a, lines, days, numbers);
-  AmountLists lists = amount_lists(a, lines, days, numbers);
+  AmountLists lists = amount_lists(a, lines, days, numbers, year);
   match_by_amount(a, lists);
   // A check number that the register has, left unmatched: the amounts differ
   // (or the check matched another line), so it is shown and matched to

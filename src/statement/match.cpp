@@ -9,6 +9,7 @@
 
 #include "amounts/amounts.h"
 #include "register/dates.h"
+#include "statement/parse.h"
 
 namespace tal {
 
@@ -19,15 +20,7 @@ constexpr int kOtherWindow = 10;  // days either way for everything else
 constexpr int kNoDate = 1 << 30;
 constexpr int64_t kLargestAmount = 999999999;  // 9999999.99, the widest Amount
 
-// Days since 1970-01-01 of a calendar date.
-int day_number(int y, int m, int d) {
-  y -= m <= 2;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
+using statement_parse::day_number;
 
 // A field's bytes up to its first empty position.
 std::string_view text_of(const uint8_t* record, Field f) {

@@ -50,8 +50,7 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
         std::string type = u.substr(6);
         if (type != "BANK" && type != "CASH" && type != "CCARD" && type != "OTH A" &&
             type != "OTH L")
-          return {std::nullopt,
-                  at_line(name, line_no) + "\"" + std::string(trim(line)) + "\" is no account"};
+          return {std::nullopt, at_line(name, line_no) + quoted(trim(line)) + " is no account"};
         header = true;
         in_account = false;
       } else if (u == "!ACCOUNT") {
@@ -118,6 +117,7 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
 
   Statement s;
   s.format = StatementFormat::qif;
+  s.date_order = order.order;
   for (const Entry& e : entries) {
     StatementLine l;
     l.line = e.line;
@@ -139,13 +139,13 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
       l.problem = "the entry has no date";
     } else if (!date) {
       l.readable = false;
-      l.problem = "\"" + e.date + "\" is no date";
+      l.problem = quoted(e.date) + " is no date";
     } else if (!e.has_amount) {
       l.readable = false;
       l.problem = "the entry has no amount";
     } else if (!cents) {
       l.readable = false;
-      l.problem = "\"" + e.amount + "\" is no amount";
+      l.problem = quoted(e.amount) + " is no amount";
     } else {
       l.date = *date;
       l.cents = *cents;

@@ -287,6 +287,42 @@ TEST(Import, OverlappingStatementsProposeNothingTwice) {
   EXPECT_EQ(p, (std::vector<Proposal>{{kCleared, 1}, {kNew, -1}}));
 }
 
+TEST(Import, AMonthlyPaymentImportedTwiceProposesNothingNew) {
+  const auto records = records_of(
+      {check("1356", "11", "1", "1245.67", "X"), check("1357", "12", "1", "1245.67", "P")});
+  Statement s;
+  s.lines = {line_of("2026-11-03", -124567), line_of("2026-12-05", -124567)};
+  const auto p = match_statement(s, records, 2026);
+  EXPECT_EQ(p, (std::vector<Proposal>{{kCleared, 0}, {kMatch, 1}}));
+  ImportResult a = apply_import(records, s, p);
+  EXPECT_EQ(a.records[kRecordSize + kMark.offset], 'X');
+  EXPECT_EQ(match_statement(s, a.records, 2026),
+            (std::vector<Proposal>{{kCleared, 0}, {kCleared, 1}}));
+}
+
+TEST(Import, ACloseMatchOnlyWhenTaken) {
+  const auto records = records_of({rec("DM", "1", "18", "FEE", "", "112.65"),
+                                   rec("DEP", "1", "5", "PAY", "", "45.20", "", "P")});
+  Statement s;
+  s.lines = {line_of("2026-01-19", -11256), line_of("2026-01-06", 4502)};
+  const auto p = match_statement(s, records, 2026);
+  ASSERT_EQ(p, (std::vector<Proposal>{{kClose, 0}, {kClose, 1}}));
+  // All proposals, as --yes takes them: no close match, nothing added.
+  ImportResult all = apply_import(records, s, p);
+  EXPECT_EQ(all.records, records);
+  EXPECT_EQ(all.matched + all.added + all.corrected, 0);
+  // The first taken: the bank's amount, marked X; the second left.
+  const bool accepted[] = {true, false};
+  ImportResult taken = apply_import(records, s, p, accepted);
+  EXPECT_EQ(taken.corrected, 1);
+  EXPECT_EQ(taken.added, 0);
+  auto expected = records_of({rec("DM", "1", "18", "FEE", "", "112.56", "", "X"),
+                              rec("DEP", "1", "5", "PAY", "", "45.20", "", "P")});
+  EXPECT_EQ(taken.records, expected);
+  // Imported again, it is cleared.
+  EXPECT_EQ(match_statement(s, taken.records, 2026)[0], (Proposal{kCleared, 0}));
+}
+
 TEST(Import, OnlyTheAcceptedProposals) {
   const auto records =
       records_of({rec("DM", "1", "10", "", "", "20.00"), rec("DM", "1", "11", "", "", "30.00")});
@@ -315,6 +351,122 @@ TEST(Import, NoMoreThanTheCapacity) {
   EXPECT_EQ(r.records, records);
   EXPECT_EQ(r.added, 0);
   EXPECT_EQ(capacity_error(899, 1), "");
+}
+
+TEST(CheckNumbers, FromTheLineOrItsDescription) {
+  struct Case {
+    const char* name;
+    int64_t cents;
+    const char* own;  // the line's own check number
+    const char* number;
+  };
+  const Case cases[] = {
+      {"CHECK 104", -4500, "", "104"},
+      {"CHECK #104", -4500, "", "104"},
+      {"CHECK # 0104", -4500, "", "104"},
+      {"chk 104", -4500, "", "104"},
+      {"Check No. 104", -4500, "", "104"},
+      {"CHECK NO 104 CLEARED", -4500, "", "104"},
+      {"CHEQUE 88", -4500, "", "88"},
+      {"CHECK 104", -4500, "77", "77"},          // its own first
+      {"CHECKCARD 1234 GROCER", -4500, "", ""},  // not a whole word
+      {"RECHECK 104", -4500, "", ""},
+      {"CHECK 104A", -4500, "", ""},
+      {"CHECK 123456", -4500, "", ""},  // more than a Number holds
+      {"", -4500, "123456", ""},
+      {"CHECK 104", 4500, "", ""},  // money in is no check
+      {"", 4500, "55", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatementLine l = line_of("2026-01-05", c.cents, c.own, c.name);
+    EXPECT_EQ(line_check_number(l), c.number);
+  }
+  StatementLine memo = line_of("2026-01-05", -100);
+  memo.memo = "Check 12";
+  EXPECT_EQ(line_check_number(memo), "12");
+  // The record a new line becomes is numbered so.
+  auto r = record_for_line(line_of("2026-01-05", -4500, "", "CHECK #104"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(std::string(r->begin(), r->begin() + 3), "104");
+}
+
+// What --yes prints beside the counts: the account, the date order, the
+// close matches and skipped rows by line, the warning.
+TEST(Summary, SaysWhatItLeftAndHowItRead) {
+  const auto records = records_of({rec("DM", "1", "18", "FEE", "", "112.65"),
+                                   rec("DEP", "1", "2", "PAY", "", "100.00", "", "X")});
+  Statement s;
+  s.format = StatementFormat::ofx1;
+  s.account = {"CHECKING", "121000248", "0012345678"};
+  s.currency = "USD";
+  s.date_order = DateOrder::dmy;
+  s.lines = {line_of("2026-01-02", 10000), line_of("2026-01-09", -11256)};
+  s.lines[0].line = 4;
+  s.lines[1].line = 9;
+  s.skipped = {{2, "01/01/2026,Beginning balance,1000.00"}};
+  const auto p = match_statement(s, records, 2026);
+  ImportResult result = apply_import(records, s, p);
+  EXPECT_EQ(summary_text(summarize_import(s, p, result)),
+            "Account:          CHECKING ending 5678\n"
+            "Currency:         USD\n"
+            "Date order:       day/month\n"
+            "Lines read:       2\n"
+            "Matched:          0\n"
+            "Already cleared:  1\n"
+            "Added:            0\n"
+            "Close matches:    1, left for you (tal --import without --yes)\n"
+            "  line 9: -112.56, the record DM 1/18 has 112.65\n"
+            "Conflicts:        0\n"
+            "Outside the year: 0\n"
+            "Skipped rows:     1\n"
+            "  line 2: 01/01/2026,Beginning balance,1000.00\n"
+            "Cleared balance:  100.00\n");
+  // A day above 12 says the order by itself.
+  s.lines[1].date.day = 13;
+  EXPECT_EQ(date_order_text(s), "");
+  EXPECT_EQ(account_text({"SAVINGS", "", "77"}), "SAVINGS ending 77");
+  EXPECT_EQ(account_text({}), "");
+}
+
+TEST(Summary, AStatementOfAnotherAccountIsWarnedOf) {
+  const std::string warning =
+      "no line of the statement matches a record of the register in its period: is it this "
+      "account's statement?";
+  struct Case {
+    const char* what;
+    StatementFormat format;
+    std::vector<std::string> records;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"no line matches, records in the period",
+       StatementFormat::csv,
+       {rec("DM", "1", "3", "", "", "31.50"), rec("DM", "1", "14", "", "", "87.25")},
+       warning},
+      {"the same in QIF", StatementFormat::qif, {rec("DEP", "1", "12", "", "", "31.50")}, warning},
+      {"a line matches",
+       StatementFormat::csv,
+       {rec("DM", "1", "10", "", "", "1.00"), rec("DM", "1", "12", "", "", "31.50")},
+       ""},
+      {"no record in the period",
+       StatementFormat::csv,
+       {rec("DM", "1", "3", "", "", "31.50"), rec("DM", "2", "20", "", "", "87.25")},
+       ""},
+      {"OFX names its account", StatementFormat::ofx2, {rec("DM", "1", "12", "", "", "31.50")}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Statement s;
+    s.format = c.format;
+    s.lines = {line_of("2026-01-10", -100), line_of("2026-01-15", -200)};
+    const auto records = records_of(c.records);
+    const auto p = match_statement(s, records, 2026);
+    EXPECT_EQ(statement_warning(s, p, records, 2026), c.expected);
+    ImportResult result = apply_import(records, s, p);
+    const std::string text = summary_text(summarize_import(s, p, result));
+    EXPECT_EQ(text.ends_with("Warning: " + c.expected + "\n"), !c.expected.empty()) << text;
+  }
 }
 
 TEST(NewRecords, FromTheLine) {

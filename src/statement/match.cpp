@@ -93,7 +93,8 @@ int line_day(const StatementLine& l) {
 
 // A candidate pair packs the record (below 1024) and the line (below 2^14).
 constexpr int kMostPairRecords = 1023;
-constexpr int kMostPairLines = 1 << 14;
+constexpr int kLineBits = 14;
+constexpr int kMostPairLines = 1 << kLineBits;
 static_assert(kRecordCapacity <= kMostPairRecords && kMostStatementLines <= kMostPairLines);
 // Distances in days: two dates of one year are at most 365 apart; the last
 // bucket holds the pairs of a record without a date (matched by number).
@@ -122,14 +123,14 @@ struct Assignment {
 struct Buckets {
   std::vector<std::vector<uint32_t>> pairs = std::vector<std::vector<uint32_t>>(kBuckets);
   void add(int distance, int record, int line) {
-    pairs[std::min(distance, kUndated)].push_back(static_cast<uint32_t>(record) << 14 |
+    pairs[std::min(distance, kUndated)].push_back(static_cast<uint32_t>(record) << kLineBits |
                                                   static_cast<uint32_t>(line));
   }
   // Nearest first, then the earlier record, then the earlier line.
   void assign(Assignment& a, ProposalKind kind) const {
     for (const auto& bucket : pairs)
       for (const uint32_t p : bucket) {
-        const int record = static_cast<int>(p >> 14);
+        const int record = static_cast<int>(p >> kLineBits);
         const size_t line = p & (kMostPairLines - 1);
         if (!a.line_done[line] && !a.record_taken[record]) a.take(record, line, kind);
       }
@@ -266,6 +267,22 @@ void match_by_amount(Assignment& a, AmountLists& l) {
     }
 }
 
+// A check number that the register has, left unmatched: the amounts differ
+// (or the check matched another line), so it is shown and matched to
+// nothing, and the check is offered to no other line.
+void mark_conflicts(Assignment& a, const std::vector<std::string>& numbers) {
+  std::unordered_map<std::string_view, int> first_of_number;
+  for (int k = static_cast<int>(a.recs.size()) - 1; k >= 0; --k)
+    if (a.recs[k].check) first_of_number[a.recs[k].number] = k;
+  for (size_t i = 0; i < numbers.size(); ++i) {
+    if (a.line_done[i] || numbers[i].empty()) continue;
+    if (auto it = first_of_number.find(numbers[i]); it != first_of_number.end()) {
+      a.proposals[i] = {ProposalKind::conflict, it->second};
+      a.record_taken[it->second] = true;
+    }
+  }
+}
+
 // The amounts a typing slip makes of `cents`, with its sign and as many
 // digits (at least three: "0.45" is 045): one digit changed, or two
 // neighbouring digits swapped. Each once, put into `out`.
@@ -376,19 +393,7 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
   match_by_number(a, lines, days, numbers);
   AmountLists lists = amount_lists(a, lines, days, numbers, year);
   match_by_amount(a, lists);
-  // A check number that the register has, left unmatched: the amounts differ
-  // (or the check matched another line), so it is shown and matched to
-  // nothing, and the check is offered to no other line.
-  std::unordered_map<std::string, int> first_of_number;
-  for (int k = count - 1; k >= 0; --k)
-    if (recs[k].check) first_of_number[recs[k].number] = k;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (a.line_done[i] || numbers[i].empty()) continue;
-    if (auto it = first_of_number.find(numbers[i]); it != first_of_number.end()) {
-      proposals[i] = {ProposalKind::conflict, it->second};
-      a.record_taken[it->second] = true;  // nor offered as a close match
-    }
-  }
+  mark_conflicts(a, numbers);
   match_closely(a, lines, days, numbers, lists);
   return proposals;
 }

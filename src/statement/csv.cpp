@@ -201,11 +201,12 @@ bool has_digit(std::string_view s) {
   return s.find_first_of("0123456789") != std::string_view::npos;
 }
 
-// A row that holds no transaction: a balance of the account, a label in the
-// date column ("Total", "Summary"), or a row without a date or an amount.
+// A row that holds no transaction: a balance of the account (named in its
+// first cell, its date or its description), a label in the date column
+// ("Total", "Summary"), or a row without a date or an amount.
 bool holds_no_transaction(const Row& r, const Columns& columns) {
-  for (const std::string& c : r.cells) {
-    const std::string u = upper(trim(c));
+  for (int column : {0, columns[kDate], columns[kName]}) {
+    const std::string u = upper(cell(r, column));
     for (std::string_view start : kBalanceRows)
       if (u.starts_with(start)) return true;
   }

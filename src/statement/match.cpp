@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <bitset>
 #include <cstdint>
+#include <map>
 #include <tuple>
 #include <unordered_map>
+#include <utility>
 
 #include "amounts/amounts.h"
 #include "register/dates.h"
@@ -91,15 +92,12 @@ int line_day(const StatementLine& l) {
   return day_number(l.date.year, l.date.month, l.date.day);
 }
 
-// A candidate pair packs the record (below 1024) and the line (below 2^14).
+// Records and lines are indexed by int; a statement holds at most 10,000
+// lines and the register 900 records.
 constexpr int kMostPairRecords = 1023;
-constexpr int kLineBits = 14;
-constexpr int kMostPairLines = 1 << kLineBits;
+constexpr int kMostPairLines = 1 << 14;
 static_assert(kRecordCapacity <= kMostPairRecords && kMostStatementLines <= kMostPairLines);
-// Distances in days: two dates of one year are at most 365 apart; the last
-// bucket holds the pairs of a record without a date (matched by number).
-constexpr int kUndated = 366;
-constexpr int kBuckets = kUndated + 1;
+constexpr int kFarthest = 365;  // two dates of one year are at most this far apart
 
 // The lines and records taken so far, and the proposals they make.
 struct Assignment {
@@ -110,7 +108,7 @@ struct Assignment {
 
   // The line ends on the record: a match, or "already cleared" on a record
   // marked "X" already.
-  void take(int record, size_t line, ProposalKind kind) {
+  void take(int record, int line, ProposalKind kind) {
     line_done[line] = true;
     record_taken[record] = true;
     if (kind == ProposalKind::match && recs[record].cleared) kind = ProposalKind::already_cleared;
@@ -118,153 +116,173 @@ struct Assignment {
   }
 };
 
-// Candidate pairs in buckets by distance, each bucket in the order the pairs
-// were put in: record by record, and within a record line by line.
-struct Buckets {
-  std::vector<std::vector<uint32_t>> pairs = std::vector<std::vector<uint32_t>>(kBuckets);
-  void add(int distance, int record, int line) {
-    pairs[std::min(distance, kUndated)].push_back(static_cast<uint32_t>(record) << kLineBits |
-                                                  static_cast<uint32_t>(line));
-  }
-  // Nearest first, then the earlier record, then the earlier line.
-  void assign(Assignment& a, ProposalKind kind) const {
-    for (const auto& bucket : pairs)
-      for (const uint32_t p : bucket) {
-        const int record = static_cast<int>(p >> kLineBits);
-        const size_t line = p & (kMostPairLines - 1);
-        if (!a.line_done[line] && !a.record_taken[record]) a.take(record, line, kind);
-      }
+// The lines of one kind (an amount; a check number and amount) by day, in
+// statement order within a day, and each day's first line not yet taken.
+struct DayTable {
+  std::vector<int> in_order;    // its lines in statement order
+  size_t next = 0;              // the first of them not yet taken
+  std::vector<int> days;        // the days its lines are dated, ascending
+  std::vector<int> start;       // day j's lines: by_day[start[j]] up to by_day[start[j + 1]]
+  std::vector<int> head;        // day j's first line not yet taken
+  std::vector<bool> candidate;  // a record of the kind has day j in its window
+  std::vector<int> by_day;
+
+  // The index of a day among `days`, or -1.
+  int day_index(int day) const {
+    auto it = std::lower_bound(days.begin(), days.end(), day);
+    return it != days.end() && *it == day ? static_cast<int>(it - days.begin()) : -1;
   }
 };
 
-int distance(const Candidate& c, int day) {
-  return c.day == kNoDate ? kUndated : std::abs(c.day - day);
+struct Tables {
+  std::vector<DayTable> tables;
+
+  // The first line of table `t` on that day not taken yet, or -1.
+  int head(int t, int day, const Assignment& a) {
+    DayTable& table = tables[t];
+    const int j = table.day_index(day);
+    if (j < 0) return -1;
+    int& h = table.head[j];
+    while (h < table.start[j + 1] && a.line_done[table.by_day[h]]) ++h;
+    return h < table.start[j + 1] ? table.by_day[h] : -1;
+  }
+  // The first line of table `t` not taken yet, whatever its day, or -1.
+  int first(int t, const Assignment& a) {
+    DayTable& table = tables[t];
+    while (table.next < table.in_order.size() && a.line_done[table.in_order[table.next]])
+      ++table.next;
+    return table.next < table.in_order.size() ? table.in_order[table.next] : -1;
+  }
+};
+
+// Tables of the lines, each line in table `of_line[i]` (none for -1).
+Tables make_tables(int count, const std::vector<int>& of_line, const std::vector<int>& days) {
+  Tables t;
+  t.tables.resize(count);
+  for (size_t i = 0; i < of_line.size(); ++i)
+    if (of_line[i] >= 0) t.tables[of_line[i]].in_order.push_back(static_cast<int>(i));
+  for (DayTable& table : t.tables) {
+    table.by_day = table.in_order;
+    std::stable_sort(table.by_day.begin(), table.by_day.end(),
+                     [&](int x, int y) { return days[x] < days[y]; });
+    for (size_t p = 0; p < table.by_day.size(); ++p)
+      if (p == 0 || days[table.by_day[p]] != table.days.back()) {
+        table.days.push_back(days[table.by_day[p]]);
+        table.start.push_back(static_cast<int>(p));
+      }
+    table.head = table.start;
+    table.start.push_back(static_cast<int>(table.by_day.size()));
+    table.candidate.assign(table.days.size(), false);
+  }
+  return t;
 }
 
-// Lines with a check number against the records of that number and amount,
+// What a record may take: the lines of its tables dated up to `before` days
+// before it and `after` days after it.
+struct Reach {
+  std::vector<int> tables;
+  int before = 0;
+  int after = 0;
+};
+
+int earlier(int a, int b) {
+  return a < 0 ? b : b < 0 ? a : std::min(a, b);
+}
+
+// Every pair of a record and a line within its reach, nearest date first,
+// then the earlier record, then the earlier line; a record without a date
+// after every dated one. The pairs are visited in that order without being
+// listed: at each distance each record in turn takes the earliest line left
+// at that distance.
+void assign_nearest(Assignment& a, Tables& t, const std::vector<Reach>& reach, ProposalKind kind) {
+  std::vector<int> dated, undated;
+  int farthest = 0;
+  for (size_t k = 0; k < reach.size(); ++k) {
+    if (reach[k].tables.empty() || a.record_taken[k]) continue;
+    (a.recs[k].day == kNoDate ? undated : dated).push_back(static_cast<int>(k));
+    farthest = std::max({farthest, reach[k].before, reach[k].after});
+  }
+  for (int d = 0; d <= farthest; ++d)
+    for (int k : dated) {
+      const Reach& r = reach[k];
+      if (a.record_taken[k]) continue;
+      int line = -1;
+      for (int table : r.tables) {
+        if (d <= r.after) line = earlier(line, t.head(table, a.recs[k].day + d, a));
+        if (d > 0 && d <= r.before) line = earlier(line, t.head(table, a.recs[k].day - d, a));
+      }
+      if (line >= 0) a.take(k, line, kind);
+    }
+  for (int k : undated) {
+    int line = -1;
+    for (int table : reach[k].tables) line = earlier(line, t.first(table, a));
+    if (line >= 0) a.take(k, line, kind);
+  }
+}
+
+// Lines with a check number against the checks of that number and amount,
 // whatever their dates.
-void match_by_number(Assignment& a, const std::vector<StatementLine>& lines,
-                     const std::vector<int>& days, const std::vector<std::string>& numbers) {
-  std::unordered_map<std::string_view, std::vector<int>> by_number;
+void match_by_number(Assignment& a, const std::vector<int>& days,
+                     const std::vector<std::string>& numbers,
+                     const std::vector<StatementLine>& lines) {
+  std::map<std::pair<std::string_view, int64_t>, int> table_of;
+  std::vector<int> of_line(lines.size(), -1);
   for (size_t i = 0; i < lines.size(); ++i)
     if (!a.line_done[i] && !numbers[i].empty())
-      by_number[numbers[i]].push_back(static_cast<int>(i));
-  Buckets buckets;
+      of_line[i] =
+          table_of.try_emplace({numbers[i], lines[i].cents}, static_cast<int>(table_of.size()))
+              .first->second;
+  if (table_of.empty()) return;
+  Tables t = make_tables(static_cast<int>(table_of.size()), of_line, days);
+  std::vector<Reach> reach(a.recs.size());
   for (size_t k = 0; k < a.recs.size(); ++k) {
     const Candidate& c = a.recs[k];
     if (!c.check) continue;
-    auto it = by_number.find(c.number);
-    if (it == by_number.end()) continue;
-    for (int i : it->second) {
-      if (lines[i].cents == c.value) buckets.add(distance(c, days[i]), static_cast<int>(k), i);
-    }
+    if (auto it = table_of.find({c.number, c.value}); it != table_of.end())
+      reach[k] = {{it->second}, kFarthest, kFarthest};
   }
-  buckets.assign(a, ProposalKind::match);
+  assign_nearest(a, t, reach, ProposalKind::match);
 }
 
 // A record's window: a check is cashed up to 60 days after it is written,
 // everything else is booked within 10 days either way.
-struct Window {
-  bool after_only;
-  int days;
-};
-Window window_of(const Candidate& c) {
-  return c.check && c.value < 0 ? Window{true, kCheckWindow} : Window{false, kOtherWindow};
-}
-bool in_window(const Candidate& c, int line_day) {
-  const Window w = window_of(c);
-  const int after = line_day - c.day;
-  return w.after_only ? after >= 0 && after <= w.days : std::abs(after) <= w.days;
+Reach window_of(const Candidate& c) {
+  if (c.check && c.value < 0) return {{}, 0, kCheckWindow};
+  return {{}, kOtherWindow, kOtherWindow};
 }
 
-// The lines without a check number of each amount that a dated record has,
-// by day of the year, in statement order within a day, and each day's first
-// line not yet taken.
-constexpr int kYearDays = 366;
-struct AmountGroup {
-  std::array<int, kYearDays + 1> start{};  // day d's lines: lines[start[d]] up to lines[start[d+1]]
-  std::array<int, kYearDays> head{};       // the first of them not yet taken
-  std::bitset<kYearDays> candidate;        // a record of the amount has the day in its window
-  std::vector<int> lines;
-};
-struct AmountLists {
-  int first_day = 0;                          // the day number of 1 January
-  std::unordered_map<int64_t, int> group_of;  // an amount's group
-  std::vector<AmountGroup> groups;
-  std::vector<int> record_group;  // each record's group, -1 for none
-
-  const AmountGroup* group(int64_t cents) const {
-    auto it = group_of.find(cents);
-    return it == group_of.end() ? nullptr : &groups[it->second];
-  }
-  // The first line of the amount on that day not taken yet, or -1.
-  int head(int g, int day, const Assignment& a) {
-    const int d = day - first_day;
-    if (d < 0 || d >= kYearDays) return -1;
-    AmountGroup& group = groups[g];
-    int& h = group.head[d];
-    while (h < group.start[d + 1] && a.line_done[group.lines[h]]) ++h;
-    return h < group.start[d + 1] ? group.lines[h] : -1;
-  }
+// The lines without a check number of each amount that a dated record has.
+struct AmountTables {
+  Tables t;
+  std::unordered_map<int64_t, int> table_of;
 };
 
-AmountLists amount_lists(const Assignment& a, const std::vector<StatementLine>& lines,
-                         const std::vector<int>& days, const std::vector<std::string>& numbers,
-                         int year) {
-  AmountLists l;
-  l.first_day = day_number(year, 1, 1);
-  l.record_group.assign(a.recs.size(), -1);
+// Lines without a check number against the records of their amount within
+// the window. The tables say which days of an amount a record could take.
+AmountTables match_by_amount(Assignment& a, const std::vector<int>& days,
+                             const std::vector<std::string>& numbers,
+                             const std::vector<StatementLine>& lines) {
+  AmountTables m;
+  for (const Candidate& c : a.recs)
+    if (c.day != kNoDate) m.table_of.try_emplace(c.value, static_cast<int>(m.table_of.size()));
+  std::vector<int> of_line(lines.size(), -1);
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!a.line_done[i] && numbers[i].empty())
+      if (auto it = m.table_of.find(lines[i].cents); it != m.table_of.end())
+        of_line[i] = it->second;
+  m.t = make_tables(static_cast<int>(m.table_of.size()), of_line, days);
+  std::vector<Reach> reach(a.recs.size());
   for (size_t k = 0; k < a.recs.size(); ++k) {
     const Candidate& c = a.recs[k];
     if (c.day == kNoDate) continue;
-    auto [it, added] = l.group_of.try_emplace(c.value, static_cast<int>(l.groups.size()));
-    if (added) l.groups.emplace_back();
-    l.record_group[k] = it->second;
+    reach[k] = window_of(c);
+    reach[k].tables = {m.table_of.at(c.value)};
+    DayTable& table = m.t.tables[reach[k].tables[0]];
+    for (int d = -reach[k].before; d <= reach[k].after; ++d)
+      if (const int j = table.day_index(c.day + d); j >= 0) table.candidate[j] = true;
   }
-  std::vector<std::vector<int>> of_group(l.groups.size());
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (!a.line_done[i] && numbers[i].empty())
-      if (auto it = l.group_of.find(lines[i].cents); it != l.group_of.end())
-        of_group[it->second].push_back(static_cast<int>(i));
-  // By day, keeping the statement's order within a day.
-  for (size_t g = 0; g < l.groups.size(); ++g) {
-    AmountGroup& group = l.groups[g];
-    for (int i : of_group[g]) ++group.start[days[i] - l.first_day + 1];
-    for (int d = 0; d < kYearDays; ++d) group.start[d + 1] += group.start[d];
-    std::copy_n(group.start.begin(), kYearDays, group.head.begin());
-    group.lines.resize(of_group[g].size());
-    for (int i : of_group[g]) group.lines[group.head[days[i] - l.first_day]++] = i;
-    std::copy_n(group.start.begin(), kYearDays, group.head.begin());
-  }
-  for (size_t k = 0; k < a.recs.size(); ++k) {
-    if (l.record_group[k] < 0) continue;
-    const Candidate& c = a.recs[k];
-    const Window w = window_of(c);
-    for (int d = w.after_only ? 0 : -w.days; d <= w.days; ++d) {
-      const int day = c.day + d - l.first_day;
-      if (day >= 0 && day < kYearDays) l.groups[l.record_group[k]].candidate.set(day);
-    }
-  }
-  return l;
-}
-
-// Lines without a check number against the records of their amount within
-// the window. The pairs are visited in the order of the assignment, by
-// distance, record and line, without being listed: at each distance each
-// record in turn takes the earliest line left at that distance.
-void match_by_amount(Assignment& a, AmountLists& l) {
-  for (int d = 0; d <= std::max(kCheckWindow, kOtherWindow); ++d)
-    for (size_t k = 0; k < a.recs.size(); ++k) {
-      const int g = l.record_group[k];
-      if (a.record_taken[k] || g < 0) continue;
-      const Candidate& c = a.recs[k];
-      const Window w = window_of(c);
-      if (d > w.days) continue;
-      const int before = w.after_only || d == 0 ? -1 : l.head(g, c.day - d, a);
-      const int after = l.head(g, c.day + d, a);
-      const int line = before < 0 ? after : after < 0 ? before : std::min(before, after);
-      if (line >= 0) a.take(static_cast<int>(k), static_cast<size_t>(line), ProposalKind::match);
-    }
+  assign_nearest(a, m.t, reach, ProposalKind::match);
+  return m;
 }
 
 // A check number that the register has, left unmatched: the amounts differ
@@ -308,35 +326,41 @@ void slips_of(int64_t cents, std::vector<int64_t>& out) {
 // against the records left unmatched and not marked "X" whose Amount is the
 // line's but for a typing slip, within the window. (A check number with
 // another amount stays a conflict: the review shows the check's amount.)
-void match_closely(Assignment& a, const std::vector<StatementLine>& lines,
-                   const std::vector<int>& days, const std::vector<std::string>& numbers,
-                   AmountLists& l) {
-  std::unordered_map<int64_t, std::vector<int>> by_amount;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    if (a.line_done[i] || lines[i].cents == 0 || !numbers[i].empty()) continue;
-    const AmountGroup* group = l.group(lines[i].cents);
-    if (group == nullptr || !group->candidate.test(days[i] - l.first_day))
-      by_amount[lines[i].cents].push_back(static_cast<int>(i));
-  }
-  if (by_amount.empty()) return;
-  Buckets buckets;
-  std::vector<std::pair<int, int>> found;  // distance, line
-  std::vector<int64_t> slips;
+void match_closely(Assignment& a, const std::vector<int>& days,
+                   const std::vector<std::string>& numbers, const std::vector<StatementLine>& lines,
+                   const AmountTables& exact) {
+  std::vector<std::vector<int64_t>> slips(a.recs.size());
+  std::unordered_map<int64_t, int> table_of;  // a slip: its table, -1 until a line has it
   for (size_t k = 0; k < a.recs.size(); ++k) {
     const Candidate& c = a.recs[k];
-    if (a.record_taken[k] || c.cleared || c.value == 0) continue;
-    found.clear();
-    slips_of(c.value, slips);
-    for (const int64_t slip : slips) {
-      auto it = by_amount.find(slip);
-      if (it == by_amount.end()) continue;
-      for (int i : it->second)
-        if (c.day != kNoDate && in_window(c, days[i])) found.emplace_back(distance(c, days[i]), i);
-    }
-    std::sort(found.begin(), found.end());
-    for (const auto& [d, i] : found) buckets.add(d, static_cast<int>(k), i);
+    if (a.record_taken[k] || c.cleared || c.day == kNoDate || c.value == 0) continue;
+    slips_of(c.value, slips[k]);
+    for (int64_t s : slips[k]) table_of.try_emplace(s, -1);
   }
-  buckets.assign(a, ProposalKind::close_match);
+  if (table_of.empty()) return;
+  int count = 0;
+  std::vector<int> of_line(lines.size(), -1);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (a.line_done[i] || !numbers[i].empty()) continue;
+    auto it = table_of.find(lines[i].cents);
+    if (it == table_of.end()) continue;
+    if (auto e = exact.table_of.find(lines[i].cents); e != exact.table_of.end()) {
+      const DayTable& table = exact.t.tables[e->second];
+      if (table.candidate[table.day_index(days[i])]) continue;  // it had an exact candidate
+    }
+    if (it->second < 0) it->second = count++;
+    of_line[i] = it->second;
+  }
+  if (count == 0) return;
+  Tables t = make_tables(count, of_line, days);
+  std::vector<Reach> reach(a.recs.size());
+  for (size_t k = 0; k < a.recs.size(); ++k) {
+    if (slips[k].empty()) continue;
+    reach[k] = window_of(a.recs[k]);
+    for (int64_t s : slips[k])
+      if (const int table = table_of.at(s); table >= 0) reach[k].tables.push_back(table);
+  }
+  assign_nearest(a, t, reach, ProposalKind::close_match);
 }
 
 }  // namespace
@@ -390,11 +414,10 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
     a.line_done[i] = days[i] == kNoDate;
     if (!a.line_done[i]) numbers[i] = line_check_number(lines[i]);
   }
-  match_by_number(a, lines, days, numbers);
-  AmountLists lists = amount_lists(a, lines, days, numbers, year);
-  match_by_amount(a, lists);
+  match_by_number(a, days, numbers, lines);
+  const AmountTables exact = match_by_amount(a, days, numbers, lines);
   mark_conflicts(a, numbers);
-  match_closely(a, lines, days, numbers, lists);
+  match_closely(a, days, numbers, lines, exact);
   return proposals;
 }
 

@@ -92,11 +92,6 @@ int line_day(const StatementLine& l) {
   return day_number(l.date.year, l.date.month, l.date.day);
 }
 
-// Records and lines are indexed by int; a statement holds at most 10,000
-// lines and the register 900 records.
-constexpr int kMostPairRecords = 1023;
-constexpr int kMostPairLines = 1 << 14;
-static_assert(kRecordCapacity <= kMostPairRecords && kMostStatementLines <= kMostPairLines);
 constexpr int kFarthest = 365;  // two dates of one year are at most this far apart
 
 // The lines and records taken so far, and the proposals they make.
@@ -389,9 +384,7 @@ int register_year(std::string_view year_text) {
 
 std::vector<Proposal> match_statement(const Statement& statement, std::span<const uint8_t> records,
                                       int year) {
-  // A register holds at most 900 records and a statement at most 10,000
-  // lines; what lies beyond the numbers a pair holds takes no part.
-  const int count = std::min(static_cast<int>(records.size() / kRecordSize), kMostPairRecords);
+  const int count = static_cast<int>(records.size() / kRecordSize);
   std::vector<Candidate> recs;
   recs.reserve(count);
   for (int k = 0; k < count; ++k) recs.push_back(candidate(records.data() + k * kRecordSize, year));
@@ -404,7 +397,7 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
       proposals[i].kind = ProposalKind::unreadable;
     } else if (lines[i].date.year != year) {
       proposals[i].kind = ProposalKind::outside_year;
-    } else if (i < static_cast<size_t>(kMostPairLines)) {
+    } else {
       days[i] = line_day(lines[i]);
     }
   }

@@ -650,15 +650,14 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
                                const ImportResult& result) {
   ImportSummary s;
   s.lines_read = static_cast<int>(statement.lines.size());
-  int year = 0;  // the register's: that of a line inside it
+  int year = 0;  // the register's: that of a line to be added
   for (size_t i = 0; i < proposals.size(); ++i) {
     const Proposal& p = proposals[i];
     s.already_cleared += p.kind == ProposalKind::already_cleared;
     s.conflicts += p.kind == ProposalKind::conflict;
     s.outside_year += p.kind == ProposalKind::outside_year;
     s.unreadable += p.kind == ProposalKind::unreadable;
-    if (i < statement.lines.size() && p.kind != ProposalKind::outside_year &&
-        p.kind != ProposalKind::unreadable)
+    if (i < statement.lines.size() && p.kind == ProposalKind::new_record)
       year = statement.lines[i].date.year;
     if (p.kind != ProposalKind::close_match || i >= statement.lines.size()) continue;
     ++s.close_matches;

@@ -50,7 +50,8 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
         std::string type = u.substr(6);
         if (type != "BANK" && type != "CASH" && type != "CCARD" && type != "OTH A" &&
             type != "OTH L")
-          return {std::nullopt, at_line(name, line_no) + quoted(trim(line)) + " is no account"};
+          return {std::nullopt,
+                  at_line(name, line_no) + "\"" + std::string(trim(line)) + "\" is no account"};
         header = true;
         in_account = false;
       } else if (u == "!ACCOUNT") {

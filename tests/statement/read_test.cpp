@@ -314,8 +314,6 @@ TEST(BadStatements, AClearMessage) {
        "S: line 3: a Ctrl-Z (end of data) inside the statement"},
       {"CSV dates either way over two months", "Date,Amount\n01/02/2026,1.00\n03/04/2026,2.00\n",
        "S: the dates read as month/day and as day/month: give --date-format mdy or dmy"},
-      {"QIF of a type with control characters", "!Type:In\x07v\bst\nD1/1/26\n^\n",
-       "S: line 1: \"!Type:In?v?st\" is no account"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

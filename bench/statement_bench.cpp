@@ -3,8 +3,10 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "statement/match.h"
@@ -117,6 +119,43 @@ void BM_ImportQif(benchmark::State& state) {
   for (auto _ : state) import(state, tal::read_qif(bytes, "S.QIF"), records);
 }
 BENCHMARK(BM_ImportQif)->Unit(benchmark::kMillisecond);
+
+// Month and day of a day of 2026 from 0.
+std::pair<int, int> date_of(int day) {
+  static constexpr int kLength[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int month = 0;
+  while (day >= kLength[month]) day -= kLength[month++];
+  return {month + 1, day + 1};
+}
+
+// The matching alone at its hardest: 10,000 lines of one amount against
+// 900 checks of that amount (a 60-day window each), half of them cleared,
+// all spread over the given number of days: the year, or two months, where
+// nearly every line is a candidate of every record (goal: 50 ms).
+void BM_MatchSameAmount(benchmark::State& state) {
+  const int days = static_cast<int>(state.range(0));
+  std::vector<uint8_t> records;
+  for (int i = 0; i < tal::kRecordCapacity; ++i) {
+    const auto [month, day] = date_of(i * days / tal::kRecordCapacity);
+    const std::string t = rec(std::to_string(1000 + i), std::to_string(month), std::to_string(day),
+                              "Payee", "", "45.00", "", i % 2 ? "X" : "");
+    for (char c : t) records.push_back(c == '~' ? tal::kEmpty : static_cast<uint8_t>(c));
+  }
+  tal::Statement statement;
+  for (int i = 0; i < static_cast<int>(tal::kMostStatementLines); ++i) {
+    tal::StatementLine l;
+    const auto [month, day] = date_of(i * days / static_cast<int>(tal::kMostStatementLines));
+    l.date = {2026, month, day};
+    l.cents = -4500;
+    l.name = "PAYMENT";
+    statement.lines.push_back(l);
+  }
+  for (auto _ : state) {
+    auto proposals = tal::match_statement(statement, records, 2026);
+    benchmark::DoNotOptimize(proposals);
+  }
+}
+BENCHMARK(BM_MatchSameAmount)->Arg(365)->Arg(60)->Unit(benchmark::kMillisecond);
 
 // OFX through libofx, which reads a file: 1,000 text lines (142
 // transactions) and 1,000 transactions.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "statement/parse.h"
@@ -73,6 +74,26 @@ constexpr HeaderName kHeaderNames[] = {
     {kCheck, "CHEQUE", false},                 // "Cheque No."
 };
 static_assert(std::size(kHeaderNames) == 45);
+
+// Balance columns: the balance after each line, the last the closing one.
+constexpr std::string_view kBalanceNames[] = {
+    "BALANCE",          // most banks
+    "RUNNING BALANCE",  // the same, as some banks write it
+    "LEDGER BALANCE",   // the same, as some banks write it
+};
+static_assert(std::size(kBalanceNames) == 3);
+
+// What a row holding a balance instead of a transaction begins with, upper case.
+constexpr std::string_view kBalanceRows[] = {
+    "BEGINNING BALANCE",  // the balance the period starts from
+    "OPENING BALANCE",    // the same, as British banks write it
+    "STARTING BALANCE",   // the same, as some banks write it
+    "PREVIOUS BALANCE",   // the same, as card issuers write it
+    "BALANCE FORWARD",    // the same, as older statements write it
+    "ENDING BALANCE",     // the balance the period ends with
+    "CLOSING BALANCE",    // the same, as British banks write it
+};
+static_assert(std::size(kBalanceRows) == 7);
 
 using Columns = std::array<int, kColumns>;  // column index from 0, -1 for none
 
@@ -169,20 +190,97 @@ std::string_view cell(const Row& r, int column) {
   return trim(r.cells[column]);
 }
 
+int balance_column(const Row& header) {
+  for (size_t i = 0; i < header.cells.size(); ++i)
+    for (std::string_view name : kBalanceNames)
+      if (upper(trim(header.cells[i])) == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool has_digit(std::string_view s) {
+  return s.find_first_of("0123456789") != std::string_view::npos;
+}
+
+// A row that holds no transaction: a balance of the account (named in its
+// first cell, its date or its description), a label in the date column
+// ("Total", "Summary"), or a row without a date or an amount.
+bool holds_no_transaction(const Row& r, const Columns& columns) {
+  for (int column : {0, columns[kDate], columns[kName]}) {
+    const std::string u = upper(cell(r, column));
+    for (std::string_view start : kBalanceRows)
+      if (u.starts_with(start)) return true;
+  }
+  const std::string_view date = cell(r, columns[kDate]);
+  if (!date.empty()) return !has_digit(date);
+  for (Column c : {kAmount, kDebit, kCredit})
+    if (!cell(r, columns[c]).empty()) return false;
+  return true;
+}
+
+// The text of line `line` (from 1), without its line end.
+std::string_view line_text(std::string_view bytes, const std::vector<size_t>& starts, int line) {
+  if (line < 1 || static_cast<size_t>(line) > starts.size()) return {};
+  const size_t at = starts[line - 1];
+  size_t end = bytes.find('\n', at);
+  if (end == std::string_view::npos) end = bytes.size();
+  std::string_view text = bytes.substr(at, end - at);
+  if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
+  return text;
+}
+
+// The closing balance: the balance column of the last line by date (the
+// first of its day when the statement lists the newest first).
+std::optional<int64_t> closing_balance(const Statement& s,
+                                       const std::vector<std::string>& balances) {
+  const StatementLine* first = nullptr;
+  const StatementLine* last = nullptr;
+  for (const StatementLine& l : s.lines) {
+    if (!l.readable) continue;
+    if (first == nullptr) first = &l;
+    last = &l;
+  }
+  if (first == nullptr) return std::nullopt;
+  auto key = [](const StatementLine& l) {
+    return day_number(l.date.year, l.date.month, l.date.day);
+  };
+  const bool newest_first = key(*first) > key(*last);
+  size_t best = s.lines.size();
+  for (size_t i = 0; i < s.lines.size(); ++i) {
+    const StatementLine& l = s.lines[i];
+    if (!l.readable) continue;
+    if (best == s.lines.size() || key(l) > key(s.lines[best]) ||
+        (key(l) == key(s.lines[best]) && !newest_first))
+      best = i;
+  }
+  return parse_amount(balances[best]);
+}
+
 }  // namespace
 
 StatementRead read_csv(std::string_view bytes, std::string_view name,
                        const StatementOptions& options) {
   const std::string where(name);
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+  // A Ctrl-Z ends the data, as older programs wrote it; one with more
+  // text after it would leave the rest of the statement unread.
+  if (const size_t z = bytes.find('\x1a'); z != std::string_view::npos) {
+    if (bytes.substr(z).find_first_not_of("\x1a \t\r\n") != std::string_view::npos)
+      return {
+          std::nullopt,
+          at_line(where, 1 + static_cast<int>(std::count(bytes.begin(), bytes.begin() + z, '\n'))) +
+              "a Ctrl-Z (end of data) inside the statement"};
+    bytes = bytes.substr(0, z);
+  }
   csv_parser parser;
   if (csv_init(&parser, 0) != 0) return {std::nullopt, where + ": out of memory"};
   csv_set_delim(&parser, delimiter(bytes));
   Collect collect;
   size_t at = 0;
+  std::vector<size_t> starts;  // where each line begins
   while (at < bytes.size()) {
     size_t end = bytes.find('\n', at);
     end = end == std::string_view::npos ? bytes.size() : end + 1;
+    starts.push_back(at);
     ++collect.line;
     if (csv_parse(&parser, bytes.data() + at, end - at, on_field, on_row, &collect) != end - at) {
       const std::string message = at_line(where, collect.line) + csv_strerror(csv_error(&parser));
@@ -210,7 +308,7 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
     for (int k = 0; k < kColumns; ++k) {
       int c = named_column(*names[k], header);
       if (c == -2)
-        return {std::nullopt, at_line(where, header.line) + "no column \"" + *names[k] + "\""};
+        return {std::nullopt, at_line(where, header.line) + "no column " + quoted(*names[k])};
       columns[order[k]] = c;
     }
     if (!usable(columns))
@@ -229,6 +327,7 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
                                 "--csv-columns)"};
     first_data = k + 1;
   }
+  const int balance = first_data > 0 ? balance_column(collect.rows[first_data - 1]) : -1;
 
   std::vector<RawDate> raws;
   for (size_t k = first_data; k < collect.rows.size(); ++k)
@@ -238,11 +337,18 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
 
   Statement s;
   s.format = StatementFormat::csv;
+  s.date_order = order.order;
+  std::vector<std::string> balances;  // each line's balance cell
   for (size_t k = first_data; k < collect.rows.size(); ++k) {
     const Row& r = collect.rows[k];
     bool blank = true;
     for (const std::string& c : r.cells) blank = blank && trim(c).empty();
     if (blank) continue;
+    if (holds_no_transaction(r, columns)) {
+      s.skipped.push_back({r.line, shown_text(line_text(bytes, starts, r.line), 60)});
+      continue;
+    }
+    balances.emplace_back(cell(r, balance));
     StatementLine l;
     l.line = r.line;
     l.name = cell(r, columns[kName]);
@@ -272,13 +378,13 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
       l.problem = "no date";
     } else if (!date) {
       l.readable = false;
-      l.problem = "\"" + std::string(date_text) + "\" is no date";
+      l.problem = quoted(date_text) + " is no date";
     } else if (amount_text.empty()) {
       l.readable = false;
       l.problem = "no amount";
     } else if (!cents) {
       l.readable = false;
-      l.problem = "\"" + amount_text + "\" is no amount";
+      l.problem = quoted(amount_text) + " is no amount";
     } else {
       l.date = *date;
       l.cents = *cents;
@@ -287,6 +393,7 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
     s.lines.push_back(std::move(l));
   }
   if (s.lines.empty()) return {std::nullopt, where + ": the statement has no transactions"};
+  if (balance >= 0) s.closing_balance = closing_balance(s, balances);
   return finish_statement(std::move(s), name);
 }
 

@@ -50,8 +50,26 @@ int64_t record_cents(const uint8_t* record);
 // The register year from a year text ("2026").
 int register_year(std::string_view year_text);
 
+// The check number a line is matched by: its own, else one its name or
+// memo writes ("CHECK 104", "CHECK #104", "CHK 104", "Check No. 104", any
+// case, a whole word); none on money in, nor one of more digits than a
+// record's Number holds, which no record can have as a check.
+std::string line_check_number(const StatementLine& line);
+
+// An amount as a record's Amount holds it: "112.65", "0.05" (sign left out).
+std::string amount_text(int64_t cents);
+
 // One proposal per statement line, in the statement's order. `records`
-// holds the register records (a multiple of 69 bytes).
+// holds the register records (a multiple of 69 bytes). A line with a check
+// number takes a check of that number and amount, whatever its date; any
+// other line a record of its amount in the window (a check up to 60 days
+// before the line, anything else 10 days either way). Records marked "X"
+// or not, one assignment: the nearest date first, then the earlier record,
+// then the earlier line; a line that ends on a record marked "X" is
+// already cleared. A line without a check number that no record of its amount could take, and a
+// record not marked "X" that none took, whose Amount is the line's but for
+// a typing slip (one digit changed, two neighbouring digits swapped, as
+// many digits), in the same window, are a close match.
 std::vector<Proposal> match_statement(const Statement& statement, std::span<const uint8_t> records,
                                       int year);
 
@@ -74,11 +92,13 @@ std::string capacity_error(int records, int adding);
 // The register after an import: the records of `records`, the accepted
 // matches marked "X", the accepted new lines appended in date order.
 // `accepted` holds one flag per statement line (all proposals when empty);
-// only match and new_record proposals are taken.
+// only match and new_record proposals are taken, and a close_match one when
+// its flag is given: the record's Amount becomes the bank's, marked "X".
 struct ImportResult {
   std::vector<uint8_t> records;  // the register records afterwards
   int matched = 0;
   int added = 0;
+  int corrected = 0;  // close matches taken
   std::string error;  // the capacity message; `records` is then unchanged
 };
 ImportResult apply_import(std::span<const uint8_t> records, const Statement& statement,
@@ -89,6 +109,21 @@ std::string cleared_balance_text(std::span<const uint8_t> records);
 int64_t cleared_balance_cents(std::span<const uint8_t> records);
 // Cents as the balances write them: "-17.25", "0.00".
 std::string cents_text(int64_t cents);
+
+// "CHECKING ending 6789": the account's type and the last four characters
+// of its ACCTID, as far as the statement gives them; empty for none.
+std::string account_text(const StatementAccount& account);
+
+// "month/day" or "day/month" when the statement's numeric dates could each
+// be read either way and were read in that order; empty otherwise.
+std::string date_order_text(const Statement& statement);
+
+// For a QIF or CSV statement, which names no account: when no line matches
+// a record (nor closely, nor by a check number) while the register has
+// records dated within the statement's period, the warning that it may be
+// another account's statement; empty otherwise.
+std::string statement_warning(const Statement& statement, std::span<const Proposal> proposals,
+                              std::span<const uint8_t> records, int year);
 
 // What `--yes` prints.
 struct ImportSummary {
@@ -101,6 +136,13 @@ struct ImportSummary {
   int unreadable = 0;
   std::string cleared_balance;            // after the import, as B shows it
   std::optional<std::string> difference;  // closing balance less cleared balance
+  int close_matches = 0;                  // left for the user
+  std::vector<std::string> close_lines;   // "line 14: -112.56, the record DM 1/18 has 112.65"
+  std::vector<SkippedRow> skipped;        // rows that hold no transaction
+  std::string date_order;                 // date_order_text()
+  std::string account;                    // account_text()
+  std::string currency;
+  std::string warning;  // statement_warning()
 };
 ImportSummary summarize_import(const Statement& statement, std::span<const Proposal> proposals,
                                const ImportResult& result);

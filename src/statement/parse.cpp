@@ -1,5 +1,6 @@
 #include "statement/parse.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -95,6 +96,35 @@ std::string at_line(std::string_view name, int line) {
   return std::string(name) + ": line " + std::to_string(line) + ": ";
 }
 
+std::string shown_text(std::string_view text, size_t width) {
+  size_t end = text.size();
+  if (end > width) {
+    end = width;
+    // Back to the start of a UTF-8 character.
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  }
+  std::string out;
+  for (size_t i = 0; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    out += c < 0x20 || c == 0x7F ? '?' : text[i];
+  }
+  if (end < text.size()) out += "...";
+  return out;
+}
+
+std::string quoted(std::string_view text) {
+  return "\"" + shown_text(text) + "\"";
+}
+
+int day_number(int y, int m, int d) {
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
 bool valid_date(const StatementDate& d) {
   return d.year >= 1 && d.year <= 9999 && is_calendar_date(d.year, d.month, d.day);
 }
@@ -185,11 +215,34 @@ std::optional<RawDate> split_date(std::string_view text) {
   return r;
 }
 
+namespace {
+
+// The days from the first to the last date read in that order; -1 when
+// there are none.
+int span_of(std::span<const RawDate> dates, DateOrder order) {
+  int first = 0, last = -1;
+  for (const RawDate& raw : dates) {
+    const auto d = make_date(raw, order);
+    if (!d) continue;
+    const int day = day_number(d->year, d->month, d->day);
+    if (last < first) {
+      first = last = day;
+    } else {
+      first = std::min(first, day);
+      last = std::max(last, day);
+    }
+  }
+  return last - first;
+}
+
+}  // namespace
+
 OrderChoice choose_order(std::span<const RawDate> dates, DateOrder given) {
   if (given != DateOrder::automatic) return {given, ""};
-  bool day_first = false, month_first = false, either = false;
+  bool day_first = false, month_first = false, either = false, numeric = false;
   for (const RawDate& d : dates) {
     if (d.year_first || d.named_month) continue;
+    numeric = true;
     if (d.first > 12 && d.second <= 12) day_first = true;
     if (d.second > 12 && d.first <= 12) month_first = true;
     if (d.first <= 12 && d.second <= 12 && d.first != d.second) either = true;
@@ -197,11 +250,14 @@ OrderChoice choose_order(std::span<const RawDate> dates, DateOrder given) {
   if (day_first && month_first)
     return {DateOrder::mdy, "the dates are written both month/day and day/month"};
   if (day_first) return {DateOrder::dmy, ""};
-  if (month_first) return {DateOrder::mdy, ""};
-  if (either)
-    return {DateOrder::mdy,
-            "the dates read as month/day and as day/month: give --date-format mdy or dmy"};
-  return {DateOrder::mdy, ""};
+  if (month_first || (numeric && !either)) return {DateOrder::mdy, ""};
+  if (!numeric) return {DateOrder::automatic, ""};
+  constexpr int kOnePeriod = 62;  // days a statement covers at most
+  const int mdy = span_of(dates, DateOrder::mdy), dmy = span_of(dates, DateOrder::dmy);
+  if (mdy <= kOnePeriod && dmy > 2 * mdy) return {DateOrder::mdy, ""};
+  if (dmy <= kOnePeriod && mdy > 2 * dmy) return {DateOrder::dmy, ""};
+  return {DateOrder::mdy,
+          "the dates read as month/day and as day/month: give --date-format mdy or dmy"};
 }
 
 std::optional<StatementDate> make_date(const RawDate& raw, DateOrder order) {

@@ -23,9 +23,12 @@ struct RawDate {
 std::optional<RawDate> split_date(std::string_view text);
 
 // The order that reads every date of the file, or an error text when the
-// dates say both, or could be read either way.
+// dates say both, or could be read either way. A file whose dates all read
+// both ways is read in the order under which they span at most 62 days
+// while the other order spans more than twice as long: a statement covers
+// one period. `order` is automatic when no date needs an order.
 struct OrderChoice {
-  DateOrder order = DateOrder::mdy;
+  DateOrder order = DateOrder::automatic;
   std::string error;
 };
 OrderChoice choose_order(std::span<const RawDate> dates, DateOrder given);
@@ -45,5 +48,12 @@ void check_amount_fits(StatementLine& line);
 StatementRead finish_statement(Statement&& statement, std::string_view name);
 // "NAME: line 12: "
 std::string at_line(std::string_view name, int line);
+// A statement's text as a message shows it: a control character as "?",
+// cut to `width` bytes (never inside a UTF-8 character) with "..." after.
+std::string shown_text(std::string_view text, size_t width = 40);
+// The same in double quotes: "\"12.3.4\"".
+std::string quoted(std::string_view text);
+// Days since 1970-01-01 of a calendar date.
+int day_number(int year, int month, int day);
 
 }  // namespace tal::statement_parse

@@ -118,6 +118,7 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
 
   Statement s;
   s.format = StatementFormat::qif;
+  s.date_order = order.order;
   for (const Entry& e : entries) {
     StatementLine l;
     l.line = e.line;
@@ -139,13 +140,13 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
       l.problem = "the entry has no date";
     } else if (!date) {
       l.readable = false;
-      l.problem = "\"" + e.date + "\" is no date";
+      l.problem = quoted(e.date) + " is no date";
     } else if (!e.has_amount) {
       l.readable = false;
       l.problem = "the entry has no amount";
     } else if (!cents) {
       l.readable = false;
-      l.problem = "\"" + e.amount + "\" is no amount";
+      l.problem = quoted(e.amount) + " is no amount";
     } else {
       l.date = *date;
       l.cents = *cents;

@@ -58,7 +58,7 @@ StatementRead read_statement(std::string_view bytes, const std::string& path, st
     case StatementFormat::qif:
       return read_qif(bytes.substr(0, bytes.find('\x1a')), name, options);
     case StatementFormat::csv:
-      return read_csv(bytes.substr(0, bytes.find('\x1a')), name, options);
+      return read_csv(bytes, name, options);  // it tells a Ctrl-Z inside from one at the end
   }
   return {std::nullopt, where + ": not a bank statement"};
 }

@@ -72,7 +72,7 @@ inline constexpr size_t kMostStatementLines = 10000;
 struct Statement {
   StatementFormat format = StatementFormat::csv;
   std::vector<StatementLine> lines;
-  std::optional<int64_t> closing_balance;  // cents; OFX LEDGERBAL only
+  std::optional<int64_t> closing_balance;  // cents; OFX LEDGERBAL, a CSV balance column
   StatementAccount account;
   std::string currency;                         // OFX CURDEF ("USD"); empty when not given
   DateOrder date_order = DateOrder::automatic;  // the order its numeric dates were read in

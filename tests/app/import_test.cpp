@@ -674,10 +674,14 @@ TEST_F(ImportCommand, NewYearWritesNextYearsRegisterBeside) {
   };
   const Case cases[] = {
       {"CHECKS.26", kRegister, "CHECKS.27",
-       rec("DM", "1", "1", "Balance forward", "", "45.20", "From 2026", "X") + r2 + r3 + r4,
+       rec("DM", "1", "1", "Balance forward", "", "45.20", "From 2026", "X") +
+           rec("DEP", "1", "1", "SALARY", "INC", "2150.00", "from 1/15/26") +
+           rec("102", "1", "1", "CORNER GROCERY", "FOO", "9.99", "from 1/20/26") +
+           rec("103", "1", "1", "GAS CO", "UTL", "80.00", "from 1/22/26", "P"),
        "CHECKS.27: 4 records\n"},
       {"CHECKS.99", r2 + marked(r3, 'X'), "CHECKS.00",
-       rec("DM", "1", "1", "Balance forward", "", "9.99", "From 1999", "X") + r2,
+       rec("DM", "1", "1", "Balance forward", "", "9.99", "From 1999", "X") +
+           rec("DEP", "1", "1", "SALARY", "INC", "2150.00", "from 1/15/99"),
        "CHECKS.00: 2 records\n"},
       {"EMPTY.26", "", "EMPTY.27",
        rec("DEP", "1", "1", "Balance forward", "", "0.00", "From 2026", "X"),

@@ -176,7 +176,7 @@ rc=$(tal_pipe -- --new-year CHECKS.26)
 [ "$(cat "$DIR/out")" = "CHECKS.27: 2 records" ] || fail "--new-year printed: $(cat "$DIR/out")"
 {
   record DEP 1 1 "Balance forward" "" 938.77 "From 2026" X
-  record 1202 1 6 Scouts CHR 15.00
+  record 1202 1 1 Scouts CHR 15.00 "from 1/6/26"
 } >"$DIR/next"
 same_file "$DIR/CHECKS.27" "$DIR/next" "CHECKS.27"
 same_file "$DIR/CHECKS.26" "$imported" "--new-year changed CHECKS.26"

@@ -5,8 +5,11 @@
 // against a small register (one to one), the new records and the summary.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -55,10 +58,22 @@ inline void check_read(const StatementRead& r, const std::string& name) {
   check(proposals.size() == s.lines.size());
   std::set<int> taken;
   for (const Proposal& p : proposals)
-    if (p.kind == ProposalKind::match || p.kind == ProposalKind::already_cleared)
+    if (p.kind == ProposalKind::match || p.kind == ProposalKind::already_cleared ||
+        p.kind == ProposalKind::close_match)
       check(taken.insert(p.record).second);
+  for (const SkippedRow& row : s.skipped)
+    for (char c : row.text) check(static_cast<unsigned char>(c) >= 0x20 && c != 0x7F);
   ImportResult result = apply_import(records, s, proposals);
   if (result.error.empty()) check(result.records.size() % kRecordSize == 0);
+  // Every proposal taken, close matches too: the register keeps its size
+  // but for the new records.
+  const std::unique_ptr<bool[]> all(new bool[proposals.size() + 1]);
+  std::fill_n(all.get(), proposals.size(), true);
+  ImportResult everything =
+      apply_import(records, s, proposals, std::span<const bool>(all.get(), proposals.size()));
+  if (everything.error.empty())
+    check(everything.records.size() ==
+          records.size() + static_cast<size_t>(everything.added) * kRecordSize);
   summary_text(summarize_import(s, proposals, result));
 }
 

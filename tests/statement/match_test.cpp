@@ -27,6 +27,7 @@ constexpr ProposalKind kNew = ProposalKind::new_record;
 constexpr ProposalKind kConflict = ProposalKind::conflict;
 constexpr ProposalKind kOutside = ProposalKind::outside_year;
 constexpr ProposalKind kUnreadable = ProposalKind::unreadable;
+constexpr ProposalKind kClose = ProposalKind::close_match;
 
 struct MatchCase {
   const char* what;
@@ -108,11 +109,51 @@ TEST(Matching, OneToOneByTheRules) {
        {check("1201", "1", "3", "50.00")},
        {line_of("2026-01-04", -5000), line_of("2026-01-07", -5000, "1201")},
        {{kNew, -1}, {kMatch, 0}}},
-      {"records marked X first: already cleared",
+      {"records marked X or not by one rule: the earlier record, or already cleared",
        {check("1204", "1", "10", "50.00"), check("1205", "1", "10", "50.00", "X"),
         rec("DEP", "1", "2", "", "", "2187.44", "", "X")},
        {line_of("2026-01-12", -5000), line_of("2026-01-02", 218744)},
-       {{kCleared, 1}, {kCleared, 2}}},
+       {{kMatch, 0}, {kCleared, 2}}},
+      {"a monthly check: last month's cleared one does not take this month's line",
+       {check("1356", "11", "1", "1245.67", "X"), check("1357", "12", "1", "1245.67", "P")},
+       {line_of("2026-12-05", -124567)},
+       {{kMatch, 1}}},
+      {"a monthly payment: the nearer record, not the cleared one",
+       {rec("DM", "1", "24", "", "", "9.99", "", "X"), rec("DM", "2", "3", "", "", "9.99")},
+       {line_of("2026-02-03", -999)},
+       {{kMatch, 1}}},
+      {"a monthly payment cleared already is the nearest: already cleared",
+       {rec("DM", "1", "24", "", "", "9.99", "", "X"), rec("DM", "2", "3", "", "", "9.99")},
+       {line_of("2026-01-24", -999)},
+       {{kCleared, 0}}},
+      {"check numbers written in the description",
+       {check("103", "1", "5", "45.00"), check("104", "1", "5", "45.00"),
+        check("105", "1", "5", "45.00"), check("106", "1", "5", "45.00")},
+       {line_of("2026-01-10", -4500, "", "CHECK 104"),
+        line_of("2026-01-11", -4500, "", "Check No. 103"),
+        line_of("2026-01-12", -4500, "", "chk #106"),
+        line_of("2026-01-13", -4500, "", "CHECK #105")},
+       {{kMatch, 1}, {kMatch, 0}, {kMatch, 3}, {kMatch, 2}}},
+      {"a number no record holds as a check: matched by amount",
+       {rec("DM", "1", "8", "", "", "16.00"), rec("DEP", "1", "8", "", "", "100.00")},
+       {line_of("2026-01-08", -1600, "123456"), line_of("2026-01-08", 10000, "55")},
+       {{kMatch, 0}, {kMatch, 1}}},
+      {"a typing slip: two neighbouring digits swapped, one digit changed",
+       {rec("DM", "1", "18", "", "", "112.65"), rec("DEP", "1", "5", "", "", "45.20"),
+        rec("DM", "1", "7", "", "", "0.45")},
+       {line_of("2026-01-19", -11256), line_of("2026-01-06", 4502), line_of("2026-01-07", -46)},
+       {{kClose, 0}, {kClose, 1}, {kClose, 2}}},
+      {"no typing slip: other digits, fewer digits, the other direction, outside the window",
+       {rec("DM", "1", "18", "", "", "112.65"), rec("DEP", "1", "18", "", "", "45.20"),
+        rec("DM", "2", "18", "", "", "77.10")},
+       {line_of("2026-01-19", -21165), line_of("2026-01-19", -1265), line_of("2026-01-19", -4502),
+        line_of("2026-03-01", -7701)},
+       {{kNew, -1}, {kNew, -1}, {kNew, -1}, {kNew, -1}}},
+      {"no close match for a record marked X, nor for a line with an exact candidate",
+       {rec("DM", "1", "18", "", "", "112.65", "", "X"), rec("DM", "1", "10", "", "", "20.00"),
+        rec("DM", "1", "10", "", "", "20.01")},
+       {line_of("2026-01-19", -11256), line_of("2026-01-10", -2000), line_of("2026-01-10", -2000)},
+       {{kNew, -1}, {kMatch, 1}, {kNew, -1}}},
       {"a check number cleared already",
        {check("1201", "1", "3", "10.00", "X"), check("1201", "1", "3", "10.00")},
        {line_of("2026-01-07", -1000, "1201"), line_of("2026-01-07", -1000, "1201")},
@@ -246,6 +287,42 @@ TEST(Import, OverlappingStatementsProposeNothingTwice) {
   EXPECT_EQ(p, (std::vector<Proposal>{{kCleared, 1}, {kNew, -1}}));
 }
 
+TEST(Import, AMonthlyPaymentImportedTwiceProposesNothingNew) {
+  const auto records = records_of(
+      {check("1356", "11", "1", "1245.67", "X"), check("1357", "12", "1", "1245.67", "P")});
+  Statement s;
+  s.lines = {line_of("2026-11-03", -124567), line_of("2026-12-05", -124567)};
+  const auto p = match_statement(s, records, 2026);
+  EXPECT_EQ(p, (std::vector<Proposal>{{kCleared, 0}, {kMatch, 1}}));
+  ImportResult a = apply_import(records, s, p);
+  EXPECT_EQ(a.records[kRecordSize + kMark.offset], 'X');
+  EXPECT_EQ(match_statement(s, a.records, 2026),
+            (std::vector<Proposal>{{kCleared, 0}, {kCleared, 1}}));
+}
+
+TEST(Import, ACloseMatchOnlyWhenTaken) {
+  const auto records = records_of({rec("DM", "1", "18", "FEE", "", "112.65"),
+                                   rec("DEP", "1", "5", "PAY", "", "45.20", "", "P")});
+  Statement s;
+  s.lines = {line_of("2026-01-19", -11256), line_of("2026-01-06", 4502)};
+  const auto p = match_statement(s, records, 2026);
+  ASSERT_EQ(p, (std::vector<Proposal>{{kClose, 0}, {kClose, 1}}));
+  // All proposals, as --yes takes them: no close match, nothing added.
+  ImportResult all = apply_import(records, s, p);
+  EXPECT_EQ(all.records, records);
+  EXPECT_EQ(all.matched + all.added + all.corrected, 0);
+  // The first taken: the bank's amount, marked X; the second left.
+  const bool accepted[] = {true, false};
+  ImportResult taken = apply_import(records, s, p, accepted);
+  EXPECT_EQ(taken.corrected, 1);
+  EXPECT_EQ(taken.added, 0);
+  auto expected = records_of({rec("DM", "1", "18", "FEE", "", "112.56", "", "X"),
+                              rec("DEP", "1", "5", "PAY", "", "45.20", "", "P")});
+  EXPECT_EQ(taken.records, expected);
+  // Imported again, it is cleared.
+  EXPECT_EQ(match_statement(s, taken.records, 2026)[0], (Proposal{kCleared, 0}));
+}
+
 TEST(Import, OnlyTheAcceptedProposals) {
   const auto records =
       records_of({rec("DM", "1", "10", "", "", "20.00"), rec("DM", "1", "11", "", "", "30.00")});
@@ -274,6 +351,122 @@ TEST(Import, NoMoreThanTheCapacity) {
   EXPECT_EQ(r.records, records);
   EXPECT_EQ(r.added, 0);
   EXPECT_EQ(capacity_error(899, 1), "");
+}
+
+TEST(CheckNumbers, FromTheLineOrItsDescription) {
+  struct Case {
+    const char* name;
+    int64_t cents;
+    const char* own;  // the line's own check number
+    const char* number;
+  };
+  const Case cases[] = {
+      {"CHECK 104", -4500, "", "104"},
+      {"CHECK #104", -4500, "", "104"},
+      {"CHECK # 0104", -4500, "", "104"},
+      {"chk 104", -4500, "", "104"},
+      {"Check No. 104", -4500, "", "104"},
+      {"CHECK NO 104 CLEARED", -4500, "", "104"},
+      {"CHEQUE 88", -4500, "", "88"},
+      {"CHECK 104", -4500, "77", "77"},          // its own first
+      {"CHECKCARD 1234 GROCER", -4500, "", ""},  // not a whole word
+      {"RECHECK 104", -4500, "", ""},
+      {"CHECK 104A", -4500, "", ""},
+      {"CHECK 123456", -4500, "", ""},  // more than a Number holds
+      {"", -4500, "123456", ""},
+      {"CHECK 104", 4500, "", ""},  // money in is no check
+      {"", 4500, "55", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StatementLine l = line_of("2026-01-05", c.cents, c.own, c.name);
+    EXPECT_EQ(line_check_number(l), c.number);
+  }
+  StatementLine memo = line_of("2026-01-05", -100);
+  memo.memo = "Check 12";
+  EXPECT_EQ(line_check_number(memo), "12");
+  // The record a new line becomes is numbered so.
+  auto r = record_for_line(line_of("2026-01-05", -4500, "", "CHECK #104"));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(std::string(r->begin(), r->begin() + 3), "104");
+}
+
+// What --yes prints beside the counts: the account, the date order, the
+// close matches and skipped rows by line, the warning.
+TEST(Summary, SaysWhatItLeftAndHowItRead) {
+  const auto records = records_of({rec("DM", "1", "18", "FEE", "", "112.65"),
+                                   rec("DEP", "1", "2", "PAY", "", "100.00", "", "X")});
+  Statement s;
+  s.format = StatementFormat::ofx1;
+  s.account = {"CHECKING", "121000248", "0012345678"};
+  s.currency = "USD";
+  s.date_order = DateOrder::dmy;
+  s.lines = {line_of("2026-01-02", 10000), line_of("2026-01-09", -11256)};
+  s.lines[0].line = 4;
+  s.lines[1].line = 9;
+  s.skipped = {{2, "01/01/2026,Beginning balance,1000.00"}};
+  const auto p = match_statement(s, records, 2026);
+  ImportResult result = apply_import(records, s, p);
+  EXPECT_EQ(summary_text(summarize_import(s, p, result)),
+            "Account:          CHECKING ending 5678\n"
+            "Currency:         USD\n"
+            "Date order:       day/month\n"
+            "Lines read:       2\n"
+            "Matched:          0\n"
+            "Already cleared:  1\n"
+            "Added:            0\n"
+            "Close matches:    1, left for you (tal --import without --yes)\n"
+            "  line 9: -112.56, the record DM 1/18 has 112.65\n"
+            "Conflicts:        0\n"
+            "Outside the year: 0\n"
+            "Skipped rows:     1\n"
+            "  line 2: 01/01/2026,Beginning balance,1000.00\n"
+            "Cleared balance:  100.00\n");
+  // A day above 12 says the order by itself.
+  s.lines[1].date.day = 13;
+  EXPECT_EQ(date_order_text(s), "");
+  EXPECT_EQ(account_text({"SAVINGS", "", "77"}), "SAVINGS ending 77");
+  EXPECT_EQ(account_text({}), "");
+}
+
+TEST(Summary, AStatementOfAnotherAccountIsWarnedOf) {
+  const std::string warning =
+      "no line of the statement matches a record of the register in its period: is it this "
+      "account's statement?";
+  struct Case {
+    const char* what;
+    StatementFormat format;
+    std::vector<std::string> records;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"no line matches, records in the period",
+       StatementFormat::csv,
+       {rec("DM", "1", "3", "", "", "31.50"), rec("DM", "1", "14", "", "", "87.25")},
+       warning},
+      {"the same in QIF", StatementFormat::qif, {rec("DEP", "1", "12", "", "", "31.50")}, warning},
+      {"a line matches",
+       StatementFormat::csv,
+       {rec("DM", "1", "10", "", "", "1.00"), rec("DM", "1", "12", "", "", "31.50")},
+       ""},
+      {"no record in the period",
+       StatementFormat::csv,
+       {rec("DM", "1", "3", "", "", "31.50"), rec("DM", "2", "20", "", "", "87.25")},
+       ""},
+      {"OFX names its account", StatementFormat::ofx2, {rec("DM", "1", "12", "", "", "31.50")}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Statement s;
+    s.format = c.format;
+    s.lines = {line_of("2026-01-10", -100), line_of("2026-01-15", -200)};
+    const auto records = records_of(c.records);
+    const auto p = match_statement(s, records, 2026);
+    EXPECT_EQ(statement_warning(s, p, records, 2026), c.expected);
+    ImportResult result = apply_import(records, s, p);
+    const std::string text = summary_text(summarize_import(s, p, result));
+    EXPECT_EQ(text.ends_with("Warning: " + c.expected + "\n"), !c.expected.empty()) << text;
+  }
 }
 
 TEST(NewRecords, FromTheLine) {

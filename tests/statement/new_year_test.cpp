@@ -83,10 +83,20 @@ TEST(NewYear, TheSampleRegisterByteForByte) {
   EXPECT_EQ(y.name, "SAMPLE.27");
   ASSERT_FALSE(before.b.starts_with("-"));
   std::string expected = rec("DEP", "1", "1", "Balance forward", "", before.b, "From 2026", "X");
+  // Each record not cleared, dated 1/1; its Memo, when empty, the old date.
   int carried = 0;
   for (size_t p = 0; p < file.size(); p += kRecordSize) {
     if (file[p + kMark.offset] == 'X') continue;
-    expected += file.substr(p, kRecordSize);
+    std::string r = file.substr(p, kRecordSize);
+    const std::string month = r.substr(kMonth.offset, 2), day = r.substr(kDay.offset, 2);
+    auto digits = [](std::string f) { return f.substr(0, f.find('~')); };
+    if (r.substr(kMemo.offset, kMemo.width) == std::string(kMemo.width, '~')) {
+      std::string memo = "from " + digits(month) + "/" + digits(day) + "/26";
+      memo.resize(kMemo.width, '~');
+      r.replace(kMemo.offset, kMemo.width, memo);
+    }
+    r.replace(kMonth.offset, 4, "1~1~");
+    expected += r;
     ++carried;
   }
   ASSERT_GT(carried, 0);
@@ -111,9 +121,33 @@ TEST(NewYear, ABalanceBelowZeroIsADebitMemo) {
   EXPECT_EQ(y.name, "CHECKS.00");
   EXPECT_EQ(std::string(y.bytes.begin(), y.bytes.end()),
             rec("DM", "1", "1", "Balance forward", "", "150.25", "From 1999", "X") +
-                rec("102", "1", "4", "Odd~", "", "1.00", "", "W") +
-                rec("DM", "1", "5", "Fee", "", "2.00"));
+                rec("102", "1", "1", "Odd~", "", "1.00", "from 1/4/99", "W") +
+                rec("DM", "1", "1", "Fee", "", "2.00", "from 1/5/99"));
   EXPECT_EQ(shown(memory_form(std::string(y.bytes.begin(), y.bytes.end()))).c, shown(records).c);
+}
+
+TEST(NewYear, CarriedRecordsLieInTheNewYear) {
+  struct Case {
+    const char* what;
+    std::string record;
+    std::string carried;
+  };
+  const Case cases[] = {
+      {"a December check: dated 1/1, its date in the Memo",
+       rec("1356", "12", "30", "Bank", "MTG", "1245.67", "", "P"),
+       rec("1356", "1", "1", "Bank", "MTG", "1245.67", "from 12/30/26", "P")},
+      {"a Memo of its own is kept", rec("DM", "12", "5", "Fee", "", "2.00", "card 4417"),
+       rec("DM", "1", "1", "Fee", "", "2.00", "card 4417")},
+      {"a record without a date", rec("DEP", "", "", "Gift", "", "5.00"),
+       rec("DEP", "1", "1", "Gift", "", "5.00")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    NewYear y = new_year_register(records_of({c.record}), "CHECKS.26", "2026");
+    ASSERT_EQ(y.error, "");
+    ASSERT_EQ(y.bytes.size(), 2u * kRecordSize);
+    EXPECT_EQ(std::string(y.bytes.begin() + kRecordSize, y.bytes.end()), c.carried);
+  }
 }
 
 TEST(NewYear, AnEmptyRegisterAndAClearedBalanceTooWide) {

@@ -3,7 +3,9 @@
 
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "statement/statement.h"
@@ -70,13 +72,15 @@ TEST_P(EveryFormat, ReadsTheSameStatementFromTheContent) {
   EXPECT_GT(s.lines[1].line, s.lines[0].line);
 }
 
-// A Ctrl-Z ends the data of a text statement, as it ends a register's.
+// A Ctrl-Z ends the data of a text statement, as it ends a register's (a
+// CSV one with more text after it is refused: see BadStatements).
 TEST(EveryFormatToo, ACtrlZEndsTheData) {
-  for (const char* file : {"jan.qif", "jan.csv"}) {
+  for (const auto& [file, end] :
+       {std::pair{"jan.qif", "\x1a\x01junk"}, {"jan.csv", "\x1a\r\n\x1a"}}) {
     char name[] = "/tmp/tal-statement-XXXXXX";
     int fd = mkstemp(name);
     ASSERT_GE(fd, 0);
-    const std::string bytes = file_bytes(statement_data(file)) + "\x1a\x01junk";
+    const std::string bytes = file_bytes(statement_data(file)) + end;
     ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     close(fd);
     StatementRead r = read_statement_file(name, file);
@@ -306,6 +310,10 @@ TEST(BadStatements, AClearMessage) {
        "S: the dates are written both month/day and day/month"},
       {"CSV column named that is not there", "Date,Amount\n2026-01-01,1\n",
        "S: line 1: no column \"Posted\""},
+      {"CSV with a Ctrl-Z inside", "Date,Amount\n2026-01-01,1.00\n\x1a\n2026-01-02,2.00\n",
+       "S: line 3: a Ctrl-Z (end of data) inside the statement"},
+      {"CSV dates either way over two months", "Date,Amount\n01/02/2026,1.00\n03/04/2026,2.00\n",
+       "S: the dates read as month/day and as day/month: give --date-format mdy or dmy"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -321,6 +329,107 @@ TEST(BadStatements, AClearMessage) {
     std::remove(name);
     EXPECT_FALSE(r.statement);
     EXPECT_TRUE(r.error.starts_with(c.message)) << r.error;
+  }
+}
+
+// Dates that read both as month/day and as day/month: the order under
+// which they span one period, told in the statement.
+TEST(CsvDates, OnePeriodTellsTheOrder) {
+  struct Case {
+    const char* what;
+    std::string dates;  // the Date cells, one a row
+    DateOrder order;
+    StatementDate first;
+  };
+  const Case cases[] = {
+      {"early December written month/day",
+       "12/01/2026\n12/02/2026\n12/05/2026\n",
+       DateOrder::mdy,
+       {2026, 12, 1}},
+      {"early December written day/month",
+       "01/12/2026\n02/12/2026\n05/12/2026\n",
+       DateOrder::dmy,
+       {2026, 12, 1}},
+      {"a month by a day above 12", "01/13/2026\n02/01/2026\n", DateOrder::mdy, {2026, 1, 13}},
+      {"one way only", "05/05/2026\n", DateOrder::mdy, {2026, 5, 5}},
+      {"ISO dates need no order", "2026-01-05\n", DateOrder::automatic, {2026, 1, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string text = "Date,Amount\n";
+    for (size_t at = 0; at < c.dates.size();) {
+      const size_t end = c.dates.find('\n', at);
+      text += c.dates.substr(at, end - at) + ",-1.00\n";
+      at = end + 1;
+    }
+    StatementRead r = read_csv(text, "S.CSV");
+    ASSERT_TRUE(r.statement) << r.error;
+    EXPECT_EQ(r.statement->date_order, c.order);
+    EXPECT_EQ(r.statement->lines[0].date, c.first);
+  }
+  StatementRead q = read_qif("!Type:Bank\nD01/12/26\nT-1\n^\nD04/12/26\nT-2\n^\n", "S.QIF");
+  ASSERT_TRUE(q.statement) << q.error;
+  EXPECT_EQ(q.statement->date_order, DateOrder::dmy);
+  EXPECT_EQ(q.statement->lines[1].date, (StatementDate{2026, 12, 4}));
+}
+
+// Rows that hold no transaction are left out and told by their line, so
+// that --yes takes the rest as the review does.
+TEST(CsvRows, ABalanceOrASummaryIsSkipped) {
+  const std::string text =
+      "Date,Description,Amount\n"
+      "01/01/2026,Beginning balance,1000.00\n"
+      "01/05/2026,COFFEE,-4.50\n"
+      ",,\n"
+      "Summary,,\n"
+      "Total debits,,-4.50\n"
+      ",Ending Balance as of 01/31/2026,995.50\n"
+      ",Summary of fees,\n";
+  StatementRead r = read_csv(text, "S.CSV");
+  ASSERT_TRUE(r.statement) << r.error;
+  const Statement& s = *r.statement;
+  ASSERT_EQ(s.lines.size(), 1u);
+  EXPECT_EQ(s.lines[0].name, "COFFEE");
+  EXPECT_EQ(unreadable_error(s, "S.CSV"), "");
+  const std::vector<std::pair<int, std::string>> skipped = {
+      {2, "01/01/2026,Beginning balance,1000.00"},
+      {5, "Summary,,"},
+      {6, "Total debits,,-4.50"},
+      {7, ",Ending Balance as of 01/31/2026,995.50"},
+      {8, ",Summary of fees,"}};
+  ASSERT_EQ(s.skipped.size(), skipped.size());
+  for (size_t i = 0; i < skipped.size(); ++i) {
+    EXPECT_EQ(s.skipped[i].line, skipped[i].first);
+    EXPECT_EQ(s.skipped[i].text, skipped[i].second);
+  }
+}
+
+// A balance column gives the closing balance: that of the last line by date.
+TEST(CsvRows, TheBalanceColumnGivesTheClosingBalance) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::optional<int64_t> closing;
+  };
+  const Case cases[] = {
+      {"oldest first",
+       "Date,Description,Amount,Balance\n2026-01-02,A,-1.00,99.00\n"
+       "2026-01-05,B,-2.00,97.00\n2026-01-05,C,-1.00,96.00\n",
+       9600},
+      {"newest first",
+       "Date,Description,Amount,Running Balance\n2026-01-05,C,-1.00,\"1,096.00\"\n"
+       "2026-01-05,B,-2.00,\"1,097.00\"\n2026-01-02,A,-1.00,\"1,099.00\"\n",
+       109600},
+      {"ledger balance", "Posted Date,Amount,Ledger Balance\n01/13/2026,5.00,-20.00\n", -2000},
+      {"no balance on the last line",
+       "Date,Amount,Balance\n2026-01-02,1.00,5.00\n2026-01-03,1.00,\n", std::nullopt},
+      {"no balance column", "Date,Amount\n2026-01-02,1.00\n", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatementRead r = read_csv(c.text, "S.CSV");
+    ASSERT_TRUE(r.statement) << r.error;
+    EXPECT_EQ(r.statement->closing_balance, c.closing);
   }
 }
 
@@ -342,6 +451,11 @@ TEST(BadStatements, UnreadableLinesAreKept) {
       {"CSV without a date", "Date,Amount,Name\n,1.00,A\n", 2, "no date"},
       {"CSV of a bad date", "Date,Amount\n2026-02-30,1.00\n", 2, "\"2026-02-30\" is no date"},
       {"CSV of a bad amount", "Date,Amount\n2026-01-01,1.0.0.0\n", 2, "\"1.0.0.0\" is no amount"},
+      {"CSV of a long date", "Date,Amount\n2026-01-01" + std::string(5000000, 'x') + ",1.00\n", 2,
+       "\"2026-01-01xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\" is no date"},
+      {"QIF of a long amount with a control character",
+       "!Type:Bank\nD1/1/26\nT1" + std::string(100, '0') + "\x1b\n^\n", 2,
+       "\"1000000000000000000000000000000000000000...\" is no amount"},
       {"CSV of a short row", "Date,Name,Amount\n2026-01-01,A\n", 2, "no amount"},
       {"an amount too large for the register", "Date,Amount\n2026-01-01,10000000.00\n", 2,
        "the amount is above 9999999.99, the most an Amount holds"},

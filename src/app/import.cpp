@@ -203,13 +203,7 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
     show_startup_message(t, e);
   if (std::string told = remember_statement_account(t, statement); !told.empty())
     show_startup_message(t, told);
-  std::string out;
-  if (std::string account = account_text(statement); !account.empty())
-    out += "Account:          " + account + "\n";
-  const ImportSummary summary = summarize_import(statement, proposals, result);
-  out += summary_text(summary);
-  if (!warning.empty()) out += "Warning:          " + warning + "\n";
-  t.m.console_out(out);
+  t.m.console_out(summary_text(summarize_import(statement, proposals, result)));
   return yes_exit_status(proposals, warning);
 }
 

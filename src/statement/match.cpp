@@ -10,6 +10,7 @@
 
 #include "amounts/amounts.h"
 #include "register/dates.h"
+#include "statement/accounts.h"
 #include "statement/parse.h"
 
 namespace tal {
@@ -616,39 +617,6 @@ std::string date_order_text(const Statement& statement) {
   return statement.date_order == DateOrder::mdy ? "month/day" : "day/month";
 }
 
-std::string statement_warning(const Statement& statement, std::span<const Proposal> proposals,
-                              std::span<const uint8_t> records, int year) {
-  if (statement.format != StatementFormat::qif && statement.format != StatementFormat::csv)
-    return "";
-  int first = kNoDate, last = -kNoDate;
-  for (size_t i = 0; i < proposals.size() && i < statement.lines.size(); ++i) {
-    switch (proposals[i].kind) {
-      case ProposalKind::match:
-      case ProposalKind::already_cleared:
-      case ProposalKind::close_match:
-      case ProposalKind::conflict:
-        return "";
-      case ProposalKind::new_record: {
-        const int day = line_day(statement.lines[i]);
-        first = std::min(first, day);
-        last = std::max(last, day);
-        break;
-      }
-      default:
-        break;
-    }
-  }
-  for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
-    const auto date = record_date(records.data() + p, year);
-    if (!date) continue;
-    const int day = day_number(year, date->month, date->day);
-    if (day >= first && day <= last)
-      return "no line of the statement matches a record of the register in its period: is it "
-             "this account's statement?";
-  }
-  return "";
-}
-
 ImportSummary summarize_import(const Statement& statement, std::span<const Proposal> proposals,
                                const ImportResult& result) {
   ImportSummary s;
@@ -688,8 +656,8 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
       result.records.size() -
       std::min(result.records.size(), static_cast<size_t>(result.added) * kRecordSize);
   if (year != 0)
-    s.warning = statement_warning(statement, proposals,
-                                  std::span<const uint8_t>(result.records).first(before), year);
+    s.warning = no_match_warning(statement, proposals,
+                                 std::span<const uint8_t>(result.records).first(before), year);
   return s;
 }
 
@@ -720,7 +688,7 @@ std::string summary_text(const ImportSummary& s) {
   }
   line("Cleared balance:  ", s.cleared_balance);
   if (s.difference) line("Difference:       ", *s.difference);
-  if (!s.warning.empty()) line("Warning: ", s.warning);
+  if (!s.warning.empty()) line("Warning:          ", s.warning);
   return out;
 }
 

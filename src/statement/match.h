@@ -118,13 +118,6 @@ std::string account_text(const StatementAccount& account);
 // be read either way and were read in that order; empty otherwise.
 std::string date_order_text(const Statement& statement);
 
-// For a QIF or CSV statement, which names no account: when no line matches
-// a record (nor closely, nor by a check number) while the register has
-// records dated within the statement's period, the warning that it may be
-// another account's statement; empty otherwise.
-std::string statement_warning(const Statement& statement, std::span<const Proposal> proposals,
-                              std::span<const uint8_t> records, int year);
-
 // What `--yes` prints.
 struct ImportSummary {
   int lines_read = 0;
@@ -142,7 +135,7 @@ struct ImportSummary {
   std::string date_order;                 // date_order_text()
   std::string account;                    // account_text()
   std::string currency;
-  std::string warning;  // statement_warning()
+  std::string warning;  // no_match_warning()
 };
 ImportSummary summarize_import(const Statement& statement, std::span<const Proposal> proposals,
                                const ImportResult& result);

@@ -168,6 +168,38 @@ TEST_F(ImportCommand, TheReviewThenTheReconcileThenQ) {
   }
 }
 
+TEST_F(ImportCommand, ACloseMatchIsTakenOnlyBySpaceAndMendsTheAmount) {
+  // The bank's 112.56 against the register's 112.65: a typing slip.
+  const std::string phone = rec("DM", "1", "18", "PHONE CO", "UTL", "112.65");
+  const std::string mended = rec("DM", "1", "18", "PHONE CO", "UTL", "112.56", "", "X");
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;  // before Q
+    std::string saved;
+  };
+  using namespace pc;
+  const Case cases[] = {
+      {"left unticked, nothing is added", {kKeyEnter, kKeyEscape}, phone},
+      {"SPACE takes it", {kKeySpace, kKeyEnter, kKeyEscape}, mended},
+      {"F4 takes it back", {kKeySpace, kKeyEnter, kKeyEscape, kKeyF4}, phone},
+  };
+  for (const Case& c : cases) {
+    write("CHECKS.26", phone);
+    write("slip.csv", "Date,Description,Amount\n2026-01-19,PHONE CO,-112.56\n");
+    Rig rig{disk_};
+    for (uint16_t k : c.keys) rig.m.key(k);
+    rig.m.type("Q");
+    EXPECT_EQ(program_entry(*rig.t, {"--import", "slip.csv", "CHECKS.26"}), 0) << c.what;
+    EXPECT_EQ(read("CHECKS.26"), c.saved) << c.what;
+  }
+  // --yes takes no close match and tells it is left.
+  write("CHECKS.26", phone);
+  Rig rig{disk_};
+  rig.m.terminal = false;
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "slip.csv", "--yes", "CHECKS.26"}), 3);
+  EXPECT_EQ(read("CHECKS.26"), phone);
+}
+
 TEST_F(ImportCommand, TheReconcileOpensWithTheTakenLinesMarked) {
   Rig rig{disk_};
   std::vector<std::string> rows;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "statement/accounts.h"
 #include "statement_support.h"
 
 namespace tal {
@@ -425,14 +426,13 @@ TEST(Summary, SaysWhatItLeftAndHowItRead) {
   // A day above 12 says the order by itself.
   s.lines[1].date.day = 13;
   EXPECT_EQ(date_order_text(s), "");
-  EXPECT_EQ(account_text({"SAVINGS", "", "77"}), "SAVINGS ending 77");
-  EXPECT_EQ(account_text({}), "");
+  EXPECT_EQ(account_text(StatementAccount{"SAVINGS", "", "77"}), "SAVINGS ending 77");
+  EXPECT_EQ(account_text(StatementAccount{}), "");
 }
 
 TEST(Summary, AStatementOfAnotherAccountIsWarnedOf) {
   const std::string warning =
-      "no line of the statement matches a record of the register in its period: is it this "
-      "account's statement?";
+      "no line matches the 1 record of 1/10-1/15: another account's statement?";
   struct Case {
     const char* what;
     StatementFormat format;
@@ -462,10 +462,11 @@ TEST(Summary, AStatementOfAnotherAccountIsWarnedOf) {
     s.lines = {line_of("2026-01-10", -100), line_of("2026-01-15", -200)};
     const auto records = records_of(c.records);
     const auto p = match_statement(s, records, 2026);
-    EXPECT_EQ(statement_warning(s, p, records, 2026), c.expected);
+    EXPECT_EQ(no_match_warning(s, p, records, 2026), c.expected);
     ImportResult result = apply_import(records, s, p);
     const std::string text = summary_text(summarize_import(s, p, result));
-    EXPECT_EQ(text.ends_with("Warning: " + c.expected + "\n"), !c.expected.empty()) << text;
+    EXPECT_EQ(text.ends_with("Warning:          " + c.expected + "\n"), !c.expected.empty())
+        << text;
   }
 }
 

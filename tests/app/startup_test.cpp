@@ -172,7 +172,8 @@ TEST_F(StartUp, AnAbsolutePathIsAFileNameNotAParameter) {
   Rig rig{disk_};
   EXPECT_EQ(run(rig, {path("CHECKS.26")}), 0);
   EXPECT_EQ(rig.m.stderr_text, "");
-  EXPECT_EQ(read("CHECKS.26B"), r1);
+  EXPECT_EQ(read("CHECKS.26"), r1);
+  EXPECT_FALSE(read("CHECKS.26B"));  // nothing changed, nothing written
 }
 
 TEST_F(StartUp, ARunEndsTheFullScreenAndRestoresTheCursorShape) {
@@ -194,7 +195,7 @@ TEST_F(StartUp, ARunEndsTheFullScreenAndRestoresTheCursorShape) {
   EXPECT_EQ(rig.m.stderr_text, "");
   EXPECT_TRUE(rig.t->app.quit);
   EXPECT_EQ(read("CHECKS.26"), r1 + r2);
-  EXPECT_EQ(read("CHECKS.26B"), r1 + r2);
+  EXPECT_FALSE(read("CHECKS.26B"));  // nothing changed, nothing written
 }
 
 TEST_F(StartUp, LargePrintDriverCalls) {
@@ -375,7 +376,8 @@ TEST_F(StartUp, ASecondProgramIsRefusedWhileTheFirstRuns) {
   if (!waited) GTEST_SKIP() << "the main menu reads no keys yet";
   EXPECT_EQ(second_status, 1);
   EXPECT_EQ(second_told, "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: CHECKS.26\n");
-  EXPECT_EQ(read("CHECKS.26B"), r1);
+  EXPECT_EQ(read("CHECKS.26"), r1);
+  EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
 }
 
 TEST_F(StartUp, ParametersOnTheCommandLine) {
@@ -421,7 +423,7 @@ TEST_F(StartUp, AFailedSettingsWriteIsToldAfterTheRunWithStatusZero) {
       << rig.m.stderr_text;
   EXPECT_TRUE(rig.m.stderr_text.ends_with("\n"));
   EXPECT_EQ(read("TAL.PAR"), "not a settings file");
-  EXPECT_EQ(read("CHECKS.26B"), r1);
+  EXPECT_EQ(read("CHECKS.26"), r1);
 }
 
 }  // namespace

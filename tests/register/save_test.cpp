@@ -125,10 +125,12 @@ TEST_F(Save, EachCallThatFailsKeepsACompleteRegister) {
         EXPECT_EQ(errors[1], "tal: the new contents are in CHECKS.26 but may not be safe on disk");
         continue;
       }
-      // The backup is the older one, none (removed, not yet linked), or
-      // the register (linked, then the rename failed).
+      // The backup is the older one or the register (renewed, then the
+      // register's rename failed); never none, since the new backup is
+      // made under a temporary name and renamed over the old one.
       auto backup = read("CHECKS.26B");
-      EXPECT_TRUE(!backup || *backup == kOlderBackup || *backup == kOld) << *backup;
+      ASSERT_TRUE(backup);
+      EXPECT_TRUE(*backup == kOlderBackup || *backup == kOld) << *backup;
       auto rest = others();
       if (errors[1].starts_with("tal: the register was written to ")) {
         ASSERT_EQ(rest.size(), 1u);
@@ -174,7 +176,8 @@ TEST_F(Save, AKillBeforeAnyCallLeavesACompleteRegister) {
       std::string now = read("CHECKS.26").value_or("(none)");
       EXPECT_TRUE(now == kOld || now == kNew) << now;
       auto backup = read("CHECKS.26B");
-      EXPECT_TRUE(!backup || *backup == kOlderBackup || *backup == kOld) << *backup;
+      ASSERT_TRUE(backup);
+      EXPECT_TRUE(*backup == kOlderBackup || *backup == kOld) << *backup;
       std::set<std::string> temps;
       for (const auto& name : others()) {
         // The register's temporary file, or the backup's copy's.

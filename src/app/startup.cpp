@@ -90,7 +90,9 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
 }
 
 int shut_down(Tal& t) {
-  bool saved = save_register_file(t);
+  // Quit without saving leaves the register, the backup and the settings
+  // file as they were.
+  bool saved = t.app.discard || save_register_file(t);
   clear_screen(t, 0x00, 0x07);
   set_cursor(t, {23, 0});
   if (t.app.driver_function != 0) {
@@ -101,7 +103,7 @@ int shut_down(Tal& t) {
   t.m.end_full_screen();
   auto& errors = t.app.deferred_errors;
   size_t told = errors.size();
-  if (!write_parameter_block(t) && errors.size() == told)
+  if (!t.app.discard && !write_parameter_block(t) && errors.size() == told)
     errors.push_back("tal: settings not saved to " + t.params.settings_path);
   for (const std::string& e : errors) show_startup_message(t, e);
   for (const std::string& e : t.m.printer_failures()) show_startup_message(t, e);

@@ -15,6 +15,7 @@ struct AppState {
   bool parameter_display = false;
   uint8_t driver_function = 0;  // D1h while the large print driver is used
   bool quit = false;            // the main menu ended by Q
+  bool discard = false;         // ended by F10 and Y: nothing is written
   int exit_status = 0;
   std::vector<std::string> deferred_errors;  // told on stderr after the full screen
 };

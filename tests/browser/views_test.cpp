@@ -509,8 +509,15 @@ TEST_F(Views, UndoTakesBackEachKindOfChange) {
       rec("102", "1", "4", "Rent", "", "50.00"),
       rec("103", "1", "5", "Gas", "", "9.75"),
   };
+  // Each change alone, then taken back with F4, then taken back and
+  // forward again with F5: the register and the current record as after
+  // the change.
+  const std::vector<std::vector<uint16_t>> afterwards = {
+      {}, {pc::kKeyF4}, {pc::kKeyF4, pc::kKeyF5}};
   for (const Case& c : cases) {
-    for (bool undo : {false, true}) {
+    std::string changed;
+    uint16_t changed_current = 0;
+    for (size_t mode = 0; mode < afterwards.size(); ++mode) {
       Rig r;
       select_screen(*r.t);
       draw_form_box(*r.t);
@@ -518,18 +525,76 @@ TEST_F(Views, UndoTakesBackEachKindOfChange) {
       r.go_to(c.current);
       const std::string before = register_bytes(r);
       for (auto k : c.keys) r.m.key(k.value, k.shift);
-      run_menu_then(r, undo ? std::vector<uint16_t>{pc::kKeyF4} : std::vector<uint16_t>{});
-      if (!undo) {
+      run_menu_then(r, afterwards[mode]);
+      EXPECT_EQ(error_tones(r), 0) << c.what << ", mode " << mode;
+      if (mode == 0) {
         EXPECT_NE(register_bytes(r), before) << c.what << ": nothing changed";
         EXPECT_TRUE(can_undo(r.t->undo)) << c.what;
-        continue;
+        EXPECT_FALSE(can_redo(r.t->undo)) << c.what;
+        changed = register_bytes(r);
+        changed_current = r.t->store.current;
+      } else if (mode == 1) {
+        EXPECT_EQ(register_bytes(r), before) << c.what;
+        EXPECT_EQ(r.t->store.current, c.current * kRecordSize) << c.what;
+        EXPECT_FALSE(can_undo(r.t->undo)) << c.what;
+        EXPECT_TRUE(can_redo(r.t->undo)) << c.what;
+      } else {
+        EXPECT_EQ(register_bytes(r), changed) << c.what;
+        EXPECT_EQ(r.t->store.current, changed_current) << c.what;
+        EXPECT_TRUE(can_undo(r.t->undo)) << c.what;
+        EXPECT_FALSE(can_redo(r.t->undo)) << c.what;
       }
-      EXPECT_EQ(register_bytes(r), before) << c.what;
-      EXPECT_EQ(r.t->store.current, c.current * kRecordSize) << c.what;
-      EXPECT_FALSE(can_undo(r.t->undo)) << c.what;
-      EXPECT_EQ(error_tones(r), 0) << c.what;
     }
   }
+}
+
+// --- F5, redo ------------------------------------------------------------
+
+// F5 takes forward one step at a time what F4 took back, showing the record
+// concerned; with nothing to take forward, and after a new change, it is
+// refused with the error tone.
+TEST_F(Views, RedoStepsForwardOneChangeAtATimeAndShowsTheRecord) {
+  rig.load(kStatement);
+  rig.go_to(2);
+  rig.m.key(pc::kKeyF5);  // nothing taken back yet: refused
+  rig.m.key(pc::kKeyDelete);
+  rig.m.type("y");        // 101 deleted, 102 is current now
+  rig.m.key(kShiftM, S);  // 102 cleared
+  rig.m.key(pc::kKeyF4);
+  rig.m.key(pc::kKeyF4);  // both taken back: 101 current
+  rig.m.key(pc::kKeyHome);
+  std::vector<pc::ScreenBuffer> seen;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) { seen.push_back(m.shown()); };
+  rig.m.key(pc::kKeyF5);  // 101 deleted again: 102 shown
+  rig.m.key(pc::kKeyF5);  // 102 cleared again
+  rig.m.key(pc::kKeyF5);  // nothing left: refused
+  run_menu(rig);
+  // A wait before each key and before the Q: the screens after the F5s.
+  ASSERT_EQ(seen.size(), 11u);
+  EXPECT_EQ(text(seen[8], 14, 21, 3), "102");
+  EXPECT_EQ(text(seen[8], 18, 64, 1), "W");
+  EXPECT_EQ(text(seen[9], 14, 21, 3), "102");
+  EXPECT_EQ(text(seen[9], 18, 64, 1), "X");
+  EXPECT_EQ(t.store.current, 2 * kRecordSize);
+  EXPECT_EQ(record_count(t.store), static_cast<int>(kStatement.size()) - 1);
+  EXPECT_EQ(error_tones(rig), 2);
+
+  // A new change ends the steps waiting for redo.
+  Rig again;
+  select_screen(*again.t);
+  draw_form_box(*again.t);
+  again.load(kStatement);
+  again.go_to(2);
+  again.m.key(kShiftM, S);
+  again.m.key(pc::kKeyF4);
+  again.m.key(pc::kKeyDown);
+  again.m.key(kShiftM, S);
+  again.m.key(pc::kKeyF5);  // refused
+  run_menu(again);
+  EXPECT_EQ(again.record(2).substr(kMark.offset, 1), "P");
+  EXPECT_EQ(again.record(3).substr(kMark.offset, 1), "X");
+  EXPECT_EQ(error_tones(again), 1);
+  EXPECT_FALSE(can_redo(again.t->undo));
 }
 
 TEST_F(Views, UndoStepsBackOneChangeAtATimeAndShowsTheRecord) {
@@ -677,9 +742,10 @@ TEST_F(Views, HelpPagingAndRefusalsAreUnchangedButTheFunctionKeys) {
   EXPECT_EQ(lines[21], std::string(kMainMenuHelp[1].text));
   EXPECT_EQ(lines[1], "               UP─ARROW to previous record              "_cp);
 
-  // The other function keys, and F1 to F4 with Shift, Ctrl or Alt, stay refused.
+  // The other function keys, F5 with nothing to redo, and F1 to F4 with
+  // Shift, Ctrl or Alt, stay refused (F10 asks its question).
   for (uint16_t k :
-       {0x3F00, 0x4000, 0x4300, 0x4400, 0x8500, 0x8600, 0x5400, 0x5500, 0x5E00, 0x6800, 0x6B00}) {
+       {0x3F00, 0x4000, 0x4300, 0x8500, 0x8600, 0x5400, 0x5500, 0x5E00, 0x6800, 0x6B00}) {
     Rig r;
     select_screen(*r.t);
     r.load({rec("101")});
@@ -689,8 +755,8 @@ TEST_F(Views, HelpPagingAndRefusalsAreUnchangedButTheFunctionKeys) {
     EXPECT_EQ(error_tones(r), 1) << std::hex << k;
     EXPECT_EQ(register_bytes(r), before);
   }
-  // On an empty register F2, F3 and F4 are refused, F1 is not.
-  for (uint16_t k : {pc::kKeyF1, pc::kKeyF2, pc::kKeyF3, pc::kKeyF4}) {
+  // On an empty register F2, F3, F4 and F5 are refused, F1 is not.
+  for (uint16_t k : {pc::kKeyF1, pc::kKeyF2, pc::kKeyF3, pc::kKeyF4, pc::kKeyF5}) {
     Rig r;
     select_screen(*r.t);
     r.m.key(k);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/keymap.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
 
@@ -178,6 +179,63 @@ TEST_F(RegisterFile, TheBackupHoldsThePreviousFileOnly) {
   again.m.type("y");
   ASSERT_EQ(run(again), 0);
   EXPECT_EQ(read("CHECKS.26B"), saved);
+}
+
+// F10 asks on the status row; Y ends the run with the register, the
+// backup and the settings file as they were (a changed register and a
+// changed setting included) and status 0; any other key goes back.
+TEST_F(RegisterFile, QuitWithoutSavingWritesNothing) {
+  struct Case {
+    const char* what;
+    uint16_t answer;
+    bool quits;
+  };
+  const Case cases[] = {{"y", pc::key_value_for('y'), true},
+                        {"Y", pc::key_value_for('Y'), true},
+                        {"n", pc::key_value_for('n'), false},
+                        {"ENTER", pc::kKeyEnter, false},
+                        {"ESCAPE", pc::kKeyEscape, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& n : names()) remove(n);
+    remove("TAL.PAR");
+    write("CHECKS.26", r1 + r2);
+    write("CHECKS.26B", r1);
+    Rig rig{disk_};
+    rig.m.key(pc::kKeyDelete);  // a change
+    rig.m.type("y");
+    std::string prompt;
+    rig.m.key(pc::kKeyF10);
+    rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+      if (m.keys.size() == 1 + (c.quits ? 0u : 1u)) prompt = m.row_text(kStatusRow, 11, 58);
+    };
+    rig.m.key(c.answer);
+    if (!c.quits) rig.m.type("Q");
+    EXPECT_EQ(program_entry(*rig.t, {"CHECKS.26", "/VN:5"}), 0);
+    EXPECT_EQ(prompt.find("QUIT WITHOUT SAVING (Y/N)?") != std::string::npos, true) << prompt;
+    EXPECT_EQ(rig.m.stderr_text, "");
+    EXPECT_FALSE(rig.m.full_screen);
+    if (c.quits) {
+      EXPECT_EQ(read("CHECKS.26"), r1 + r2);
+      EXPECT_EQ(read("CHECKS.26B"), r1);
+      EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26", "CHECKS.26B"}));
+      EXPECT_FALSE(read("TAL.PAR"));
+    } else {
+      EXPECT_EQ(read("CHECKS.26"), r2);
+      EXPECT_EQ(read("CHECKS.26B"), r1 + r2);
+      EXPECT_TRUE(read("TAL.PAR"));
+    }
+  }
+  // A register created in the run is not left behind.
+  for (const auto& n : names()) remove(n);
+  Rig created{disk_};
+  created.m.console_input = "y";
+  created.m.key(pc::kKeyInsert);
+  created.m.key(pc::kKeyEscape);
+  created.m.key(pc::kKeyF10);
+  created.m.type("y");
+  EXPECT_EQ(program_entry(*created.t, {"NEW.26"}), 0);
+  EXPECT_TRUE(names().empty());
 }
 
 // Opening a register to look at it, twice, leaves the register, its

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/tal.h"
@@ -800,6 +801,106 @@ TEST_F(Views, RowTwentyThreeNamesTheKeysOfTheMode) {
             row23("ENTER next field  ESCAPE searches  PAGE UP and PAGE DOWN show help"));
   EXPECT_EQ(rows[4], rows[0]);
   for (const auto& r : rows) EXPECT_EQ(r.second, startup24);
+}
+
+// Row 24 of the screen is never drawn on, by any screen in any mode, so
+// that an 80 x 24 terminal shows every screen whole: the whole program is
+// walked through each screen and mode, in colour, in monochrome and with
+// the large print driver, and at every key wait row 24 is as the start-up
+// screen's clearing left it.
+struct RowTwentyFour : test::MemoryDiskTest {};
+
+TEST_F(RowTwentyFour, NoScreenDrawsOnIt) {
+  using pc::key_value_for;
+  const std::vector<pc::ScriptedKey> walk = [] {
+    std::vector<pc::ScriptedKey> k;
+    auto add = [&k](uint16_t v, int times = 1, uint8_t shift = 0) {
+      for (int i = 0; i < times; ++i) k.push_back({v, shift});
+    };
+    add(pc::kKeyPageDown, 21);  // the main menu's help
+    add(pc::kKeyPageUp, 2);
+    add(key_value_for('e'));  // the editor, its help in each field
+    for (int field = 0; field < 8; ++field) {
+      add(pc::kKeyPageDown, 6);
+      add(pc::kKeyEnter);
+    }
+    add(pc::kKeyEscape);
+    add(key_value_for('s'));  // the search template
+    add(pc::kKeyPageDown, 4);
+    add(pc::kKeyEscape);
+    add(0x1F53, 1, S);                                               // continued
+    for (char c : std::string("dcbftttttl")) add(key_value_for(c));  // displays, listing
+    add(pc::kKeyEnd);
+    add(kShiftP, 1, S);  // a check printed, one written by hand, a batch
+    add(kShiftW, 1, S);
+    add(kShiftH, 1, S);
+    add(pc::kKeyF1);  // the key list, both pages
+    add(pc::kKeyPageDown);
+    add(pc::kKeyPageUp);
+    add(pc::kKeyEscape);
+    add(pc::kKeyF2);  // the register list
+    add(pc::kKeyDown);
+    add(pc::kKeyEnd);
+    add(pc::kKeyEscape);
+    add(pc::kKeyF3);  // reconcile: the closing balance, the list
+    add(key_value_for('5'));
+    add(pc::kKeyEnter);
+    add(pc::kKeySpace);
+    add(pc::kKeyPageDown);
+    add(pc::kKeyEnter);
+    add(pc::kKeyF4);  // undo, redo
+    add(pc::kKeyF5);
+    add(pc::kKeyDelete);  // the deletion question, declined
+    add(key_value_for('n'));
+    add(pc::kKeyF10);  // the quit question, declined
+    add(key_value_for('n'));
+    add(pc::kKeyInsert);  // a new record
+    add(pc::kKeyEscape);
+    return k;
+  }();
+  struct Mode {
+    const char* what;
+    std::vector<std::string> args;
+    bool monochrome;
+  };
+  const Mode modes[] = {{"colour", {"CHECKS.26"}, false},
+                        {"monochrome", {"CHECKS.26"}, true},
+                        {"large print", {"CHECKS.26", "/LP:1"}, false}};
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.what);
+    write("CHECKS.26", kStatement[0] + kStatement[1] + kStatement[2] + kStatement[3]);
+    Rig rig{disk_};
+    if (mode.monochrome) rig.m.equipment = pc::kEquipmentMonochrome;
+    for (const auto& k : walk) rig.m.key(k.value, k.shift);
+    std::optional<std::string> cleared;
+    int waits = 0;
+    bool quit = false;
+    rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+      std::string row;
+      for (int col = 0; col < pc::kCols; ++col) {
+        const pc::Cell c = m.shown()[24 * pc::kCols + col];
+        row.push_back(static_cast<char>(c.ch));
+        row.push_back(static_cast<char>(c.attr));
+      }
+      if (!cleared) cleared = row;
+      ++waits;
+      if (row != *cleared) {
+        std::string chars;
+        for (size_t i = 0; i < row.size(); i += 2) chars += row[i] ? row[i] : '.';
+        ADD_FAILURE() << "row 24 drawn on at key wait " << waits << ": \"" << chars
+                      << "\" in attribute " << int(uint8_t(row[1]));
+      }
+      if (m.keys.empty() && !quit) {
+        m.key(pc::kKeyEscape);
+        m.type("Q");
+        quit = true;
+      }
+    };
+    EXPECT_EQ(program_entry(*rig.t, mode.args), 0);
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->substr(0, 1), std::string(1, '\0'));
+    EXPECT_GT(waits, static_cast<int>(walk.size()) / 2);
+  }
 }
 
 // --- Marks and file bytes through the whole program --------------------------

@@ -430,6 +430,7 @@ void delete_record(Tal& t) {
 void main_menu(Tal& t) {
   Next next = Next::title;
   show_notice(t, Notice::main_menu);
+  show_interrupted_save(t);
   // Without large print the capacity status greets the user, as if F had
   // been pressed.
   if (param(t, kParamLargePrint) == 0) next = carry_out(t, Command::capacity);

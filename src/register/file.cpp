@@ -254,8 +254,8 @@ std::string backup_temp_name(const std::string& backup, const std::string& uniqu
       "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   std::string tail = unique.size() >= 6 ? unique.substr(unique.size() - 6) : "000000";
   for (size_t i = 0; i < tail.size() && attempt > 0; ++i) {
-    tail[i] =
-        kChars[(kChars.find(tail[i]) + static_cast<size_t>(attempt) * (i + 7)) % kChars.size()];
+    const size_t at = std::min(kChars.find(tail[i]), kChars.size() - 1);
+    tail[i] = kChars[(at + static_cast<size_t>(attempt) * (i + 7)) % kChars.size()];
   }
   return folder_of(backup) + "/" + name_with(last_component(backup), ".", "." + tail);
 }

@@ -338,6 +338,16 @@ TEST_F(StartUp, ASignalSavesAsQuitDoes) {
   EXPECT_EQ(read("CHECKS.26B"), r1 + r2);
   EXPECT_EQ(rig.m.full_screen_ends, 1);
   EXPECT_FALSE(rig.m.full_screen);
+
+  // A signal in a run that changed nothing writes nothing, as Q does.
+  write("CHECKS.26", r1 + r2);
+  write("CHECKS.26B", r1);
+  Rig quiet{disk_};
+  quiet.m.on_key_wait = [](pc::HeadlessMachine&) { throw pc::Terminated{}; };
+  EXPECT_EQ(run(quiet, {"CHECKS.26"}), 0);
+  EXPECT_EQ(read("CHECKS.26"), r1 + r2);
+  EXPECT_EQ(read("CHECKS.26B"), r1);
+  EXPECT_FALSE(quiet.m.full_screen);
 }
 
 TEST_F(StartUp, AnyOtherFailureEndsTheFullScreenAndWritesNothing) {

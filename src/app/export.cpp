@@ -249,6 +249,30 @@ std::string journal(Tal& t, const CategoryNames& names) {
   return out;
 }
 
+// The records whose Month and Day make no day of the register's year (an
+// impossible date that an older register holds; a record without a date
+// is not one): each named, with where the export puts it.
+std::vector<std::string> impossible_dates(Tal& t, ExportFormat format) {
+  std::vector<std::string> told;
+  const std::string& year = t.file.year_text;
+  int number = 0;
+  for_each_record(t, [&](const uint8_t* r) {
+    ++number;
+    if (date_empty(r) || !iso_date(r, year).empty()) return;
+    std::string what = "tal: record " + std::to_string(number);
+    std::string name = one_line(text_of(r, kNumber));
+    std::string payee = one_line(text_of(r, kPayee));
+    if (!name.empty() || !payee.empty())
+      what += " (" + name + (name.empty() || payee.empty() ? "" : " ") + payee + ")";
+    what += " has no date of " + year + ": month \"" + one_line(text_of(r, kMonth)) + "\" day \"" +
+            one_line(text_of(r, kDay)) + "\"; ";
+    what += format == ExportFormat::csv ? "its date is left empty"
+                                        : "it stands under the date of the record before it";
+    told.push_back(what);
+  });
+  return told;
+}
+
 }  // namespace
 
 std::optional<ExportFormat> export_format(std::string_view name) {
@@ -280,6 +304,7 @@ int run_export(Tal& t, const std::vector<std::string>& words) {
       *format == ExportFormat::journal ? read_category_names(t, problems) : CategoryNames{};
   for (const std::string& p : problems) show_startup_message(t, p);
   std::string text = export_register(t, *format, names);
+  for (const std::string& told : impossible_dates(t, *format)) show_startup_message(t, told);
   release_register_file(t.m.files(), t.file);
   if (int err = t.m.console_export(text); err != 0) {
     // A reader that has stopped reading (`| head`) needs no message.

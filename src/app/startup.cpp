@@ -79,7 +79,9 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
 }
 
 int shut_down(Tal& t) {
-  bool saved = save_register_file(t);
+  // Quit without saving leaves the register, the backup and the settings
+  // file as they were.
+  bool saved = t.app.discard || save_register_file(t);
   clear_screen(t, 0x00, 0x07);
   set_cursor(t, {23, 0});
   if (t.app.driver_function != 0) {
@@ -90,11 +92,28 @@ int shut_down(Tal& t) {
   t.m.end_full_screen();
   auto& errors = t.app.deferred_errors;
   size_t told = errors.size();
-  if (!write_parameter_block(t) && errors.size() == told)
+  if (!t.app.discard && !write_parameter_block(t) && errors.size() == told)
     errors.push_back("tal: settings not saved to " + t.params.settings_path);
   for (const std::string& e : errors) show_startup_message(t, e);
   for (const std::string& e : t.m.printer_failures()) show_startup_message(t, e);
   return saved ? kExitOk : kExitStopped;
+}
+
+std::string base_name(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The full story of a temporary file an interrupted save left, for
+// standard error.
+std::string interrupted_save_text(const std::string& path, const std::string& temp) {
+  if (base_name(temp).starts_with("." + backup_name(base_name(path)) + "."))
+    return "tal: an interrupted save of " + path + " left the file " + temp +
+           ", a copy of the register it made for the backup; it may be removed";
+  return "tal: an interrupted save of " + path + " left the file " + temp +
+         "; it may hold the edits of that run: to recover them, end tal with F10 and rename it "
+         "to " +
+         path;
 }
 
 // Closes the register file on every way out of a run.
@@ -147,10 +166,36 @@ bool load_register_file(Tal& t) {
     show_startup_message(t, message);
     return false;
   }
-  for (const std::string& temp : interrupted_save_files(files, t.file.path))
-    show_startup_message(t,
-                         "tal: an interrupted save of " + t.file.path + " left the file " + temp);
+  // Told inside the full screen, where it is seen, and again after it ends.
+  t.app.interrupted_saves = interrupted_save_files(files, t.file.path);
+  for (const std::string& temp : t.app.interrupted_saves)
+    t.app.deferred_errors.push_back(interrupted_save_text(t.file.path, temp));
   return true;
+}
+
+void show_interrupted_save(Tal& t) {
+  if (t.app.interrupted_saves.empty()) return;
+  const std::string& temp = t.app.interrupted_saves.front();
+  const std::string name = base_name(t.file.path);
+  const bool backup = base_name(temp).starts_with("." + backup_name(name) + ".");
+  // The longest form that fits the row.
+  const std::string forms[] = {
+      backup
+          ? base_name(temp) + " is an interrupted save's copy of " + name + "; it may go"
+          : base_name(temp) + " may hold the edits of an interrupted run: F10, rename it " + name,
+      backup ? base_name(temp) + ": an interrupted save's copy; it may go"
+             : base_name(temp) + " may hold an interrupted run's edits: F10, rename it " + name,
+      backup ? base_name(temp) + ": an interrupted save's copy"
+             : base_name(temp) + " may hold an interrupted run's edits",
+  };
+  std::string text = forms[std::size(forms) - 1];
+  for (const std::string& form : forms) {
+    if (form.size() > static_cast<size_t>(pc::kCols)) continue;
+    text = form;
+    break;
+  }
+  // The row-23 line that stands until the next key, as a printer's failure does.
+  show_print_failure(t, text);
 }
 
 bool read_register_file(Tal& t) {

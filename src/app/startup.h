@@ -15,8 +15,12 @@ struct AppState {
   bool parameter_display = false;
   uint8_t driver_function = 0;  // D1h while the large print driver is used
   bool quit = false;            // the main menu ended by Q
+  bool discard = false;         // ended by F10 and Y: nothing is written
   int exit_status = 0;
   std::vector<std::string> deferred_errors;  // told on stderr after the full screen
+  // The temporary files interrupted saves left beside the register: the
+  // first is told on row 23 as the main menu begins.
+  std::vector<std::string> interrupted_saves;
 };
 
 inline constexpr uint8_t kDriverFunction = 0xD1;
@@ -40,6 +44,9 @@ CommandLine split_command_line(const std::vector<std::string>& args);
 
 // Draws the start-up screen that stays as the frame of the main screen.
 void draw_startup_screen(Tal& t);
+// Tells on row 23, until the next key, of a temporary file an interrupted
+// save left: what it may hold and how to recover it. Nothing when none.
+void show_interrupted_save(Tal& t);
 
 inline constexpr std::string_view kNoMemory = "INSUFFICIENT MEMORY (RAM)";
 

@@ -51,6 +51,8 @@ enum class Command {
   undo,
   year_report,
   repeat,
+  redo,
+  quit_unsaved,
   unknown,
 };
 
@@ -88,6 +90,8 @@ constexpr CommandRule kRules[] = {
     {Command::undo, kNever},  // refused when nothing is left to take back
     {Command::year_report, kNever},
     {Command::repeat, STATUS_EMPTY | STATUS_FULL},
+    {Command::redo, kNever},  // refused when nothing waits to be taken forward
+    {Command::quit_unsaved, kNever},
 };
 static_assert(std::size(kRules) == static_cast<size_t>(Command::unknown));
 
@@ -156,6 +160,10 @@ Command command_of(uint8_t scan, bool shift) {
       return Command::year_report;
     case kScanF7:
       return Command::repeat;
+    case scan_of(pc::kKeyF5):
+      return Command::redo;
+    case scan_of(pc::kKeyF10):
+      return Command::quit_unsaved;
     default:
       return Command::unknown;
   }
@@ -164,6 +172,7 @@ Command command_of(uint8_t scan, bool shift) {
 bool refused(Tal& t, Command c) {
   if (c == Command::unknown) return true;
   if (c == Command::undo && !can_undo(t.undo)) return true;
+  if (c == Command::redo && !can_redo(t.undo)) return true;
   const uint16_t status = status_word(t.store, t.browser.search_flag, t.categories);
   return (status & kRules[static_cast<size_t>(c)].refused_when) != 0;
 }
@@ -213,6 +222,26 @@ void confirm_deletion(Tal& t) {
     }
     error_tone(t);
   }
+}
+
+// F10: the question on the status row; Y ends the run without writing
+// anything, any other key goes back to the menu.
+constexpr std::string_view kQuitUnsavedPrompt = " QUIT WITHOUT SAVING (Y/N)? $";
+constexpr Pos kQuitUnsavedCursor{kStatusRow, 40};  // the question is centred
+
+bool confirm_quit_unsaved(Tal& t) {
+  draw_form_box(t);
+  click(t);
+  set_cursor(t, kQuitUnsavedCursor);
+  show_message(t, kQuitUnsavedPrompt, true, 2, true);
+  t.form.redraw_flag = true;
+  uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
+  if (answer != 'y') {
+    acknowledge_tone(t);
+    return false;
+  }
+  t.app.discard = true;
+  return true;
 }
 
 void new_search(Tal& t) {
@@ -385,6 +414,11 @@ Next carry_out(Tal& t, Command c) {
     case Command::repeat:
       repeat_record(t);
       return Next::redisplay;
+    case Command::redo:
+      redo_change(t);
+      return Next::redisplay;
+    case Command::quit_unsaved:
+      return confirm_quit_unsaved(t) ? Next::quit : Next::redisplay;
     case Command::unknown:
       break;
   }
@@ -441,6 +475,7 @@ void delete_record(Tal& t) {
 void main_menu(Tal& t) {
   Next next = Next::title;
   show_notice(t, Notice::main_menu);
+  show_interrupted_save(t);
   // Without large print the capacity status greets the user, as if F had
   // been pressed.
   if (param(t, kParamLargePrint) == 0) next = carry_out(t, Command::capacity);

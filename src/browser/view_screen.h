@@ -34,9 +34,15 @@ inline std::string name_within(std::string_view name, size_t width) {
   return "..." + std::string(name.substr(name.size() - (width - 3)));
 }
 
+// The rows a view draws on: row 24 is left as the start-up screen left
+// it, so that an 80 x 24 terminal shows every view whole.
+inline constexpr int kViewRows = pc::kRows - 1;
+
 // A blank screen in the normal attribute, the cursor hidden.
 inline void clear_view(Tal& t) {
-  clear_screen(t, ' ', t.screen.normal);
+  display_off(t);
+  for (int row = 0; row < kViewRows; ++row) fill_row(t, row, t.screen.normal);
+  display_on(t);
   cursor_menu(t);
 }
 

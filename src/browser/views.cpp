@@ -205,4 +205,10 @@ bool undo_change(Tal& t) {
   return true;
 }
 
+bool redo_change(Tal& t) {
+  if (!redo_last(t.undo, t.store)) return false;
+  acknowledge_tone(t);
+  return true;
+}
+
 }  // namespace tal

@@ -1,8 +1,9 @@
 // The screens behind the main menu's function keys: F1 the key list, F2 the
-// register list, F3 reconcile, F4 undo; and the notice on row 23 that
+// register list, F3 reconcile, F4 undo, F5 redo; and the notice on row 23 that
 // names the keys of the mode the user is in. The list, reconcile and
-// key screens use the whole 80 x 25 screen and put back the main screen as
-// they found it when they end. Program tier: they take the program object.
+// key screens use rows 0 to 23 of the screen (row 24 is left, so that an
+// 80 x 24 terminal shows them whole) and put back the main screen as they
+// found it when they end. Program tier: they take the program object.
 #pragma once
 
 #include <array>
@@ -88,6 +89,9 @@ ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening = {});
 
 // F4: takes back the newest change of this run; false when there is none.
 bool undo_change(Tal& t);
+// F5: takes forward again the newest change F4 took back; false when there
+// is none.
+bool redo_change(Tal& t);
 
 // The notice on row 23 for the main menu and the editor, from column 11;
 // the rest of the row is left empty.

@@ -1,6 +1,7 @@
 #include "editor/editor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <span>
 #include <string_view>
 
@@ -8,6 +9,7 @@
 #include "payees/payees.h"
 #include "pc/cp437.h"
 #include "statement/match.h"
+#include "register/dates.h"
 
 namespace tal {
 
@@ -513,6 +515,26 @@ void enter_field(Tal& t, EditField f) {
   if (f == kAmountField) t.editor.amount_state = decimals;
 }
 
+// The current record with the field being typed as its cells hold it.
+std::array<uint8_t, kRecordSize> record_as_typed(Tal& t) {
+  std::array<uint8_t, kRecordSize> r{};
+  std::copy_n(current_record(t.store), kRecordSize, r.begin());
+  const FieldEditState& f = t.form.field;
+  for (int i = 0; f.start.col + i < f.end.col; ++i)
+    r[static_cast<size_t>(f.field_offset + i)] = cell_at(t, {f.start.row, f.start.col + i}).ch;
+  return r;
+}
+
+// An impossible date is refused where it is typed: Month is left only
+// empty or with a month, Day only empty or with a day that month has in
+// the register's year. The search template takes any Month and Day.
+bool may_leave(Tal& t, EditField f) {
+  if (searching(t.store) || (f != kMonthField && f != kDayField)) return true;
+  const std::array<uint8_t, kRecordSize> r = record_as_typed(t);
+  if (f == kMonthField) return month_allowed(r.data());
+  return day_allowed(r.data(), std::atoi(t.file.year_text.c_str()));
+}
+
 EditField field_after(const StoreState& s, EditField f) {
   switch (f) {
     case kMemoField:
@@ -539,8 +561,10 @@ void edit_record(Tal& t) {
     enter_field(t, f);
     Outcome outcome;
     try {
-      do outcome = field_key(t, f, read_key(t));
-      while (outcome == Outcome::stay);
+      do {
+        outcome = field_key(t, f, read_key(t));
+        if (outcome != Outcome::stay && !may_leave(t, f)) outcome = refuse(t);
+      } while (outcome == Outcome::stay);
     } catch (const pc::Terminated&) {
       // SIGHUP or SIGTERM: the field being typed is kept as ESCAPE keeps
       // it, and the register is saved with it.

@@ -23,7 +23,34 @@ int small_number(const uint8_t* record, Field f) {
   return digits == 0 ? -1 : v;
 }
 
+// A field of empty positions and blanks only.
+bool field_empty(const uint8_t* record, Field f) {
+  for (int i = 0; i < f.width; ++i) {
+    const uint8_t c = record[f.offset + i];
+    if (c != kEmpty && c != ' ') return false;
+  }
+  return true;
+}
+
 }  // namespace
+
+bool month_allowed(const uint8_t* record) {
+  if (field_empty(record, kMonth)) return true;
+  const int month = small_number(record, kMonth);
+  return month >= 1 && month <= 12;
+}
+
+bool day_allowed(const uint8_t* record, int year) {
+  if (field_empty(record, kDay)) return true;
+  const int day = small_number(record, kDay);
+  const int month = small_number(record, kMonth);
+  if (month < 1 || month > 12) return day >= 1 && day <= 31;
+  return is_calendar_date(year, month, day);
+}
+
+bool date_empty(const uint8_t* record) {
+  return field_empty(record, kMonth) && field_empty(record, kDay);
+}
 
 bool is_calendar_date(int year, int month, int day) {
   constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};

@@ -21,4 +21,14 @@ bool is_calendar_date(int year, int month, int day);
 // nothing otherwise (month "13", an empty day, 30 February).
 std::optional<RecordDate> record_date(const uint8_t* record, int year);
 
+// Whether the Month a record holds may stand as typed: empty, or a month,
+// 1 to 12.
+bool month_allowed(const uint8_t* record);
+// Whether the Day may: empty, or a day that the record's month has in
+// `year` (29 February only in a leap year); 1 to 31 while the Month holds
+// no month.
+bool day_allowed(const uint8_t* record, int year);
+// Whether Month and Day are both empty (a record without a date).
+bool date_empty(const uint8_t* record);
+
 }  // namespace tal

@@ -27,6 +27,9 @@ constexpr std::string_view kNotSpecified = "CHECK REGISTER FILE NOT SPECIFIED";
 constexpr std::string_view kNoYear = "CHECK REGISTER FILE MUST HAVE A TWO DIGIT (YEAR) EXTENSION";
 constexpr std::string_view kDiskError = "DISK I/O ERROR";
 
+// The permissions of a register that tal creates.
+constexpr uint32_t kNewRegisterMode = 0600;
+
 // How often opening is tried again when another program's save replaced the
 // file between the open and the lock.
 constexpr int kOpenAttempts = 5;
@@ -106,19 +109,24 @@ size_t first_record_at_fault(std::string_view data) {
 }
 
 // A file whose every line is 67 characters ending in LF alone, as a text
-// editor may leave a register, turned into records ending in CR LF; 0, or
-// the first line (from 1) that is not such a line.
+// editor may leave a register, turned into records ending in CR LF; the
+// last line may lack its LF and be shorter, a short last record that
+// loading completes as it completes one of CR LF records. 0, or the first
+// line (from 1) that is not such a line.
 size_t lf_records(std::string_view data, std::string& records) {
   constexpr size_t kLine = kLineEnd + 1;
   records.clear();
   if (data.empty()) return 1;
   for (size_t at = 0; at < data.size(); at += kLine) {
     std::string_view line = data.substr(at, kLine);
-    if (line.size() < kLine || line.back() != '\n' ||
-        std::any_of(line.begin(), line.end() - 1, is_line_end))
+    const bool last = at + line.size() == data.size();
+    const bool ended = line.size() == kLine && line.back() == '\n';
+    const bool unended = last && !ended && line.size() <= static_cast<size_t>(kLineEnd);
+    std::string_view text = ended ? line.substr(0, kLineEnd) : line;
+    if ((!ended && !unended) || std::any_of(text.begin(), text.end(), is_line_end))
       return at / kLine + 1;
-    records.append(line.substr(0, kLineEnd));
-    records.append("\r\n");
+    records.append(text);
+    if (!unended) records.append("\r\n");
   }
   return 0;
 }
@@ -235,6 +243,61 @@ int keep_other_version(Files& files, const std::string& path, const FileInfo& no
   return err;
 }
 
+// How many names the backup's temporary link tries before it gives up.
+constexpr int kBackupLinkNames = 20;
+
+// A name beside `backup` in the form of the save's temporary files, its
+// last six characters those of `unique` (the register's temporary file) at
+// the first try, others after.
+std::string backup_temp_name(const std::string& backup, const std::string& unique, int attempt) {
+  constexpr std::string_view kChars =
+      "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+  std::string tail = unique.size() >= 6 ? unique.substr(unique.size() - 6) : "000000";
+  for (size_t i = 0; i < tail.size() && attempt > 0; ++i) {
+    const size_t at = std::min(kChars.find(tail[i]), kChars.size() - 1);
+    tail[i] = kChars[(at + static_cast<size_t>(attempt) * (i + 7)) % kChars.size()];
+  }
+  return folder_of(backup) + "/" + name_with(last_component(backup), ".", "." + tail);
+}
+
+// The register becomes the backup: linked (or copied, where no hard links
+// can be made) under a temporary name and renamed over the old backup, so
+// that the old backup goes only when the new one is complete. 0 or the
+// error number, with `step` saying what failed.
+int renew_backup(Files& files, const std::string& path, const std::string& backup,
+                 const std::string& unique, std::string& step) {
+  std::string temp;
+  int err = EEXIST;
+  for (int attempt = 0; attempt < kBackupLinkNames && err == EEXIST; ++attempt) {
+    temp = backup_temp_name(backup, unique, attempt);
+    err = files.link(path, temp);
+  }
+  if (no_hard_links(err)) {
+    err = copy_over(files, path, backup);
+    if (err != 0) step = "cannot copy " + path + " to the backup " + backup;
+    return err;
+  }
+  if (err == ENOENT) return 0;  // the register has gone: nothing to keep
+  if (err != 0) {
+    step = "cannot link " + path + " to the backup's temporary name " + temp;
+    return err;
+  }
+  err = files.rename(temp, backup);
+  if (err != 0) {
+    step = "cannot rename " + temp + " to the backup " + backup;
+    files.remove(temp);
+  }
+  return err;
+}
+
+// A save that would change nothing: the bytes are the file's as read and
+// the file on disk is the one read, unchanged.
+bool nothing_to_save(Files& files, const RegisterFileState& f, const StoreState& s) {
+  if (f.created || !f.as_read || !f.loaded || *f.as_read != register_bytes(s)) return false;
+  FileInfo now;
+  return files.info(f.path, now) == 0 && !changed_since(now, *f.loaded);
+}
+
 // The save proper; on failure `what` says which step failed and why, and
 // the register file and backup are as they were as far as possible. A
 // complete register stays under the name throughout: the backup is made by
@@ -279,21 +342,7 @@ bool replace_register_file(Files& files, RegisterFileState& f, const StoreState&
     // A file created empty at start-up has nothing worth a backup; the
     // older backup, if any, is then left alone.
     if (f.created) return 0;
-    int err = files.remove(backup);
-    if (err != 0 && err != ENOENT) {
-      backup_step = "cannot remove the old backup " + backup;
-      return err;
-    }
-    err = files.link(path, backup);
-    if (no_hard_links(err)) {
-      err = copy_over(files, path, backup);
-      if (err != 0) backup_step = "cannot copy " + path + " to the backup " + backup;
-    } else if (err == ENOENT) {
-      err = 0;
-    } else if (err != 0) {
-      backup_step = "cannot link " + path + " to the backup " + backup;
-    }
-    return err;
+    return renew_backup(files, path, backup, r.temp, backup_step);
   };
   int err = pc::replace_file(files, r, register_bytes(s));
   auto failed = [&](const std::string& step) {
@@ -322,6 +371,7 @@ bool replace_register_file(Files& files, RegisterFileState& f, const StoreState&
   f.saved = true;
   FileInfo saved;
   if (files.info(f.fd, saved) == 0) f.loaded = saved;
+  f.as_read = std::string(register_bytes(s));
   if (r.failed == pc::ReplaceStep::sync_folder)
     return failed("cannot flush the directory " + dir + " to disk");
   return true;
@@ -367,6 +417,8 @@ RegisterProbe open_locked(Files& files, RegisterFileState& f, bool create, std::
       // Created now, empty, so that it can be locked like any other.
       err = files.open(name, FileAccess::create_new, fd);
       if (err == 0) {
+        // The user's finances: the owner's only, as a mail folder is.
+        files.set_mode(fd, kNewRegisterMode);
         f.created = true;
       } else if (err == EEXIST) {
         continue;  // another program created it meanwhile
@@ -476,6 +528,8 @@ std::string read_register_records(Files& files, RegisterFileState& f, StoreState
     release_register_file(files, f);
     return std::string(kDiskError);
   }
+  bytes.resize(got);
+  f.as_read = bytes;
   bytes.resize(std::min(got, bytes.find(static_cast<char>(kCtrlZ))));
   auto refuse = [&](const std::string& message) {
     release_register_file(files, f);
@@ -532,6 +586,7 @@ bool save_register_file(Files& files, RegisterFileState& f, StoreState& s,
   // The quit command has done this already; a save never writes FFh.
   encode_empty_positions(s);
   if (f.path.empty()) f.path = resolved_path(files, f.file_name);
+  if (nothing_to_save(files, f, s)) return true;
   std::string what;
   bool ok = replace_register_file(files, f, s, what, errors);
   if (!ok) {
@@ -554,6 +609,7 @@ void release_register_file(Files& files, RegisterFileState& f) {
   close_fd(files, f.fd);
   f.created = false;
   f.loaded.reset();
+  f.as_read.reset();
 }
 
 }  // namespace tal

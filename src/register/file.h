@@ -31,6 +31,9 @@ struct RegisterFileState {
   // The file as loaded (or as last saved): a save finds a change by another
   // program against it.
   std::optional<pc::FileInfo> loaded;
+  // The file's bytes as read at start-up (or as last saved): a save of the
+  // same bytes to an unchanged file writes nothing.
+  std::optional<std::string> as_read;
 };
 
 // Sets the file name as typed without its blanks, and its upper-case form.
@@ -50,8 +53,9 @@ enum class RegisterProbe {
 // or when a backup or an interrupted save's temporary file shows that the
 // register went missing: the message names the file to recover from.
 RegisterProbe probe_register_file(pc::Files& files, RegisterFileState& f, std::string& message);
-// Creates the register file empty (or opens the one another program made
-// meanwhile) and locks it; the message when that fails.
+// Creates the register file empty, the owner's only (mode 600), or opens
+// the one another program made meanwhile, and locks it; the message when
+// that fails.
 std::string create_register_file(pc::Files& files, RegisterFileState& f);
 // Reads the open register file into the record area; the message when it
 // cannot (the file is then released).
@@ -61,7 +65,9 @@ std::string read_register_records(pc::Files& files, RegisterFileState& f, StoreS
 std::string read_register_file(pc::Files& files, RegisterFileState& f, StoreState& s);
 // Turns every empty position of the register records into "~".
 void encode_empty_positions(StoreState& s);
-// Writes the register back; false when it could not be put in place, after
+// Writes the register back, unless the bytes to save are the file's bytes as
+// read and the file is unchanged on disk: then nothing is written, the
+// backup and the folder included. False when it could not be put in place, after
 // writing it to a rescue file: in the register's folder, else in the first
 // of `rescue_folders` that takes it. The lines to tell after the full
 // screen are added to `errors`; among them, when another program changed

@@ -51,8 +51,10 @@ bool undo_commit(UndoState& u, const StoreState& s) {
   e.before.assign(old_records + prefix * kRecordSize,
                   old_records + (old_count - suffix) * kRecordSize);
   e.current = u.snapshot_current;
+  e.current_after = s.current;
   u.entries.push_back(std::move(e));
   u.snapshot.clear();
+  u.redo_entries.clear();
   return true;
 }
 
@@ -65,9 +67,12 @@ void undo_cancel(UndoState& u, StoreState& s) {
   u.snapshot.clear();
 }
 
-std::optional<uint16_t> undo_last(UndoState& u, StoreState& s) {
-  if (!can_undo(u)) return std::nullopt;
-  const UndoEntry& e = u.entries.back();
+namespace {
+
+// Puts the entry's `before` run in place of the run it describes and sets
+// the current position to `current`; the entry that puts it back again,
+// or nothing when the register does not match the entry.
+std::optional<UndoEntry> apply(const UndoEntry& e, StoreState& s, uint16_t current) {
   if (record_count(s) != e.records_after) return std::nullopt;
   const int before_count = static_cast<int>(e.before.size()) / kRecordSize;
   const int grows = before_count - e.after_count;
@@ -75,18 +80,47 @@ std::optional<uint16_t> undo_last(UndoState& u, StoreState& s) {
   uint8_t* run = s.area.data() + s.first + e.prefix * kRecordSize;
   const uint8_t* tail = run + e.after_count * kRecordSize;
   const size_t tail_bytes = static_cast<size_t>(s.area.data() + s.end - tail);
-  // The records behind the run move to where the old run ends.
+  UndoEntry back;
+  back.prefix = e.prefix;
+  back.after_count = before_count;
+  back.records_after = record_count(s) + grows;
+  back.before.assign(run, run + e.after_count * kRecordSize);
+  back.current = e.current_after;
+  back.current_after = e.current;
+  // The records behind the run move to where the new run ends.
   std::memmove(run + e.before.size(), tail, tail_bytes);
   std::copy(e.before.begin(), e.before.end(), run);
   s.end = static_cast<uint16_t>(s.end + grows * kRecordSize);
-  s.current = e.current;
+  s.current = current;
   if (record_count(s) == 0 || s.current < s.first) {
     s.current = s.first;
   } else if (s.current >= s.end) {
     s.current = static_cast<uint16_t>(s.end - kRecordSize);
   }
-  u.entries.pop_back();
+  return back;
+}
+
+// Moves the newest entry of `from` over to `to`, applied.
+std::optional<uint16_t> step(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to,
+                             StoreState& s) {
+  const UndoEntry& e = from.back();
+  std::optional<UndoEntry> back = apply(e, s, e.current);
+  if (!back) return std::nullopt;
+  from.pop_back();
+  to.push_back(std::move(*back));
   return s.current;
+}
+
+}  // namespace
+
+std::optional<uint16_t> undo_last(UndoState& u, StoreState& s) {
+  if (!can_undo(u)) return std::nullopt;
+  return step(u.entries, u.redo_entries, s);
+}
+
+std::optional<uint16_t> redo_last(UndoState& u, StoreState& s) {
+  if (!can_redo(u)) return std::nullopt;
+  return step(u.redo_entries, u.entries, s);
 }
 
 }  // namespace tal

@@ -1,9 +1,9 @@
 // The undo journal: the changes of this run to the register, newest last,
-// each taken back as one step. A change is bracketed by undo_begin and
-// undo_commit; whatever happened to the register records in between (one
-// record edited, a record inserted or deleted, a mark set, the marks of a
-// reconcile, the records an import added and marked) becomes one entry.
-// Brackets nest: only the outermost one makes the entry, so a caller can
+// each taken back as one step; the steps taken back wait, newest last, to
+// be taken forward again (redo) until a new change ends them. A change is bracketed by undo_begin
+// and undo_commit; whatever happened to the register records in between (one record edited, a
+// record inserted or deleted, a mark set, the marks of a reconcile, the records an import added and
+// marked) becomes one entry. Brackets nest: only the outermost one makes the entry, so a caller can
 // gather several steps, each bracketed by itself, into one.
 // A model room: it works on the record store alone.
 #pragma once
@@ -25,11 +25,14 @@ struct UndoEntry {
   int after_count = 0;
   int records_after = 0;  // records of the whole register after the step
   std::vector<uint8_t> before;
-  uint16_t current = 0;  // the current position before the step
+  uint16_t current = 0;        // the current position before the step
+  uint16_t current_after = 0;  // the current position once the step was made
 };
 
 struct UndoState {
   std::vector<UndoEntry> entries;
+  // The steps taken back, each as the entry that takes the undo back again.
+  std::vector<UndoEntry> redo_entries;
   int depth = 0;                  // open brackets
   std::vector<uint8_t> snapshot;  // the register records at the outermost begin
   uint16_t snapshot_current = 0;
@@ -38,7 +41,8 @@ struct UndoState {
 // Opens a bracket; the outermost one remembers the register as it is.
 void undo_begin(UndoState& u, const StoreState& s);
 // Closes a bracket; the outermost one records what changed since its
-// begin, if anything did. Returns whether an entry was made.
+// begin, if anything did, and then ends the steps waiting for redo.
+// Returns whether an entry was made.
 bool undo_commit(UndoState& u, const StoreState& s);
 // Closes the outermost bracket by putting the register back as it was at
 // its begin (an import left with ESCAPE); no entry is made.
@@ -52,5 +56,14 @@ inline bool can_undo(const UndoState& u) {
 // when there is nothing to take back (or the register no longer matches
 // the entry, which a change outside the journal would cause).
 std::optional<uint16_t> undo_last(UndoState& u, StoreState& s);
+
+inline bool can_redo(const UndoState& u) {
+  return !u.redo_entries.empty() && u.depth == 0;
+}
+// Takes forward again the step the newest undo took back: the register and
+// the current position are as they were after that step. Returns the
+// current position, or nothing when there is nothing to redo (or the
+// register no longer matches).
+std::optional<uint16_t> redo_last(UndoState& u, StoreState& s);
 
 }  // namespace tal

@@ -225,6 +225,28 @@ class ExportRun : public test::MemoryDiskTest {
   std::unique_ptr<Rig> rig;
 };
 
+// A register that holds impossible dates exports as before, and each such
+// record is named on standard error with where it went; a record without
+// a date is none.
+TEST_F(ExportRun, EachRecordWithAnImpossibleDateIsNamed) {
+  write("CHECKS.26", rec("101", "1", "5", "Water") + rec("DEP", "", "", "Cash") +
+                         rec("102", "2", "30", "Rent") + rec("DM", "13", "1") +
+                         rec("", "4", "", "Fee") + rec("103", "12", "31", "Gas"));
+  const std::string named[] = {"record 3 (102 Rent) has no date of 2026: month \"2\" day \"30\"",
+                               "record 4 (DM) has no date of 2026: month \"13\" day \"1\"",
+                               "record 5 (Fee) has no date of 2026: month \"4\" day \"\""};
+  for (const char* format : {"csv", "journal"}) {
+    SCOPED_TRACE(format);
+    EXPECT_EQ(run({format, "CHECKS.26"}), 0);
+    const std::string where = std::string(format) == "csv"
+                                  ? "; its date is left empty\n"
+                                  : "; it stands under the date of the record before it\n";
+    EXPECT_EQ(rig->m.stderr_text,
+              "tal: " + named[0] + where + "tal: " + named[1] + where + "tal: " + named[2] + where);
+    EXPECT_NE(rig->m.stdout_text.find("Rent"), std::string::npos);
+  }
+}
+
 TEST_F(ExportRun, WritesTheFileAndChangesNothing) {
   const std::string bytes = kRegister[0] + kRegister[1];
   write("CHECKS.26", bytes);

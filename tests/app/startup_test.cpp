@@ -174,7 +174,8 @@ TEST_F(StartUp, AnAbsolutePathIsAFileNameNotAParameter) {
   Rig rig{disk_};
   EXPECT_EQ(run(rig, {path("CHECKS.26")}), 0);
   EXPECT_EQ(rig.m.stderr_text, "");
-  EXPECT_EQ(read("CHECKS.26B"), r1);
+  EXPECT_EQ(read("CHECKS.26"), r1);
+  EXPECT_FALSE(read("CHECKS.26B"));  // nothing changed, nothing written
 }
 
 TEST_F(StartUp, ARunEndsTheFullScreenAndRestoresTheCursorShape) {
@@ -196,7 +197,7 @@ TEST_F(StartUp, ARunEndsTheFullScreenAndRestoresTheCursorShape) {
   EXPECT_EQ(rig.m.stderr_text, "");
   EXPECT_TRUE(rig.t->app.quit);
   EXPECT_EQ(read("CHECKS.26"), r1 + r2);
-  EXPECT_EQ(read("CHECKS.26B"), r1 + r2);
+  EXPECT_FALSE(read("CHECKS.26B"));  // nothing changed, nothing written
 }
 
 TEST_F(StartUp, LargePrintDriverCalls) {
@@ -339,6 +340,16 @@ TEST_F(StartUp, ASignalSavesAsQuitDoes) {
   EXPECT_EQ(read("CHECKS.26B"), r1 + r2);
   EXPECT_EQ(rig.m.full_screen_ends, 1);
   EXPECT_FALSE(rig.m.full_screen);
+
+  // A signal in a run that changed nothing writes nothing, as Q does.
+  write("CHECKS.26", r1 + r2);
+  write("CHECKS.26B", r1);
+  Rig quiet{disk_};
+  quiet.m.on_key_wait = [](pc::HeadlessMachine&) { throw pc::Terminated{}; };
+  EXPECT_EQ(run(quiet, {"CHECKS.26"}), 0);
+  EXPECT_EQ(read("CHECKS.26"), r1 + r2);
+  EXPECT_EQ(read("CHECKS.26B"), r1);
+  EXPECT_FALSE(quiet.m.full_screen);
 }
 
 TEST_F(StartUp, AnyOtherFailureEndsTheFullScreenAndWritesNothing) {
@@ -377,7 +388,8 @@ TEST_F(StartUp, ASecondProgramIsRefusedWhileTheFirstRuns) {
   if (!waited) GTEST_SKIP() << "the main menu reads no keys yet";
   EXPECT_EQ(second_status, 1);
   EXPECT_EQ(second_told, "CHECK REGISTER FILE IS IN USE BY ANOTHER TAL: CHECKS.26\n");
-  EXPECT_EQ(read("CHECKS.26B"), r1);
+  EXPECT_EQ(read("CHECKS.26"), r1);
+  EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
 }
 
 TEST_F(StartUp, ParametersOnTheCommandLine) {
@@ -423,7 +435,7 @@ TEST_F(StartUp, AFailedSettingsWriteIsToldAfterTheRunWithStatusZero) {
       << rig.m.stderr_text;
   EXPECT_TRUE(rig.m.stderr_text.ends_with("\n"));
   EXPECT_EQ(read("TAL.PAR"), "not a settings file");
-  EXPECT_EQ(read("CHECKS.26B"), r1);
+  EXPECT_EQ(read("CHECKS.26"), r1);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "app/tal.h"
@@ -512,8 +513,15 @@ TEST_F(Views, UndoTakesBackEachKindOfChange) {
       rec("102", "1", "4", "Rent", "", "50.00"),
       rec("103", "1", "5", "Gas", "", "9.75"),
   };
+  // Each change alone, then taken back with F4, then taken back and
+  // forward again with F5: the register and the current record as after
+  // the change.
+  const std::vector<std::vector<uint16_t>> afterwards = {
+      {}, {pc::kKeyF4}, {pc::kKeyF4, pc::kKeyF5}};
   for (const Case& c : cases) {
-    for (bool undo : {false, true}) {
+    std::string changed;
+    uint16_t changed_current = 0;
+    for (size_t mode = 0; mode < afterwards.size(); ++mode) {
       Rig r;
       select_screen(*r.t);
       draw_form_box(*r.t);
@@ -521,18 +529,76 @@ TEST_F(Views, UndoTakesBackEachKindOfChange) {
       r.go_to(c.current);
       const std::string before = register_bytes(r);
       for (auto k : c.keys) r.m.key(k.value, k.shift);
-      run_menu_then(r, undo ? std::vector<uint16_t>{pc::kKeyF4} : std::vector<uint16_t>{});
-      if (!undo) {
+      run_menu_then(r, afterwards[mode]);
+      EXPECT_EQ(error_tones(r), 0) << c.what << ", mode " << mode;
+      if (mode == 0) {
         EXPECT_NE(register_bytes(r), before) << c.what << ": nothing changed";
         EXPECT_TRUE(can_undo(r.t->undo)) << c.what;
-        continue;
+        EXPECT_FALSE(can_redo(r.t->undo)) << c.what;
+        changed = register_bytes(r);
+        changed_current = r.t->store.current;
+      } else if (mode == 1) {
+        EXPECT_EQ(register_bytes(r), before) << c.what;
+        EXPECT_EQ(r.t->store.current, c.current * kRecordSize) << c.what;
+        EXPECT_FALSE(can_undo(r.t->undo)) << c.what;
+        EXPECT_TRUE(can_redo(r.t->undo)) << c.what;
+      } else {
+        EXPECT_EQ(register_bytes(r), changed) << c.what;
+        EXPECT_EQ(r.t->store.current, changed_current) << c.what;
+        EXPECT_TRUE(can_undo(r.t->undo)) << c.what;
+        EXPECT_FALSE(can_redo(r.t->undo)) << c.what;
       }
-      EXPECT_EQ(register_bytes(r), before) << c.what;
-      EXPECT_EQ(r.t->store.current, c.current * kRecordSize) << c.what;
-      EXPECT_FALSE(can_undo(r.t->undo)) << c.what;
-      EXPECT_EQ(error_tones(r), 0) << c.what;
     }
   }
+}
+
+// --- F5, redo ------------------------------------------------------------
+
+// F5 takes forward one step at a time what F4 took back, showing the record
+// concerned; with nothing to take forward, and after a new change, it is
+// refused with the error tone.
+TEST_F(Views, RedoStepsForwardOneChangeAtATimeAndShowsTheRecord) {
+  rig.load(kStatement);
+  rig.go_to(2);
+  rig.m.key(pc::kKeyF5);  // nothing taken back yet: refused
+  rig.m.key(pc::kKeyDelete);
+  rig.m.type("y");        // 101 deleted, 102 is current now
+  rig.m.key(kShiftM, S);  // 102 cleared
+  rig.m.key(pc::kKeyF4);
+  rig.m.key(pc::kKeyF4);  // both taken back: 101 current
+  rig.m.key(pc::kKeyHome);
+  std::vector<pc::ScreenBuffer> seen;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) { seen.push_back(m.shown()); };
+  rig.m.key(pc::kKeyF5);  // 101 deleted again: 102 shown
+  rig.m.key(pc::kKeyF5);  // 102 cleared again
+  rig.m.key(pc::kKeyF5);  // nothing left: refused
+  run_menu(rig);
+  // A wait before each key and before the Q: the screens after the F5s.
+  ASSERT_EQ(seen.size(), 11u);
+  EXPECT_EQ(text(seen[8], 14, 21, 3), "102");
+  EXPECT_EQ(text(seen[8], 18, 64, 1), "W");
+  EXPECT_EQ(text(seen[9], 14, 21, 3), "102");
+  EXPECT_EQ(text(seen[9], 18, 64, 1), "X");
+  EXPECT_EQ(t.store.current, 2 * kRecordSize);
+  EXPECT_EQ(record_count(t.store), static_cast<int>(kStatement.size()) - 1);
+  EXPECT_EQ(error_tones(rig), 2);
+
+  // A new change ends the steps waiting for redo.
+  Rig again;
+  select_screen(*again.t);
+  draw_form_box(*again.t);
+  again.load(kStatement);
+  again.go_to(2);
+  again.m.key(kShiftM, S);
+  again.m.key(pc::kKeyF4);
+  again.m.key(pc::kKeyDown);
+  again.m.key(kShiftM, S);
+  again.m.key(pc::kKeyF5);  // refused
+  run_menu(again);
+  EXPECT_EQ(again.record(2).substr(kMark.offset, 1), "P");
+  EXPECT_EQ(again.record(3).substr(kMark.offset, 1), "X");
+  EXPECT_EQ(error_tones(again), 1);
+  EXPECT_FALSE(can_redo(again.t->undo));
 }
 
 TEST_F(Views, UndoStepsBackOneChangeAtATimeAndShowsTheRecord) {
@@ -680,9 +746,10 @@ TEST_F(Views, HelpPagingAndRefusalsAreUnchangedButTheFunctionKeys) {
   EXPECT_EQ(lines[21], std::string(kMainMenuHelp[1].text));
   EXPECT_EQ(lines[1], "               UP─ARROW to previous record              "_cp);
 
-  // The other function keys, and F1 to F4 with Shift, Ctrl or Alt, stay refused.
+  // The other function keys, F5 with nothing to redo, and F1 to F4 with
+  // Shift, Ctrl or Alt, stay refused (F10 asks its question).
   for (uint16_t k :
-       {0x3F00, 0x4300, 0x4400, 0x8500, 0x8600, 0x5400, 0x5500, 0x5E00, 0x6800, 0x6B00}) {
+       {0x3F00, 0x4300, 0x8500, 0x8600, 0x5400, 0x5500, 0x5E00, 0x6800, 0x6B00}) {
     Rig r;
     select_screen(*r.t);
     r.load({rec("101")});
@@ -692,8 +759,8 @@ TEST_F(Views, HelpPagingAndRefusalsAreUnchangedButTheFunctionKeys) {
     EXPECT_EQ(error_tones(r), 1) << std::hex << k;
     EXPECT_EQ(register_bytes(r), before);
   }
-  // On an empty register F2, F3 and F4 are refused, F1 is not.
-  for (uint16_t k : {pc::kKeyF1, pc::kKeyF2, pc::kKeyF3, pc::kKeyF4}) {
+  // On an empty register F2, F3, F4 and F5 are refused, F1 is not.
+  for (uint16_t k : {pc::kKeyF1, pc::kKeyF2, pc::kKeyF3, pc::kKeyF4, pc::kKeyF5}) {
     Rig r;
     select_screen(*r.t);
     r.m.key(k);
@@ -737,6 +804,106 @@ TEST_F(Views, RowTwentyThreeNamesTheKeysOfTheMode) {
             row23("ENTER next field  ESCAPE searches  PAGE UP and PAGE DOWN show help"));
   EXPECT_EQ(rows[4], rows[0]);
   for (const auto& r : rows) EXPECT_EQ(r.second, startup24);
+}
+
+// Row 24 of the screen is never drawn on, by any screen in any mode, so
+// that an 80 x 24 terminal shows every screen whole: the whole program is
+// walked through each screen and mode, in colour, in monochrome and with
+// the large print driver, and at every key wait row 24 is as the start-up
+// screen's clearing left it.
+struct RowTwentyFour : test::MemoryDiskTest {};
+
+TEST_F(RowTwentyFour, NoScreenDrawsOnIt) {
+  using pc::key_value_for;
+  const std::vector<pc::ScriptedKey> walk = [] {
+    std::vector<pc::ScriptedKey> k;
+    auto add = [&k](uint16_t v, int times = 1, uint8_t shift = 0) {
+      for (int i = 0; i < times; ++i) k.push_back({v, shift});
+    };
+    add(pc::kKeyPageDown, 21);  // the main menu's help
+    add(pc::kKeyPageUp, 2);
+    add(key_value_for('e'));  // the editor, its help in each field
+    for (int field = 0; field < 8; ++field) {
+      add(pc::kKeyPageDown, 6);
+      add(pc::kKeyEnter);
+    }
+    add(pc::kKeyEscape);
+    add(key_value_for('s'));  // the search template
+    add(pc::kKeyPageDown, 4);
+    add(pc::kKeyEscape);
+    add(0x1F53, 1, S);                                               // continued
+    for (char c : std::string("dcbftttttl")) add(key_value_for(c));  // displays, listing
+    add(pc::kKeyEnd);
+    add(kShiftP, 1, S);  // a check printed, one written by hand, a batch
+    add(kShiftW, 1, S);
+    add(kShiftH, 1, S);
+    add(pc::kKeyF1);  // the key list, both pages
+    add(pc::kKeyPageDown);
+    add(pc::kKeyPageUp);
+    add(pc::kKeyEscape);
+    add(pc::kKeyF2);  // the register list
+    add(pc::kKeyDown);
+    add(pc::kKeyEnd);
+    add(pc::kKeyEscape);
+    add(pc::kKeyF3);  // reconcile: the closing balance, the list
+    add(key_value_for('5'));
+    add(pc::kKeyEnter);
+    add(pc::kKeySpace);
+    add(pc::kKeyPageDown);
+    add(pc::kKeyEnter);
+    add(pc::kKeyF4);  // undo, redo
+    add(pc::kKeyF5);
+    add(pc::kKeyDelete);  // the deletion question, declined
+    add(key_value_for('n'));
+    add(pc::kKeyF10);  // the quit question, declined
+    add(key_value_for('n'));
+    add(pc::kKeyInsert);  // a new record
+    add(pc::kKeyEscape);
+    return k;
+  }();
+  struct Mode {
+    const char* what;
+    std::vector<std::string> args;
+    bool monochrome;
+  };
+  const Mode modes[] = {{"colour", {"CHECKS.26"}, false},
+                        {"monochrome", {"CHECKS.26"}, true},
+                        {"large print", {"CHECKS.26", "/LP:1"}, false}};
+  for (const Mode& mode : modes) {
+    SCOPED_TRACE(mode.what);
+    write("CHECKS.26", kStatement[0] + kStatement[1] + kStatement[2] + kStatement[3]);
+    Rig rig{disk_};
+    if (mode.monochrome) rig.m.equipment = pc::kEquipmentMonochrome;
+    for (const auto& k : walk) rig.m.key(k.value, k.shift);
+    std::optional<std::string> cleared;
+    int waits = 0;
+    bool quit = false;
+    rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+      std::string row;
+      for (int col = 0; col < pc::kCols; ++col) {
+        const pc::Cell c = m.shown()[24 * pc::kCols + col];
+        row.push_back(static_cast<char>(c.ch));
+        row.push_back(static_cast<char>(c.attr));
+      }
+      if (!cleared) cleared = row;
+      ++waits;
+      if (row != *cleared) {
+        std::string chars;
+        for (size_t i = 0; i < row.size(); i += 2) chars += row[i] ? row[i] : '.';
+        ADD_FAILURE() << "row 24 drawn on at key wait " << waits << ": \"" << chars
+                      << "\" in attribute " << int(uint8_t(row[1]));
+      }
+      if (m.keys.empty() && !quit) {
+        m.key(pc::kKeyEscape);
+        m.type("Q");
+        quit = true;
+      }
+    };
+    EXPECT_EQ(program_entry(*rig.t, mode.args), 0);
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->substr(0, 1), std::string(1, '\0'));
+    EXPECT_GT(waits, static_cast<int>(walk.size()) / 2);
+  }
 }
 
 // --- Marks and file bytes through the whole program --------------------------

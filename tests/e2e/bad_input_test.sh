@@ -111,6 +111,17 @@ frame_intact() {
 # Loads the file, goes through the commands that read every record, and
 # quits: the frame stays whole and the file comes back as a save writes it
 # (with "lf": lines ending in LF alone come back ending in CR LF).
+# A run that changed nothing writes no backup; one that saved the file in
+# another form keeps the file as it was as the backup.
+backup_as_it_was() {
+  local file=$1
+  if cmp -s "$C/$file" "$C/original"; then
+    if [ -e "$C/${file}B" ]; then case_fail "$CASE: a run that changed nothing made a backup"; fi
+  else
+    same_file "$C/${file}B" "$C/original" "$CASE: the backup is not the file as it was"
+  fi
+}
+
 expect_loads() {
   local file=$1
   cp "$C/$file" "$C/original"
@@ -136,7 +147,7 @@ expect_loads() {
   keys q
   wait_exit 0
   same_file "$C/$file" "$C/expected" "$CASE: the saved file is not the file as loaded"
-  same_file "$C/${file}B" "$C/original" "$CASE: the backup is not the file as it was"
+  backup_as_it_was "$file"
 }
 
 # A full register: INSERT is refused, and the file comes back unchanged.
@@ -155,7 +166,7 @@ expect_full() {
   keys q
   wait_exit 0
   same_file "$C/$file" "$C/expected" "$CASE: the saved register is not the one loaded"
-  same_file "$C/${file}B" "$C/original" "$CASE: the backup is not the file as it was"
+  backup_as_it_was "$file"
 }
 
 # Refused at start-up, at once, with the message; nothing written.

@@ -54,7 +54,13 @@ export_and_check() {
   "$TAL" --export journal "$name" >"$DIR/$name.journal" 2>"$DIR/journal.err" ||
     fail "$name: --export journal exited $?"
   "$TAL" --export csv "$name" >"$DIR/$name.csv" 2>"$DIR/csv.err" || fail "$name: --export csv exited $?"
-  [ -s "$DIR/journal.err" ] || [ -s "$DIR/csv.err" ] && fail "$name: messages on standard error"
+  # Only the records whose date is impossible are named, the same by both.
+  grep -Evq "^tal: record [0-9]+ .*has no date of $year: month \".*\" day \".*\"; it stands under the date of the record before it$" "$DIR/journal.err" &&
+    fail "$name: journal messages on standard error: $(cat "$DIR/journal.err")"
+  grep -Evq "^tal: record [0-9]+ .*has no date of $year: month \".*\" day \".*\"; its date is left empty$" "$DIR/csv.err" &&
+    fail "$name: CSV messages on standard error: $(cat "$DIR/csv.err")"
+  [ "$(sed 's/; .*//' "$DIR/journal.err")" = "$(sed 's/; .*//' "$DIR/csv.err")" ] ||
+    fail "$name: the journal and the CSV name other records"
   same_file "$DIR/$name" "$DIR/$name.original" "$name: the export changed the register file"
   [ -e "$DIR/${name}B" ] && fail "$name: the export made a backup"
   [ -e "$DIR/TAL.PAR" ] && fail "$name: the export wrote the settings"
@@ -105,8 +111,11 @@ export_and_check WILD0.26 2026
 wild_check() {
   local seed=$1 name=WILD$1.26 expected h hc l lc
   $check wild 300 "$seed" >"$DIR/$name"
-  "$TAL" --export journal "$name" >"$DIR/$name.journal" || echo "$name: --export journal exited $?"
-  "$TAL" --export csv "$name" >"$DIR/$name.csv" || echo "$name: --export csv exited $?"
+  # (Standard error names the records whose date is impossible.)
+  "$TAL" --export journal "$name" >"$DIR/$name.journal" 2>"$DIR/$name.journal.err" ||
+    echo "$name: --export journal exited $?"
+  "$TAL" --export csv "$name" >"$DIR/$name.csv" 2>"$DIR/$name.csv.err" ||
+    echo "$name: --export csv exited $?"
   $check csv "$name" 2026 <"$DIR/$name.csv" 2>&1 | sed "s/^/$name: /"
   hledger -f "$DIR/$name.journal" check 2>&1 | head -5 | sed "s/^/$name: hledger: /"
   ledger -f "$DIR/$name.journal" bal 2>&1 >/dev/null | head -5 | sed "s/^/$name: ledger: /"

@@ -16,10 +16,11 @@
 #     row 23 until the next key and on standard error after the run, and
 #     tal goes on;
 #   - a second tal on the same register is refused and writes nothing;
-#   - tal killed in the save at the link of the backup or at the rename of
-#     the new file (strace's fault injection): the register is still there,
-#     the next start names the temporary file left, and with the register
-#     gone the start names the file to recover it from.
+#   - tal killed in the save at the link of the backup, at its rename over
+#     the old backup or at the rename of the new file (strace's fault
+#     injection): the register and a backup are still there, the next start
+#     names the temporary file left on row 23 and after the run, and with
+#     the register gone the start names the file to recover it from.
 # Usage: faults_test.sh <path-to-tal> <source-dir>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -205,7 +206,7 @@ wait_exit 1
 terminal_restored
 same_file "$C/CHECKS.26" "$C/original" "$CASE: the register file changed"
 [ -d "$C/CHECKS.26B" ] || case_fail "the directory in the backup's place is gone"
-[ "$(err_line 1)" = "tal: check register file not saved: cannot remove the old backup CHECKS.26B: Is a directory" ] ||
+[[ "$(err_line 1)" =~ ^"tal: check register file not saved: cannot rename ./.CHECKS.26B."[A-Za-z0-9]{6}" to the backup CHECKS.26B: Is a directory"$ ]] ||
   case_fail "message: $(err_line 1)"
 two_records_marked >"$DIR/expected"
 rescued_in "$C" "$DIR/expected"
@@ -446,28 +447,45 @@ else
     temp=$(cd "$C" && find . -maxdepth 1 -name '.CHECKS.26.*' -printf '%f\n')
     [[ $temp =~ ^\.CHECKS\.26\.[A-Za-z0-9]{6}$ ]] || case_fail "no one temporary file left: $temp"
     same_file "$C/$temp" <(two_records_marked) "$CASE: the temporary file does not hold the new register"
-    if [ "$at" = rename ]; then
+    # The new backup is made under a temporary name and renamed over the
+    # old one: only a kill at the register's rename (the second) finds it
+    # renewed; before, the older backup is still there.
+    backup_temp=$(cd "$C" && find . -maxdepth 1 -name '.CHECKS.26B.*' -printf '%f\n')
+    if [ "$kill" = rename:2 ]; then
       same_file "$C/CHECKS.26B" <(two_records) "$CASE: the backup is not the register"
     else
-      [ -e "$C/CHECKS.26B" ] && case_fail "the older backup was not removed before the link"
+      same_file "$C/CHECKS.26B" <(echo "the backup of an earlier run") \
+        "$CASE: the older backup is gone"
     fi
-    # The next start loads the register and names the temporary file.
+    if [ "$kill" = rename:1 ]; then
+      same_file "$C/$backup_temp" <(two_records) "$CASE: the backup's temporary name is not the register"
+    else
+      [ -z "$backup_temp" ] || case_fail "a backup's temporary file is left: $backup_temp"
+    fi
+    # The next start loads the register, tells the temporary file on row 23
+    # until the next key and after the run; nothing changed, nothing written.
     start_in_case -- CHECKS.26
+    wait_for "$temp may hold an interrupted run's edits: F10, rename it CHECKS.26"
+    keys F
+    wait_for "F1 keys  F2 list  F3 reconcile"
     wait_for "2 of 900 records have been used"
     keys q
     wait_exit 0
-    [ "$(cat "$DIR/stderr")" = "tal: an interrupted save of CHECKS.26 left the file $temp" ] ||
+    grep -qxF "tal: an interrupted save of CHECKS.26 left the file $temp; it may hold the edits of that run: to recover them, end tal with F10 and rename it to CHECKS.26" "$DIR/stderr" ||
       case_fail "standard error: $(cat "$DIR/stderr")"
-    same_file "$C/CHECKS.26B" <(two_records) "$CASE: the next save made no backup"
+    same_file "$C/CHECKS.26" <(two_records) "$CASE: a run that changed nothing wrote the register"
     # With the register gone: the files to recover from, no create question.
     rm "$C/CHECKS.26"
     (cd "$C" && find . | sort >"$DIR/before")
     (cd "$C" && TAL_SETTINGS="$C/TAL.PAR" TAL_SOUND=off "$TAL" CHECKS.26 <<<y >"$DIR/out" 2>"$DIR/err")
     rc=$?
     [ "$rc" -eq 1 ] || case_fail "with the register gone: exit status $rc"
-    [ "$(cat "$DIR/err")" = "CHECK REGISTER FILE IS MISSING: CHECKS.26
+    expected="CHECK REGISTER FILE IS MISSING: CHECKS.26
 RECOVER IT FROM ITS BACKUP CHECKS.26B
-OR FROM THE FILE OF AN INTERRUPTED SAVE $temp" ] || case_fail "with the register gone: $(cat "$DIR/err")"
+OR FROM THE FILE OF AN INTERRUPTED SAVE $temp"
+    [ -n "$backup_temp" ] && expected+="
+OR FROM THE FILE OF AN INTERRUPTED SAVE $backup_temp"
+    [ "$(cat "$DIR/err")" = "$expected" ] || case_fail "with the register gone: $(cat "$DIR/err")"
     [ -s "$DIR/out" ] && case_fail "with the register gone: standard output: $(cat "$DIR/out")"
     (cd "$C" && find . | sort) | diff "$DIR/before" - >&2 || case_fail "files were written"
   done

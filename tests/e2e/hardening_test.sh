@@ -165,12 +165,13 @@ while read -r size line; do
   keys q
   wait_exit 0
 done <<'EOF'
-79x25 tal needs a terminal of at least 80 x 25; this one is 79 x 25
-62x20 tal needs a terminal of at least 80 x 25; this one is 62 x 20
-60x20 tal needs at least 80 x 25; this is 60 x 20
-40x24 tal needs 80 x 25, not 40 x 24
-27x24 needs 80x25, not 27x24
-12x5 12x5 < 80x25
+80x23 tal needs a terminal of at least 80 x 24; this one is 80 x 23
+79x25 tal needs a terminal of at least 80 x 24; this one is 79 x 25
+62x20 tal needs a terminal of at least 80 x 24; this one is 62 x 20
+60x20 tal needs at least 80 x 24; this is 60 x 20
+40x24 tal needs 80 x 24, not 40 x 24
+27x24 needs 80x24, not 27x24
+12x5 12x5 < 80x24
 8x5 8x5
 EOF
 }

@@ -44,7 +44,7 @@ pane_text >"$DIR/before-resize"
 
 # Too small: one line says so; keys typed meanwhile are not carried out.
 tm resize-window -t tal -x 70 -y 20
-wait_row 0 "tal needs a terminal of at least 80 x 25; this one is 70 x 20"
+wait_row 0 "tal needs a terminal of at least 80 x 24; this one is 70 x 20"
 [ "$(pane_text | grep -c .)" -eq 1 ] || fail "more than the notice on the small screen"
 keys d
 sleep 0.3

@@ -79,7 +79,7 @@ done
 
 # --- Resizing -------------------------------------------------------------------
 e2e_resize s 70 20
-e2e_wait s "tal needs a terminal of at least 80 x 25; this one is 70 x 20" ||
+e2e_wait s "tal needs a terminal of at least 80 x 24; this one is 70 x 20" ||
   e2e_fail "small terminal message" s
 e2e_resize s 80 25
 e2e_wait_gone s "this one is" || e2e_fail "message after resize" s

@@ -63,7 +63,7 @@ wait_centred "$DIR/after.80x25" 20 7
 tm resize-window -t tal -x 101 -y 30
 wait_centred "$DIR/after.80x25" 10 2
 tm resize-window -t tal -x 79 -y 40
-wait_row 0 "tal needs a terminal of at least 80 x 25; this one is 79 x 40"
+wait_row 0 "tal needs a terminal of at least 80 x 24; this one is 79 x 40"
 tm resize-window -t tal -x 120 -y 40
 wait_centred "$DIR/after.80x25" 20 7
 keys q

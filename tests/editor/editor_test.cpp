@@ -193,6 +193,70 @@ TEST_F(Editor, NextSequentialNumber) {
   }
 }
 
+// An impossible date is refused where it is typed: Month and Day are left
+// (ENTER, ESCAPE, TAB) only empty or with a date of the register's year;
+// the error tone sounds and the field stays for the date to be put right.
+// The search template takes any Month and Day.
+TEST_F(Editor, ImpossibleDatesAreRefusedAsTheFieldIsLeft) {
+  struct Case {
+    const char* year;
+    const char* before_month;  // the record's Month and Day before
+    const char* before_day;
+    const char* keys;  // from the Month on; "\b" is BACKSPACE
+    const char* month;
+    const char* day;
+    int refused;
+  };
+  const Case cases[] = {
+      {"2026", "", "", "1\r31\x1b", "1~", "31", 0},
+      {"2026", "", "", "\r\x1b", "~~", "~~", 0},    // empty stays allowed
+      {"2026", "", "", "\r31\x1b", "~~", "31", 0},  // no month: any of 1 to 31
+      {"2026", "", "", "\r32\x1b\b\x1b", "~~", "3~", 1},
+      {"2026", "", "", "13\r\b\r5\x1b", "1~", "5~", 1},  // month 13
+      {"2026", "", "", "13\x1b\b\x1b", "1~", "~~", 1},   // ESCAPE in Month too
+      {"2026", "", "", "0\r\b12\r\x1b", "12", "~~", 1},  // month 0
+      {"2026", "", "", "00\r\b\b7\r\x1b", "7~", "~~", 1},
+      {"2026", "", "", "2\r29\r\b8\x1b", "2~", "28", 1},  // 29 February, not a leap year
+      {"2028", "", "", "2\r29\x1b", "2~", "29", 0},       // a leap year
+      {"2000", "", "", "2\r29\x1b", "2~", "29", 0},
+      {"2100", "", "", "2\r29\x1b\b\b1\x1b", "2~", "1~", 1},
+      {"2026", "", "", "4\r31\x1b\b0\x1b", "4~", "30", 1},
+      {"2026", "", "", "4\r0\r\b\x1b", "4~", "~~", 1},  // day 0
+      {"2026", "12", "31", "\r\x1b", "12", "31", 0},    // passed through unchanged
+      // A date the register held already is refused once its field is left.
+      {"2026", "13", "5", "\r\b\b1\r\x1b", "1~", "5~", 1},
+      // TAB takes the previous record's date, refused when it is impossible.
+      {"2026", "", "", "\t\t\b\b6\x1b", "2~", "6~", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.year) + " " + c.keys);
+    rig.m.tones.clear();
+    // The record before it holds 2/31 for TAB to take.
+    rig.load({rec("100", "2", "31"), rec("101", c.before_month, c.before_day)});
+    t.file.year_text = c.year;
+    rig.go_to(2);
+    rig.m.key(pc::kKeyEnter);  // Number to Month
+    for (const char* k = c.keys; *k != 0; ++k) {
+      if (*k == '\b') {
+        rig.m.key(0x0E08);
+      } else {
+        rig.m.type(std::string(1, *k));
+      }
+    }
+    run();
+    EXPECT_EQ(field(rig, 2, kMonth), c.month);
+    EXPECT_EQ(field(rig, 2, kDay), c.day);
+    EXPECT_EQ(error_tones(), c.refused);
+  }
+  // The search template: month 13 and day 40 are searched for as typed.
+  rig.m.tones.clear();
+  rig.load({rec("101")});
+  edit(0, "\r13\r40\x1b");
+  EXPECT_EQ(field(rig, 0, kMonth), "13");
+  EXPECT_EQ(field(rig, 0, kDay), "40");
+  EXPECT_EQ(error_tones(), 0);
+}
+
 TEST_F(Editor, MonthAndDayTab) {
   rig.load({rec("101", "1", "31"), rec("102", "12", "5"), rec("103")});
   t.store.area[kMonth.offset] = '7';  // a template left by a search is not a previous record

@@ -2,7 +2,7 @@
 // loading never fails unsafely, and what is saved is what was loaded (every
 // byte of the file up to a Ctrl-Z, empty positions as "~", a short last
 // record completed, lines of 67 characters and LF given CR LF), with the
-// file as it was kept as the backup. A file refused is longer than the
+// file as it was kept as the backup when the save changed it. A file refused is longer than the
 // area or has a line end out of its place. The files are the headless
 // machine's, in memory.
 #include <memory>
@@ -31,14 +31,17 @@ bool crlf_records(const std::string& d) {
   return last.size() < 68 || last[67] == '\r';
 }
 
-// Lines of 67 characters, each ending in LF alone.
+// Lines of 67 characters, each ending in LF alone; the last may lack its
+// LF and be shorter.
 bool lf_lines(const std::string& d) {
-  if (d.empty() || d.size() % 68 != 0) return false;
-  for (size_t at = 0; at < d.size(); at += 68)
-    for (size_t i = 0; i < 68; ++i) {
-      char c = d[at + i];
-      if ((i == 67) != (c == '\n') || c == '\r') return false;
-    }
+  if (d.empty()) return false;
+  for (size_t at = 0; at < d.size(); at += 68) {
+    const std::string line = d.substr(at, 68);
+    const bool ended = line.size() == 68 && line[67] == '\n';
+    if (!ended && (at + line.size() != d.size() || line.size() > 67)) return false;
+    for (size_t i = 0; i < (ended ? 67 : line.size()); ++i)
+      if (line[i] == '\r' || line[i] == '\n') return false;
+  }
   return true;
 }
 
@@ -83,6 +86,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(saved.size() % tal::kRecordSize == 0);
   check(saved.size() >= expected.size() && saved.size() < expected.size() + tal::kRecordSize);
   check(saved.compare(0, expected.size(), expected) == 0);
-  check(read_file(path + "B") == input);
+  // The file as it was is the backup, unless the save would have written
+  // it byte for byte: then nothing is written.
+  if (saved == input) {
+    check(!m.disk->exists(path + "B"));
+  } else {
+    check(read_file(path + "B") == input);
+  }
   return 0;
 }

@@ -55,5 +55,39 @@ TEST(RecordDate, MonthAndDayMakeADayOfTheYearOrNothing) {
   }
 }
 
+// What the editor lets a Month or a Day be left with: empty, or part of a
+// possible date of the year.
+TEST(RecordDate, MonthAndDayAllowedAsTyped) {
+  struct Case {
+    const char* month;
+    const char* day;
+    int year;
+    bool month_ok;
+    bool day_ok;
+  };
+  const Case cases[] = {
+      {"", "", 2026, true, true},    // both empty
+      {"1", "", 2026, true, true},   // a month, no day yet
+      {"", "31", 2026, true, true},  // no month: 1 to 31
+      {"", "32", 2026, true, false},  {"12", "31", 2026, true, true},
+      {"13", "1", 2026, false, true},  // no month 13: its day as without one
+      {"0", "", 2026, false, true},   {"00", "", 2026, false, true},
+      {"4", "31", 2026, true, false},                                  // 31 April
+      {"4", "0", 2026, true, false},  {"2", "29", 2026, true, false},  // not a leap year
+      {"2", "29", 2028, true, true},  {"2", "29", 2100, true, false},
+      {"2", "29", 2000, true, true},  {"07", "09", 2026, true, true},  // leading zeros
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.month) + "/" + c.day + " " + std::to_string(c.year));
+    std::string r = test::rec("101", c.month, c.day);
+    for (char& ch : r)
+      if (ch == '~') ch = static_cast<char>(kEmpty);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(r.data());
+    EXPECT_EQ(month_allowed(bytes), c.month_ok);
+    EXPECT_EQ(day_allowed(bytes, c.year), c.day_ok);
+    EXPECT_EQ(date_empty(bytes), std::string(c.month).empty() && std::string(c.day).empty());
+  }
+}
+
 }  // namespace
 }  // namespace tal

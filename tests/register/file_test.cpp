@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "pc/keymap.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
 
@@ -81,6 +82,14 @@ class RegisterFile : public test::MemoryDiskTest {
     rig.m.type("Q");
     return program_entry(*rig.t, {name});
   }
+  // The same with a change first, so that the save writes: a blank record
+  // added at the end.
+  int run_changed(Rig& rig, const std::string& name = "CHECKS.26") {
+    rig.m.key(pc::kKeyEnd);
+    rig.m.key(pc::kKeyInsert);
+    rig.m.key(pc::kKeyEscape);
+    return run(rig, name);
+  }
   // Loads the register into the rig, as start-up does.
   bool load(Rig& rig, const std::string& name = "CHECKS.26") {
     rig.t->file.file_name = name;
@@ -144,6 +153,12 @@ TEST_F(RegisterFile, RoundTripByteForByte) {
     EXPECT_EQ(run(rig), 0) << c.what;
     EXPECT_EQ(rig.m.stderr_text, "") << c.what;
     EXPECT_EQ(read("CHECKS.26"), c.after) << c.what;
+    // A register read byte for byte as it is saved is not written at all;
+    // one read in another form is, with the file as it was as the backup.
+    if (c.before == c.after) {
+      EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26"})) << c.what;
+      continue;
+    }
     EXPECT_EQ(read("CHECKS.26B"), c.before) << c.what;
     EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26", "CHECKS.26B"})) << c.what;
   }
@@ -153,12 +168,114 @@ TEST_F(RegisterFile, TheBackupHoldsThePreviousFileOnly) {
   write("CHECKS.26", r1);
   write("CHECKS.26B", "older backup");
   Rig rig{disk_};
+  rig.m.key(pc::kKeyInsert);  // a blank record added
+  rig.m.key(pc::kKeyEscape);
   ASSERT_EQ(run(rig), 0);
   EXPECT_EQ(read("CHECKS.26B"), r1);
-  write("CHECKS.26", r2);
+  const std::string saved = read("CHECKS.26").value_or("");
+  EXPECT_EQ(saved.size(), 2u * kRecordSize);
   Rig again{disk_};
+  again.m.key(pc::kKeyDelete);  // confirmed
+  again.m.type("y");
   ASSERT_EQ(run(again), 0);
-  EXPECT_EQ(read("CHECKS.26"), r2);
+  EXPECT_EQ(read("CHECKS.26B"), saved);
+}
+
+// F10 asks on the status row; Y ends the run with the register, the
+// backup and the settings file as they were (a changed register and a
+// changed setting included) and status 0; any other key goes back.
+TEST_F(RegisterFile, QuitWithoutSavingWritesNothing) {
+  struct Case {
+    const char* what;
+    uint16_t answer;
+    bool quits;
+  };
+  const Case cases[] = {{"y", pc::key_value_for('y'), true},
+                        {"Y", pc::key_value_for('Y'), true},
+                        {"n", pc::key_value_for('n'), false},
+                        {"ENTER", pc::kKeyEnter, false},
+                        {"ESCAPE", pc::kKeyEscape, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& n : names()) remove(n);
+    remove("TAL.PAR");
+    write("CHECKS.26", r1 + r2);
+    write("CHECKS.26B", r1);
+    Rig rig{disk_};
+    rig.m.key(pc::kKeyDelete);  // a change
+    rig.m.type("y");
+    std::string prompt;
+    rig.m.key(pc::kKeyF10);
+    rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+      if (m.keys.size() == 1 + (c.quits ? 0u : 1u)) prompt = m.row_text(kStatusRow, 11, 58);
+    };
+    rig.m.key(c.answer);
+    if (!c.quits) rig.m.type("Q");
+    EXPECT_EQ(program_entry(*rig.t, {"CHECKS.26", "/VN:5"}), 0);
+    EXPECT_EQ(prompt.find("QUIT WITHOUT SAVING (Y/N)?") != std::string::npos, true) << prompt;
+    EXPECT_EQ(rig.m.stderr_text, "");
+    EXPECT_FALSE(rig.m.full_screen);
+    if (c.quits) {
+      EXPECT_EQ(read("CHECKS.26"), r1 + r2);
+      EXPECT_EQ(read("CHECKS.26B"), r1);
+      EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26", "CHECKS.26B"}));
+      EXPECT_FALSE(read("TAL.PAR"));
+    } else {
+      EXPECT_EQ(read("CHECKS.26"), r2);
+      EXPECT_EQ(read("CHECKS.26B"), r1 + r2);
+      EXPECT_TRUE(read("TAL.PAR"));
+    }
+  }
+  // A register created in the run is not left behind.
+  for (const auto& n : names()) remove(n);
+  Rig created{disk_};
+  created.m.console_input = "y";
+  created.m.key(pc::kKeyInsert);
+  created.m.key(pc::kKeyEscape);
+  created.m.key(pc::kKeyF10);
+  created.m.type("y");
+  EXPECT_EQ(program_entry(*created.t, {"NEW.26"}), 0);
+  EXPECT_TRUE(names().empty());
+}
+
+// Opening a register to look at it, twice, leaves the register, its
+// backup and the folder as they were: the backup is still the version
+// before the last change.
+TEST_F(RegisterFile, AQuitWithNothingChangedWritesNothing) {
+  write("CHECKS.26", r1 + r2);
+  write("CHECKS.26B", r1);
+  const uint64_t inode = [&] {
+    pc::FileInfo i;
+    disk_->info(path("CHECKS.26"), i);
+    return i.inode;
+  }();
+  for (int run_number = 0; run_number < 2; ++run_number) {
+    Rig rig{disk_};
+    rig.m.key(pc::kKeyDown);  // a look, no change
+    ASSERT_EQ(run(rig), 0);
+    EXPECT_EQ(rig.m.stderr_text, "");
+    EXPECT_EQ(read("CHECKS.26"), r1 + r2);
+    EXPECT_EQ(read("CHECKS.26B"), r1);
+    EXPECT_EQ(names(), (std::set<std::string>{"CHECKS.26", "CHECKS.26B"}));
+    pc::FileInfo i;
+    ASSERT_EQ(disk_->info(path("CHECKS.26"), i), 0);
+    EXPECT_EQ(i.inode, inode);
+  }
+  // A change taken back with F4 leaves the same bytes: nothing written
+  // either.
+  Rig undone{disk_};
+  undone.m.key(pc::kKeyDelete);
+  undone.m.type("y");
+  undone.m.key(pc::kKeyF4);
+  ASSERT_EQ(run(undone), 0);
+  EXPECT_EQ(read("CHECKS.26B"), r1);
+  // A file another program changed meanwhile is saved as ever.
+  Rig changed{disk_};
+  changed.m.on_key_wait = [this](pc::HeadlessMachine& m) {
+    if (m.keys.size() == 1) disk_->put(path("CHECKS.26"), r2);
+  };
+  ASSERT_EQ(run(changed), 0);
+  EXPECT_EQ(read("CHECKS.26"), r1 + r2);
   EXPECT_EQ(read("CHECKS.26B"), r2);
 }
 
@@ -244,18 +361,30 @@ TEST_F(RegisterFile, AMissingRegisterBesideItsBackupIsToldNotCreated) {
 TEST_F(RegisterFile, ANameKeepsItsCaseOnDisk) {
   write("checks.26", r1);
   Rig rig{disk_};
-  ASSERT_EQ(run(rig, "check s.26"), 0);
+  ASSERT_EQ(run_changed(rig, "check s.26"), 0);
   EXPECT_EQ(rig.t->file.gathered_name, "CHECKS.26");
   EXPECT_EQ(read("checks.26B"), r1);
   EXPECT_EQ(names(), (std::set<std::string>{"checks.26", "checks.26B"}));
 }
 
+// An existing register keeps its mode through a save; one that tal
+// creates is the owner's only, as a mail folder is, whatever the umask.
 TEST_F(RegisterFile, PermissionsOfTheRegisterSurviveTheSave) {
-  write("CHECKS.26", r1);
-  disk_->change_mode(path("CHECKS.26"), 0640);
-  Rig rig{disk_};
-  ASSERT_EQ(run(rig), 0);
-  EXPECT_EQ(mode("CHECKS.26"), 0640u);
+  for (uint32_t before : {0640u, 0644u, 0600u}) {
+    write("CHECKS.26", r1);
+    disk_->change_mode(path("CHECKS.26"), before);
+    Rig rig{disk_};
+    ASSERT_EQ(run_changed(rig), 0);
+    EXPECT_EQ(mode("CHECKS.26"), before);
+  }
+  for (bool records : {false, true}) {
+    for (const auto& n : names()) remove(n);
+    Rig rig{disk_};
+    rig.m.console_input = "y";
+    ASSERT_EQ(records ? run_changed(rig, "NEW.26") : run(rig, "NEW.26"), 0);
+    EXPECT_EQ(read("NEW.26").value_or("(none)").size(), records ? 69u : 0u);
+    EXPECT_EQ(mode("NEW.26"), 0600u) << records;
+  }
 }
 
 TEST_F(RegisterFile, ASymbolicLinkIsFollowedAndStays) {
@@ -263,10 +392,9 @@ TEST_F(RegisterFile, ASymbolicLinkIsFollowedAndStays) {
   write("data/REAL.26", r1);
   disk_->put_link(path("LINK.26"), "data/REAL.26");
   Rig rig{disk_};
-  rig.m.type("Q");
-  ASSERT_EQ(program_entry(*rig.t, {"LINK.26"}), 0);
+  ASSERT_EQ(run_changed(rig, "LINK.26"), 0);
   EXPECT_TRUE(is_link("LINK.26"));
-  EXPECT_EQ(read("data/REAL.26"), r1);
+  EXPECT_EQ(read("data/REAL.26").value_or("").size(), 2u * kRecordSize);
   EXPECT_EQ(read("data/REAL.26B"), r1);
   EXPECT_EQ(names(), (std::set<std::string>{"LINK.26", "data"}));
 }
@@ -316,16 +444,23 @@ TEST_F(RegisterFile, ANewFileIsLockedFromStartUp) {
 // A save that fails at any step keeps the register file and the backup and
 // puts the new contents into a rescue file.
 TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
-  // The save's first temporary file, write, flush and rename, or its
-  // second rename: the rescue file is made by the calls after them.
+  // The save's first temporary file, write and flush, the backup's link
+  // (a full disk, a disk error, refused) or its copy where no hard links
+  // can be made, the backup's rename or the register's: the rescue file is
+  // made by the calls after them. Until the register's rename the older
+  // backup stays, since the new one is made under a temporary name first.
   struct Step {
     FileCall call;
     int error;
     int nth;
+    bool links = true;
   };
   const Step steps[] = {{FileCall::create_temp, EACCES, 1}, {FileCall::write, ENOSPC, 1},
-                        {FileCall::sync, EIO, 1},           {FileCall::remove, EACCES, 1},
-                        {FileCall::link, EACCES, 1},        {FileCall::rename, EACCES, 1}};
+                        {FileCall::sync, EIO, 1},           {FileCall::link, ENOSPC, 1},
+                        {FileCall::link, EIO, 1},           {FileCall::link, EACCES, 1},
+                        {FileCall::rename, EACCES, 1},      {FileCall::write, ENOSPC, 2, false},
+                        {FileCall::sync, EIO, 2, false},    {FileCall::rename, EIO, 1, false},
+                        {FileCall::rename, EACCES, 2}};
   for (const Step& step : steps) {
     for (const auto& n : names()) remove(n);
     write("CHECKS.26", r1 + r2);
@@ -334,16 +469,14 @@ TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
     ASSERT_TRUE(load(rig));
     rig.t->store.area[69 + 66] = 'P';
     disk_->faults.clear();
+    if (!step.links) disk_->fail(FileCall::link, EPERM, 1, "", 100);
     disk_->fail(step.call, step.error, step.nth);
     EXPECT_FALSE(save_register_file(*rig.t));
     release_register_file(rig.t->m.files(), rig.t->file);
-    int k = static_cast<int>(step.call) * 10 + step.nth;
+    int k = static_cast<int>(step.call) * 10 + step.nth + (step.links ? 0 : 100);
     EXPECT_EQ(read("CHECKS.26"), r1 + r2) << k;
-    // A failed link comes after the older backup has been removed, a failed
-    // rename after the register has been linked to the backup's name.
-    if (step.call == FileCall::link) {
-      EXPECT_FALSE(read("CHECKS.26B"));
-    } else if (step.call == FileCall::rename) {
+    // Only a failed rename of the register comes after the backup is renewed.
+    if (step.call == FileCall::rename && step.nth == 2) {
       EXPECT_EQ(read("CHECKS.26B"), r1 + r2) << k;
     } else {
       EXPECT_EQ(read("CHECKS.26B"), "older backup") << k;
@@ -419,7 +552,7 @@ TEST_F(RegisterFile, FailedSaveEndsWithStatusOneAndTellsAfterTheFullScreen) {
   write("CHECKS.26", r1);
   Rig rig{disk_};
   disk_->fail(FileCall::write, ENOSPC, 1, "CHECKS.26");
-  EXPECT_EQ(run(rig), 1);
+  EXPECT_EQ(run_changed(rig), 1);
   EXPECT_FALSE(rig.m.full_screen);
   EXPECT_EQ(read("CHECKS.26"), r1);
   EXPECT_FALSE(read("CHECKS.26B"));
@@ -452,7 +585,7 @@ TEST_F(RegisterFile, TheSampleRegisterLoadsAndSavesUnchanged) {
   EXPECT_EQ(run(rig, "SAMPLE.26"), 0);
   EXPECT_EQ(rig.m.stderr_text, "");
   EXPECT_EQ(read("SAMPLE.26"), bytes);
-  EXPECT_EQ(read("SAMPLE.26B"), bytes);
+  EXPECT_EQ(names(), std::set<std::string>{"SAMPLE.26"});  // nothing written
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ TEST_F(LineEnds, LinesOfSixtySevenCharactersEndingInLfAreReadAsRecords) {
       {"three lines", lf_only(records(3)), records(3)},
       {"900 lines", lf_only(records(900)), records(900)},
       {"lines, ctrl-z and more", lf_only(records(2)) + "\x1a" + "more\n", records(2)},
+      // The last line without its LF: a short last record, completed as
+      // one of CR LF records is.
+      {"lines without the last LF", lf_only(records(3)).substr(0, 3 * 68 - 1), records(3)},
+      {"a short last line without LF", lf_only(records(3)).substr(0, 2 * 68 + 30),
+       records(2) + records(3).substr(2 * 69, 30) + std::string(37, '~') + "\r\n"},
+      {"the CR LF register with that short last record", records(3).substr(0, 2 * 69 + 30),
+       records(2) + records(3).substr(2 * 69, 30) + std::string(37, '~') + "\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -76,7 +83,10 @@ TEST_F(LineEnds, AnyOtherFileIsRefusedWithTheFirstRecordAtFault) {
       {"an LF line one byte too long", lf_only(records(4) + long_line), 5},
       {"an LF line one byte short", lf_only(records(1) + records(1).substr(1) + records(1)), 2},
       {"an LF file with one CR LF record", lf_only(records(2)) + records(1), 3},
-      {"LF lines without the last LF", lf_only(records(3)).substr(0, 3 * 68 - 1), 3},
+      {"LF lines, the last one byte short and ended",
+       lf_only(records(3)).substr(0, 3 * 68 - 2) + "\n", 3},
+      {"LF lines, a short line before the last",
+       lf_only(records(1)).substr(0, 30) + "\n" + lf_only(records(1)).substr(0, 30), 1},
       {"a text file", "Caf\xc3\xa9 1, 12.50\nCaf\xc3\xa9 2, 3.10\n", 1},
       {"one short text line", "hello\n", 1},
       {"records, then a short text line", records(2) + "hello\n", 3},

@@ -125,10 +125,12 @@ TEST_F(Save, EachCallThatFailsKeepsACompleteRegister) {
         EXPECT_EQ(errors[1], "tal: the new contents are in CHECKS.26 but may not be safe on disk");
         continue;
       }
-      // The backup is the older one, none (removed, not yet linked), or
-      // the register (linked, then the rename failed).
+      // The backup is the older one or the register (renewed, then the
+      // register's rename failed); never none, since the new backup is
+      // made under a temporary name and renamed over the old one.
       auto backup = read("CHECKS.26B");
-      EXPECT_TRUE(!backup || *backup == kOlderBackup || *backup == kOld) << *backup;
+      ASSERT_TRUE(backup);
+      EXPECT_TRUE(*backup == kOlderBackup || *backup == kOld) << *backup;
       auto rest = others();
       if (errors[1].starts_with("tal: the register was written to ")) {
         ASSERT_EQ(rest.size(), 1u);
@@ -174,7 +176,8 @@ TEST_F(Save, AKillBeforeAnyCallLeavesACompleteRegister) {
       std::string now = read("CHECKS.26").value_or("(none)");
       EXPECT_TRUE(now == kOld || now == kNew) << now;
       auto backup = read("CHECKS.26B");
-      EXPECT_TRUE(!backup || *backup == kOlderBackup || *backup == kOld) << *backup;
+      ASSERT_TRUE(backup);
+      EXPECT_TRUE(*backup == kOlderBackup || *backup == kOld) << *backup;
       std::set<std::string> temps;
       for (const auto& name : others()) {
         // The register's temporary file, or the backup's copy's.
@@ -184,13 +187,72 @@ TEST_F(Save, AKillBeforeAnyCallLeavesACompleteRegister) {
       Rig next{disk_};
       next.m.console_input = "n";
       next.m.type("Q");
+      std::string row23;
+      next.m.on_key_wait = [&](pc::HeadlessMachine& m) { row23 = m.row_text(23, 0, 80); };
       EXPECT_EQ(program_entry(*next.t, {"CHECKS.26"}), 0);
+      // The first file on row 23 until the key, every one after the run.
       std::string told;
-      for (const auto& temp : temps)
-        told += "tal: an interrupted save of CHECKS.26 left the file " + temp + "\n";
+      for (const auto& temp : temps) {
+        told += "tal: an interrupted save of CHECKS.26 left the file " + temp +
+                (temp.starts_with(".CHECKS.26B.")
+                     ? ", a copy of the register it made for the backup; it may be removed\n"
+                     : "; it may hold the edits of that run: to recover them, end tal with F10 "
+                       "and rename it to CHECKS.26\n");
+      }
       EXPECT_EQ(next.m.stderr_text, told);
+      if (temps.empty()) {
+        EXPECT_EQ(row23.substr(11, 7), "F1 keys");
+      } else if (temps.begin()->starts_with(".CHECKS.26B.")) {
+        EXPECT_NE(row23.find(*temps.begin() + " is an interrupted save's copy of CHECKS.26"),
+                  std::string::npos)
+            << row23;
+      } else {
+        EXPECT_NE(row23.find(*temps.begin() +
+                             " may hold an interrupted run's edits: F10, rename it CHECKS.26"),
+                  std::string::npos)
+            << row23;
+      }
       EXPECT_EQ(read("CHECKS.26"), now);
     }
+  }
+}
+
+// The file an interrupted save left stands on row 23 inside the full
+// screen until the next key, which brings the notice back; after the run
+// it is told again on standard error. A long name gives the shorter form.
+TEST_F(Save, AnInterruptedSaveIsToldOnRowTwentyThreeUntilTheNextKey) {
+  const std::string notice =
+      "F1 keys  F2 list  F3 reconcile  F4 undo  F5 redo  F6 report  F10 quit";
+  struct Case {
+    std::string name;
+    std::string temp;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"CHECKS.26", ".CHECKS.26.a1B2c3",
+       ".CHECKS.26.a1B2c3 may hold an interrupted run's edits: F10, rename it CHECKS.26"},
+      {"HOUSEHOLD.26", ".HOUSEHOLD.26.a1B2c3",
+       ".HOUSEHOLD.26.a1B2c3 may hold an interrupted run's edits"},
+      {"CHECKS.26", ".CHECKS.26B.a1B2c3",
+       ".CHECKS.26B.a1B2c3 is an interrupted save's copy of CHECKS.26; it may go"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.temp);
+    for (const auto& n : names()) remove(n);
+    write(c.name, kOld);
+    write(c.temp, kNew);
+    Rig rig{disk_};
+    rig.m.type("FQ");
+    std::vector<std::string> rows;
+    rig.m.on_key_wait = [&](pc::HeadlessMachine& m) { rows.push_back(m.row_text(23, 0, 80)); };
+    EXPECT_EQ(program_entry(*rig.t, {c.name}), 0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_NE(rows[0].find(c.shown), std::string::npos) << rows[0];
+    EXPECT_EQ(rows[1].substr(11, notice.size()), notice);
+    EXPECT_TRUE(rig.m.stderr_text.starts_with("tal: an interrupted save of " + c.name +
+                                              " left the file " + c.temp))
+        << rig.m.stderr_text;
+    EXPECT_EQ(read(c.temp), kNew);
   }
 }
 

@@ -65,21 +65,69 @@ TEST(Undo, EachStepComesBackInTurn) {
          append(x, rec("DM", "5", "2", "Fee", "", "2.00", "", "X"));
        }},
   };
-  std::vector<uint16_t> currents;
+  std::vector<uint16_t> currents, afters;
   for (const Step& st : steps) {
     currents.push_back(s.current);
     undo_begin(u, s);
     st.change(r);
     EXPECT_TRUE(undo_commit(u, s)) << st.what;
     states.push_back(bytes(r));
+    afters.push_back(s.current);
   }
-  for (size_t i = steps.size(); i-- > 0;) {
-    auto back = undo_last(u, s);
-    ASSERT_TRUE(back) << steps[i].what;
-    EXPECT_EQ(bytes(r), states[i]) << steps[i].what;
-    EXPECT_EQ(s.current, currents[i]) << steps[i].what;
+  EXPECT_FALSE(redo_last(u, s));  // nothing taken back yet
+  // Back all the way, forward all the way, and back and forth once more:
+  // each step at each turn leaves the register and the current record as
+  // they were before it, or after it.
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    for (size_t i = steps.size(); i-- > 0;) {
+      auto back = undo_last(u, s);
+      ASSERT_TRUE(back) << steps[i].what;
+      EXPECT_EQ(bytes(r), states[i]) << steps[i].what;
+      EXPECT_EQ(s.current, currents[i]) << steps[i].what;
+    }
+    EXPECT_FALSE(undo_last(u, s));
+    for (size_t i = 0; i < steps.size(); ++i) {
+      auto forward = redo_last(u, s);
+      ASSERT_TRUE(forward) << steps[i].what;
+      EXPECT_EQ(*forward, s.current);
+      EXPECT_EQ(bytes(r), states[i + 1]) << steps[i].what;
+      EXPECT_EQ(s.current, afters[i]) << steps[i].what;
+    }
+    EXPECT_FALSE(redo_last(u, s));
   }
-  EXPECT_FALSE(undo_last(u, s));
+}
+
+// A new change ends the steps waiting for redo; a change that changes
+// nothing does not.
+TEST(Undo, ANewChangeEndsTheRedoSteps) {
+  Rig r;
+  r.load({rec("101"), rec("102")});
+  StoreState& s = r.t->store;
+  UndoState u;
+  for (const char* number : {"201", "202"}) {
+    undo_begin(u, s);
+    put(r, 1, rec(number));
+    undo_commit(u, s);
+  }
+  ASSERT_TRUE(undo_last(u, s));
+  ASSERT_TRUE(undo_last(u, s));
+  undo_begin(u, s);
+  EXPECT_FALSE(undo_commit(u, s));
+  EXPECT_TRUE(can_redo(u));
+  ASSERT_TRUE(redo_last(u, s));
+  EXPECT_EQ(r.record(1), rec("201"));
+  undo_begin(u, s);
+  put(r, 2, rec("203"));
+  EXPECT_TRUE(undo_commit(u, s));
+  EXPECT_FALSE(can_redo(u));
+  EXPECT_FALSE(redo_last(u, s));
+  EXPECT_EQ(bytes(r), rec("201") + rec("203"));
+  // Still open: neither way while a change is being made.
+  ASSERT_TRUE(undo_last(u, s));
+  undo_begin(u, s);
+  EXPECT_FALSE(can_redo(u));
+  EXPECT_FALSE(can_undo(u));
 }
 
 TEST(Undo, NestedBracketsMakeOneEntryAndNothingChangedMakesNone) {

@@ -219,11 +219,11 @@ std::string too_small_text(int cols, int rows) {
   };
   // Longest first.
   constexpr Form kForms[] = {
-      {"tal needs a terminal of at least 80 x 25; this one is ", false, ""},
-      {"tal needs at least 80 x 25; this is ", false, ""},
-      {"tal needs 80 x 25, not ", false, ""},
-      {"needs 80x25, not ", true, ""},
-      {"", true, " < 80x25"},
+      {"tal needs a terminal of at least 80 x 24; this one is ", false, ""},
+      {"tal needs at least 80 x 24; this is ", false, ""},
+      {"tal needs 80 x 24, not ", false, ""},
+      {"needs 80x24, not ", true, ""},
+      {"", true, " < 80x24"},
       {"", true, ""},
   };
   static_assert(std::size(kForms) == 6);

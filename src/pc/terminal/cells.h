@@ -64,6 +64,10 @@ enum class CursorLook {
 };
 CursorLook cursor_look(uint16_t shape, uint16_t startup_shape);
 
+// The fewest rows a terminal may have: no screen draws on row 24 of the
+// 80 x 25 screen, so an 80 x 24 terminal shows rows 0 to 23 and all of it.
+inline constexpr int kLeastRows = 24;
+
 // The one line a terminal of `cols` x `rows`, too small for the screen,
 // shows: the longest form that fits its width, each with its size.
 std::string too_small_text(int cols, int rows);

@@ -217,6 +217,7 @@ class TerminalMachine final : public Machine {
   bool have_shell_modes_ = false;
   bool too_small_ = false;
   int top_ = 0, left_ = 0;  // where the 80 x 25 screen stands in a larger terminal
+  int rows_shown_ = kRows;  // 24 in an 80 x 24 terminal: row 24 is left out
   ScreenBuffer drawn_{};
   bool drawn_valid_ = false;
   int drawn_row_ = -1, drawn_col_ = -1;
@@ -434,14 +435,14 @@ void TerminalMachine::flush() {
   if (!full_ || too_small_) return;
   const ScreenBuffer& b = shown();
   bool changed = false;
-  for (int i = 0; i < kCells; ++i) {
+  for (int i = 0; i < rows_shown_ * kCols; ++i) {
     if (drawn_valid_ && b[i] == drawn_[i]) continue;
     draw_cell(i, b[i]);
     drawn_[i] = b[i];
     changed = true;
   }
   drawn_valid_ = true;
-  bool inside = row_ >= 0 && row_ < kRows && col_ >= 0 && col_ < kCols;
+  bool inside = row_ >= 0 && row_ < rows_shown_ && col_ >= 0 && col_ < kCols;
   CursorLook look = inside ? cursor_look(shape_, startup_shape_) : CursorLook::hidden;
   std::string style;
   if (look != drawn_look_) {
@@ -449,7 +450,7 @@ void TerminalMachine::flush() {
     drawn_look_ = look;
     changed = true;
   }
-  int row = inside ? row_ : kRows - 1, col = inside ? col_ : 0;
+  int row = inside ? row_ : rows_shown_ - 1, col = inside ? col_ : 0;
   if (row != drawn_row_ || col != drawn_col_) changed = true;
   if (changed) {
     wmove(stdscr, top_ + row, left_ + col);
@@ -463,7 +464,9 @@ void TerminalMachine::flush() {
 void TerminalMachine::check_size() {
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
-  too_small_ = rows < kRows || cols < kCols;
+  // No screen draws on row 24, so an 80 x 24 terminal shows all of it.
+  too_small_ = rows < kLeastRows || cols < kCols;
+  rows_shown_ = rows < kRows ? kLeastRows : kRows;
   werase(stdscr);
   clearok(curscr, TRUE);  // everything is drawn again
   drawn_valid_ = false;
@@ -482,7 +485,7 @@ void TerminalMachine::check_size() {
 void TerminalMachine::centre() {
   int rows = 0, cols = 0;
   getmaxyx(stdscr, rows, cols);
-  top_ = too_small_ ? 0 : (rows - kRows) / 2;
+  top_ = too_small_ ? 0 : (rows - rows_shown_) / 2;
   left_ = too_small_ ? 0 : (cols - kCols) / 2;
 }
 

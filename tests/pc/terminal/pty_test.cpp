@@ -363,7 +363,7 @@ TEST_F(TerminalPty, SmallTerminalSaysSoUntilResized) {
   Machine& m = start();
   m.video()[5 * kCols] = {0xDB, 0x07};
   m.begin_full_screen();
-  EXPECT_TRUE(shown("tal needs a terminal of at least 80 x 25; this one is 70 x 20"));
+  EXPECT_TRUE(shown("tal needs a terminal of at least 80 x 24; this one is 70 x 20"));
   EXPECT_EQ(output().find("█"), std::string::npos);
   send("q");  // typed blind: not taken
   EXPECT_FALSE(m.wait_key(100));
@@ -375,6 +375,44 @@ TEST_F(TerminalPty, SmallTerminalSaysSoUntilResized) {
   send("r");
   EXPECT_EQ(m.read_key(), 0x1372);
   m.end_full_screen();
+}
+
+// An 80 x 24 terminal shows rows 0 to 23 from its top row, row 24 left
+// out; 80 x 25 and larger show all 25 rows, centred; smaller ones say so.
+TEST_F(TerminalPty, TerminalSizes) {
+  struct Case {
+    unsigned short cols, rows;
+    bool row_23, row_24;  // shown
+    const char* told;     // the too-small line, or nothing
+  };
+  const Case cases[] = {
+      {80, 24, true, false, nullptr},
+      {80, 25, true, true, nullptr},
+      {100, 30, true, true, nullptr},
+      {80, 23, false, false, "tal needs a terminal of at least 80 x 24; this one is 80 x 23"},
+      {79, 24, false, false, "tal needs a terminal of at least 80 x 24; this one is 79 x 24"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows));
+    winsize ws{c.rows, c.cols, 0, 0};
+    ioctl(slave_, TIOCSWINSZ, &ws);
+    const size_t from = mark();
+    Machine& m = start();
+    m.video()[23 * kCols] = {0xDB, 0x07};  // a full block on row 23
+    m.video()[24 * kCols] = {0xB2, 0x07};  // a dark shade on row 24
+    m.begin_full_screen();
+    m.wait_key(50);
+    // The line or the screen is there before the look at what is not.
+    EXPECT_TRUE(shown(c.told ? c.told : "█", from));
+    if (c.row_24) {
+      EXPECT_TRUE(shown("▓", from));
+    }
+    m.wait_key(50);
+    const std::string out = output().substr(from);
+    EXPECT_EQ(out.find("█") != std::string::npos, c.row_23);
+    EXPECT_EQ(out.find("▓") != std::string::npos, c.row_24);
+    m.end_full_screen();
+  }
 }
 
 TEST_F(TerminalPty, LargePrintBufferIsTheOneShown) {

@@ -21,8 +21,6 @@ constexpr int kMenuBlanks = 54;  // cover the title bar's words for the prompt
 
 constexpr uint16_t kPause = 200;  // after a confirmed step and after a failed search
 
-constexpr uint8_t kScanF7 = 0x41;  // repeat the record a month later
-
 // The commands of the main menu.
 enum class Command {
   insert,
@@ -158,7 +156,7 @@ Command command_of(uint8_t scan, bool shift) {
       return Command::undo;
     case scan_of(pc::kKeyF6):
       return Command::year_report;
-    case kScanF7:
+    case scan_of(pc::kKeyF7):
       return Command::repeat;
     case scan_of(pc::kKeyF5):
       return Command::redo;

@@ -748,8 +748,7 @@ TEST_F(Views, HelpPagingAndRefusalsAreUnchangedButTheFunctionKeys) {
 
   // The other function keys, F5 with nothing to redo, and F1 to F4 with
   // Shift, Ctrl or Alt, stay refused (F10 asks its question).
-  for (uint16_t k :
-       {0x3F00, 0x4300, 0x8500, 0x8600, 0x5400, 0x5500, 0x5E00, 0x6800, 0x6B00}) {
+  for (uint16_t k : {0x3F00, 0x4300, 0x8500, 0x8600, 0x5400, 0x5500, 0x5E00, 0x6800, 0x6B00}) {
     Rig r;
     select_screen(*r.t);
     r.load({rec("101")});
@@ -841,9 +840,22 @@ TEST_F(RowTwentyFour, NoScreenDrawsOnIt) {
     add(pc::kKeyPageDown);
     add(pc::kKeyPageUp);
     add(pc::kKeyEscape);
-    add(pc::kKeyF2);  // the register list
+    add(pc::kKeyF2);  // the register list, its find and its sort question
     add(pc::kKeyDown);
     add(pc::kKeyEnd);
+    add(key_value_for('/'));
+    for (char c : std::string("zz")) add(key_value_for(c));
+    add(pc::kKeyEnter);
+    add(key_value_for('n'));
+    add(key_value_for('s'));
+    add(key_value_for('n'));
+    add(pc::kKeyEscape);
+    add(pc::kKeyF6);  // the year report, a month, scrolled
+    add(pc::kKeyLeft);
+    add(pc::kKeyDown);
+    add(pc::kKeyPageDown);
+    add(pc::kKeyEscape);
+    add(pc::kKeyF7);  // a record repeated, in the editor
     add(pc::kKeyEscape);
     add(pc::kKeyF3);  // reconcile: the closing balance, the list
     add(key_value_for('5'));

@@ -1,7 +1,6 @@
 // Importing a bank statement of 1,000 lines into a full register of 900
 // records: reading, matching and the register afterwards (goal: 20 ms).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -118,21 +117,33 @@ void BM_ImportQif(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportQif)->Unit(benchmark::kMillisecond);
 
-// OFX through libofx, which reads a file: 1,000 text lines (142
-// transactions) and 1,000 transactions.
+// OFX of 1,000 text lines (142 transactions) and of 1,000 transactions,
+// against the same lines as CSV (goal: at most 1.2 times as long).
 void BM_ImportOfx(benchmark::State& state) {
   const auto records = full_register();
   const std::string bytes = ofx(static_cast<int>(state.range(0)));
-  char path[] = "/tmp/tal-bench-ofx-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    state.SkipWithError("no temporary file");
-    return;
-  }
-  close(fd);
-  for (auto _ : state) import(state, tal::read_ofx(path, bytes, "S.OFX"), records);
-  unlink(path);
+  for (auto _ : state) import(state, tal::read_ofx(bytes, "S.OFX"), records);
 }
 BENCHMARK(BM_ImportOfx)->Arg(142)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ImportOfxAsCsv(benchmark::State& state) {
+  const auto records = full_register();
+  const std::string bytes = csv(static_cast<int>(state.range(0)));
+  for (auto _ : state) import(state, tal::read_csv(bytes, "S.CSV"), records);
+}
+BENCHMARK(BM_ImportOfxAsCsv)->Arg(142)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The readers alone, without the matching.
+void BM_ReadOfx(benchmark::State& state) {
+  const std::string bytes = ofx(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(tal::read_ofx(bytes, "S.OFX"));
+}
+BENCHMARK(BM_ReadOfx)->Arg(142)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadOfxAsCsv(benchmark::State& state) {
+  const std::string bytes = csv(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(tal::read_csv(bytes, "S.CSV"));
+}
+BENCHMARK(BM_ReadOfxAsCsv)->Arg(142)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

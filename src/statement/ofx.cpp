@@ -128,6 +128,7 @@ std::string shown(std::string_view s) {
     // Not inside a UTF-8 character.
     while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
     if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+    while (!out.empty() && out.back() == ' ') out.pop_back();
     out += "...";
   }
   return out;

@@ -92,6 +92,26 @@ std::string ofx(int count) {
   return s;
 }
 
+// The same statement in OFX 2's XML.
+std::string ofx2(int count) {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\" "
+      "SECURITY=\"NONE\" OLDFILEUID=\"NONE\" NEWFILEUID=\"NONE\"?>\n<OFX>\n<BANKMSGSRSV1>"
+      "<STMTTRNRS><TRNUID>1</TRNUID><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>"
+      "<STMTRS><CURDEF>USD</CURDEF><BANKACCTFROM><BANKID>1</BANKID><ACCTID>2</ACCTID>"
+      "<ACCTTYPE>CHECKING</ACCTTYPE></BANKACCTFROM>\n<BANKTRANLIST><DTSTART>20260101</DTSTART>"
+      "<DTEND>20261231</DTEND>\n";
+  int n = 0;
+  for (const Row& r : rows(count))
+    s += "<STMTTRN>\n<TRNTYPE>DEBIT</TRNTYPE>\n<DTPOSTED>" + r.date + "</DTPOSTED>\n<TRNAMT>" +
+         r.amount + "</TRNAMT>\n<FITID>" + std::to_string(++n) + "</FITID>\n" +
+         (r.check.empty() ? "" : "<CHECKNUM>" + r.check + "</CHECKNUM>\n") +
+         "<NAME>PURCHASE AT A SHOP</NAME>\n</STMTTRN>\n";
+  s += "</BANKTRANLIST><LEDGERBAL><BALAMT>1.00</BALAMT><DTASOF>20261231</DTASOF></LEDGERBAL>"
+       "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+  return s;
+}
+
 void import(benchmark::State& state, const tal::StatementRead& read,
             const std::vector<uint8_t>& records) {
   if (!read.statement) {
@@ -117,14 +137,22 @@ void BM_ImportQif(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportQif)->Unit(benchmark::kMillisecond);
 
-// OFX of 1,000 text lines (142 transactions) and of 1,000 transactions,
-// against the same lines as CSV (goal: at most 1.2 times as long).
+// OFX of 1,000 text lines (142 transactions) and of 1,000 transactions, in
+// OFX 1's SGML and in OFX 2's XML, against the same lines as CSV (goal: at
+// most 1.2 times as long).
 void BM_ImportOfx(benchmark::State& state) {
   const auto records = full_register();
   const std::string bytes = ofx(static_cast<int>(state.range(0)));
   for (auto _ : state) import(state, tal::read_ofx(bytes, "S.OFX"), records);
 }
 BENCHMARK(BM_ImportOfx)->Arg(142)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ImportOfx2(benchmark::State& state) {
+  const auto records = full_register();
+  const std::string bytes = ofx2(static_cast<int>(state.range(0)));
+  for (auto _ : state) import(state, tal::read_ofx(bytes, "S.OFX"), records);
+}
+BENCHMARK(BM_ImportOfx2)->Arg(142)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ImportOfxAsCsv(benchmark::State& state) {
   const auto records = full_register();

@@ -1,16 +1,20 @@
-// OFX 1 (SGML), OFX 2 (XML) and QFX: one element stream, read by expat; the
-// SGML is first written as XML of the same lines (ofx_sgml.h). Each value
+// OFX 1 (SGML), OFX 2 (XML) and QFX: one element stream, from expat for
+// XML and from the SGML reader (ofx_sgml.h), read by one reader. Each value
 // is the element's text as the file writes it: a date is the date part of
 // DTPOSTED whatever time and zone follow, an amount its digits. Nothing
-// but the bytes is read: no document type, no entity from outside.
+// but the bytes is read: no document type, no entity from outside, no
+// file. expat is opened when the first XML statement is read.
 #include <expat.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
+#include "pc/dynamic_library.h"
 #include "statement/ofx_sgml.h"
 #include "statement/parse.h"
 #include "statement/statement.h"
@@ -95,22 +99,60 @@ constexpr Field kFields[] = {
 };
 static_assert(std::size(kFields) == 12);
 
+// For each tag, the aggregates it is read in, a bit for each.
+struct Owners {
+  uint32_t of[static_cast<size_t>(Tag::balamt) + 1] = {};
+  constexpr Owners() {
+    for (const Field& f : kFields) of[static_cast<size_t>(f.leaf)] |= 1u << static_cast<int>(f.of);
+  }
+};
+constexpr Owners kOwners;
+
 bool is_field(Tag leaf, Tag of) {
-  for (const Field& f : kFields)
-    if (f.leaf == leaf && f.of == of) return true;
-  return false;
+  return (kOwners.of[static_cast<size_t>(leaf)] >> static_cast<int>(of) & 1) != 0;
 }
 
 // Names compare without regard to case: OFX 1 ignores it, and an OFX 2
 // file in small letters is still read.
-Tag tag_of(const XML_Char* name) {
-  const std::string_view n(name);
-  for (const TagName& t : kTags) {
-    if (t.name.size() != n.size()) continue;
+constexpr char capital(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The known names by their length and first and last letters, two to a
+// slot: a name is compared with at most two.
+constexpr size_t kSlots = 64;
+constexpr size_t slot_of(std::string_view n) {
+  return (n.size() * 7 + static_cast<size_t>(capital(n.front())) * 3 +
+          static_cast<size_t>(capital(n.back()))) %
+         kSlots;
+}
+
+struct TagSlots {
+  const TagName* at[kSlots][2] = {};
+  bool fit = true;
+  constexpr TagSlots() {
+    for (const TagName& t : kTags) {
+      auto& slot = at[slot_of(t.name)];
+      if (slot[0] == nullptr) {
+        slot[0] = &t;
+      } else if (slot[1] == nullptr) {
+        slot[1] = &t;
+      } else {
+        fit = false;
+      }
+    }
+  }
+};
+constexpr TagSlots kTagSlots;
+static_assert(kTagSlots.fit, "three known names in one slot: change slot_of");
+
+Tag tag_of(std::string_view n) {
+  if (n.empty()) return Tag::other;
+  for (const TagName* t : kTagSlots.at[slot_of(n)]) {
+    if (t == nullptr || t->name.size() != n.size()) continue;
     bool same = true;
-    for (size_t i = 0; same && i < n.size(); ++i)
-      same = (n[i] >= 'a' && n[i] <= 'z' ? n[i] - 'a' + 'A' : n[i]) == t.name[i];
-    if (same) return t.tag;
+    for (size_t i = 0; same && i < n.size(); ++i) same = capital(n[i]) == t->name[i];
+    if (same) return t->tag;
   }
   return Tag::other;
 }
@@ -140,6 +182,13 @@ std::string shown(std::string_view s) {
 // write it is that but for 80h to 9Fh).
 bool utf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
+    // Eight characters of ASCII at a time.
+    uint64_t eight = 0;
+    if (i + 8 <= s.size() &&
+        (std::memcpy(&eight, s.data() + i, 8), eight & 0x8080808080808080u) == 0) {
+      i += 8;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       ++i;
@@ -161,20 +210,53 @@ bool utf8(std::string_view s) {
   return true;
 }
 
+#define EXPAT_FUNCTIONS(X)       \
+  X(XML_ErrorString)             \
+  X(XML_GetCurrentLineNumber)    \
+  X(XML_GetErrorCode)            \
+  X(XML_Parse)                   \
+  X(XML_ParserCreate)            \
+  X(XML_ParserFree)              \
+  X(XML_SetCharacterDataHandler) \
+  X(XML_SetElementHandler)       \
+  X(XML_SetEntityDeclHandler)    \
+  X(XML_SetUserData)             \
+  X(XML_StopParser)
+
+struct Expat {
+  TAL_LIBRARY_FUNCTIONS(EXPAT_FUNCTIONS)
+};
+
+// The library belongs to the process: opened once, when the first XML
+// statement is read.
+const Expat* expat_library(std::string& why) {
+  static pc::DynamicLibrary library("libexpat.so.1");
+  static Expat functions;
+  static const bool loaded = functions.load(library);
+  if (!loaded)
+    why = "OFX 2 is read with the expat library, which could not be loaded: " + library.error();
+  return loaded ? &functions : nullptr;
+}
+
 // One <STMTTRN> as written.
 struct Transaction {
   int line = 0;
   std::string posted, amount, fitid, check, name, payee, memo;
   bool has_posted = false, has_amount = false;
+  // Empty again, keeping what the strings hold of memory.
+  void clear() {
+    for (std::string* s : {&posted, &amount, &fitid, &check, &name, &payee, &memo}) s->clear();
+    has_posted = has_amount = false;
+  }
 };
 
-StatementLine line_of(const Transaction& t) {
+StatementLine line_of(Transaction& t) {
   StatementLine l;
   l.line = t.line;
-  l.name = t.name.empty() ? t.payee : t.name;
-  l.memo = t.memo;
+  l.name = std::move(t.name.empty() ? t.payee : t.name);
+  l.memo = std::move(t.memo);
   l.check_number = check_digits(t.check);
-  l.fitid = t.fitid;
+  l.fitid = std::move(t.fitid);
   // The date part of the date and time, as written.
   auto raw = split_date(std::string_view(t.posted).substr(0, 8));
   auto date = raw ? make_date(*raw, DateOrder::ymd) : std::nullopt;
@@ -199,62 +281,125 @@ StatementLine line_of(const Transaction& t) {
 // Why the reading stopped before the end of the root, when it did.
 enum class Stop { none, too_many, too_deep, entities, root };
 
-// Elements deeper than this are no statement (OFX nests about eight).
-constexpr size_t kDeepest = 256;
 // The most of an element's text kept; values are far shorter.
 constexpr size_t kLongestText = 4096;
 
-// The reader's state, the user data of expat's calls.
-struct Reader {
+// The reader of the element stream, from expat for XML and from Sgml.
+class Reader {
+ public:
+  Reader() {
+    open_.reserve(32);
+    within_.reserve(32);
+  }
+
+  const Expat* expat = nullptr;  // for XML
   XML_Parser parser = nullptr;
-  int line_offset = 0;  // lines before the first that expat is given
-  std::vector<Tag> open;
-  std::vector<Tag> within;  // for each open element, the nearest aggregate from it outwards
-  bool collecting = false;  // the innermost element is a field: its text is kept
-  std::string text;
+  int line_offset = 0;   // lines before the first that expat is given
+  Sgml* sgml = nullptr;  // for SGML
   Stop stop = Stop::none;
+  int stop_line = 0;
   std::string root;    // the root's name, when it is not OFX
   bool ended = false;  // </OFX>
-  int stop_line = 0;
   // What the statement says.
-  Transaction transaction;
-  bool in_transaction = false;
   std::vector<StatementLine> lines;
   int statements = 0;
   bool credit_card = false, investment = false;
-  bool has_account = false;
   StatementAccount account;
   std::string currency;
   std::optional<std::string> ledger_balance;
 
-  int line() const { return static_cast<int>(XML_GetCurrentLineNumber(parser)) + line_offset; }
+  int line() const {
+    if (parser != nullptr)
+      return static_cast<int>(expat->XML_GetCurrentLineNumber(parser)) + line_offset;
+    return sgml != nullptr ? sgml->line() : 0;
+  }
 
   void halt(Stop why) {
     stop = why;
     stop_line = line();
-    XML_StopParser(parser, XML_FALSE);
+    if (parser != nullptr) expat->XML_StopParser(parser, XML_FALSE);
   }
 
+  void start(std::string_view name) {
+    const Tag tag = tag_of(name);
+    if (open_.empty() && tag != Tag::ofx) {
+      root = shown(name);
+      return halt(Stop::root);
+    }
+    if (open_.size() >= kDeepestElement) return halt(Stop::too_deep);
+    const Tag around = within_.empty() ? Tag::other : within_.back();
+    open_.push_back(tag);
+    within_.push_back(is_aggregate(tag) ? tag : around);
+    collecting_ = is_field(tag, around);
+    if (collecting_) text_.clear();
+    switch (tag) {
+      case Tag::stmtrs:
+        ++statements;
+        break;
+      case Tag::ccstmtrs:
+        credit_card = true;
+        break;
+      case Tag::invstmtrs:
+        investment = true;
+        break;
+      case Tag::stmttrn:
+        end_transaction();  // one whose end tag is left out
+        if (lines.size() > kMostStatementLines) return halt(Stop::too_many);
+        transaction_.clear();
+        transaction_.line = line();
+        in_transaction_ = true;
+        break;
+      default:
+        break;
+    }
+  }
+
+  bool wants_text() const { return collecting_; }
+
+  void text(std::string_view s) {
+    if (collecting_ && text_.size() < kLongestText)
+      text_ += s.substr(0, kLongestText - text_.size());
+  }
+
+  void end() {
+    if (open_.empty()) return;
+    const Tag tag = open_.back();
+    if (collecting_)
+      take(tag, within_.size() > 1 ? within_[within_.size() - 2] : Tag::other, trim(text_));
+    collecting_ = false;
+    if (tag == Tag::stmttrn) end_transaction();
+    if (tag == Tag::bankacctfrom) has_account_ = true;
+    open_.pop_back();
+    within_.pop_back();
+    if (open_.empty()) {
+      ended = true;
+      if (parser != nullptr) expat->XML_StopParser(parser, XML_FALSE);
+    }
+  }
+
+  bool stopped() const { return stop != Stop::none || ended; }
+
+ private:
   void end_transaction() {
-    if (!in_transaction) return;
-    lines.push_back(line_of(transaction));
-    in_transaction = false;
+    if (!in_transaction_) return;
+    lines.push_back(line_of(transaction_));
+    in_transaction_ = false;
   }
 
   void take(Tag leaf, Tag of, std::string_view value) {
-    Transaction& t = transaction;
+    Transaction& t = transaction_;
     switch (leaf) {
       case Tag::curdef:
         if (currency.empty()) currency = value;
         break;
       case Tag::bankid:
-        if (!has_account) account.bank_id = value;
+        if (!has_account_) account.bank_id = value;
         break;
       case Tag::acctid:
-        if (!has_account) account.account_id = value;
+        if (!has_account_) account.account_id = value;
         break;
       case Tag::accttype:
-        if (!has_account) account.type = value;
+        if (!has_account_) account.type = value;
         break;
       case Tag::dtposted:
         t.posted = value;
@@ -284,59 +429,13 @@ struct Reader {
     }
   }
 
-  void start(const XML_Char* name) {
-    const Tag tag = tag_of(name);
-    if (open.empty() && tag != Tag::ofx) {
-      root = shown(name);
-      return halt(Stop::root);
-    }
-    if (open.size() >= kDeepest) return halt(Stop::too_deep);
-    const Tag around = within.empty() ? Tag::other : within.back();
-    open.push_back(tag);
-    within.push_back(is_aggregate(tag) ? tag : around);
-    collecting = is_field(tag, around);
-    if (collecting) text.clear();
-    switch (tag) {
-      case Tag::stmtrs:
-        ++statements;
-        break;
-      case Tag::ccstmtrs:
-        credit_card = true;
-        break;
-      case Tag::invstmtrs:
-        investment = true;
-        break;
-      case Tag::stmttrn:
-        end_transaction();  // one whose end tag is left out
-        if (lines.size() > kMostStatementLines) return halt(Stop::too_many);
-        transaction = Transaction{};
-        transaction.line = line();
-        in_transaction = true;
-        break;
-      default:
-        break;
-    }
-  }
-
-  void characters(std::string_view s) {
-    if (collecting && text.size() < kLongestText) text += s.substr(0, kLongestText - text.size());
-  }
-
-  void end() {
-    if (open.empty()) return;
-    const Tag tag = open.back();
-    if (collecting)
-      take(tag, within.size() > 1 ? within[within.size() - 2] : Tag::other, trim(text));
-    collecting = false;
-    if (tag == Tag::stmttrn) end_transaction();
-    if (tag == Tag::bankacctfrom) has_account = true;
-    open.pop_back();
-    within.pop_back();
-    if (open.empty()) {
-      ended = true;
-      XML_StopParser(parser, XML_FALSE);
-    }
-  }
+  std::vector<Tag> open_;
+  std::vector<Tag> within_;  // for each open element, the nearest aggregate from it outwards
+  bool collecting_ = false;  // the innermost element is a field: its text is kept
+  std::string text_;
+  Transaction transaction_;
+  bool in_transaction_ = false;
+  bool has_account_ = false;  // BANKACCTFROM has ended
 };
 
 void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char**) {
@@ -348,7 +447,8 @@ void XMLCALL on_end(void* user, const XML_Char*) {
 }
 
 void XMLCALL on_text(void* user, const XML_Char* s, int length) {
-  static_cast<Reader*>(user)->characters(std::string_view(s, static_cast<size_t>(length)));
+  auto* r = static_cast<Reader*>(user);
+  if (r->wants_text()) r->text(std::string_view(s, static_cast<size_t>(length)));
 }
 
 // A document type that declares entities could make a few bytes many: it is
@@ -360,10 +460,11 @@ void XMLCALL on_entity(void* user, const XML_Char*, int, const XML_Char*, int, c
 
 // The parser, freed at the end of the reading.
 struct Parser {
+  const Expat& expat;
   XML_Parser p;
-  explicit Parser(const char* encoding) : p(XML_ParserCreate(encoding)) {}
+  Parser(const Expat& e, const char* encoding) : expat(e), p(e.XML_ParserCreate(encoding)) {}
   ~Parser() {
-    if (p != nullptr) XML_ParserFree(p);
+    if (p != nullptr) expat.XML_ParserFree(p);
   }
   Parser(const Parser&) = delete;
   Parser& operator=(const Parser&) = delete;
@@ -373,11 +474,6 @@ int lines_in(std::string_view s) {
   int n = 1;
   for (char c : s) n += c == '\n';
   return n;
-}
-
-bool cut_short(XML_Error e) {
-  return e == XML_ERROR_NO_ELEMENTS || e == XML_ERROR_UNCLOSED_TOKEN ||
-         e == XML_ERROR_PARTIAL_CHAR || e == XML_ERROR_UNCLOSED_CDATA_SECTION;
 }
 
 // The XML's first byte: after a byte order mark and blank lines, which
@@ -390,52 +486,75 @@ size_t xml_start(std::string_view bytes) {
   return at;
 }
 
+// How the reading of the elements ended, when not at </OFX> or by the reader.
+struct Outcome {
+  bool cut_short = false;
+  std::string error;  // "line 4: not well-formed XML: ..."
+};
+
+Outcome read_xml(std::string_view bytes, bool utf8_text, Reader& r) {
+  std::string why;
+  const Expat* expat = expat_library(why);
+  if (expat == nullptr) return {false, why};
+  Parser parser(*expat, utf8_text ? "UTF-8" : "ISO-8859-1");
+  if (parser.p == nullptr) return {false, "no memory to read the statement"};
+  r.expat = expat;
+  r.parser = parser.p;
+  expat->XML_SetUserData(parser.p, &r);
+  expat->XML_SetElementHandler(parser.p, on_start, on_end);
+  expat->XML_SetCharacterDataHandler(parser.p, on_text);
+  expat->XML_SetEntityDeclHandler(parser.p, on_entity);
+  const size_t start = xml_start(bytes);
+  const std::string_view text = bytes.substr(start);
+  r.line_offset = lines_in(bytes.substr(0, start)) - 1;
+  constexpr size_t kPiece = 1 << 20;
+  for (size_t at = 0;; at += kPiece) {
+    const std::string_view piece = text.substr(at, kPiece);
+    const bool last = at + kPiece >= text.size();
+    if (expat->XML_Parse(parser.p, piece.data(), static_cast<int>(piece.size()), last) !=
+            XML_STATUS_OK ||
+        last)
+      break;
+  }
+  Outcome o;
+  const XML_Error e = expat->XML_GetErrorCode(parser.p);
+  if (!r.ended && r.stop == Stop::none) {
+    o.cut_short = e == XML_ERROR_NO_ELEMENTS || e == XML_ERROR_UNCLOSED_TOKEN ||
+                  e == XML_ERROR_PARTIAL_CHAR || e == XML_ERROR_UNCLOSED_CDATA_SECTION;
+    if (!o.cut_short)
+      o.error = "line " + std::to_string(r.line()) +
+                ": not well-formed XML: " + shown(expat->XML_ErrorString(e));
+  }
+  r.parser = nullptr;
+  return o;
+}
+
+Outcome read_sgml(std::string_view bytes, bool utf8_text, Reader& r) {
+  Sgml sgml(bytes, utf8_text);
+  r.sgml = &sgml;
+  const SgmlEnd end = sgml.read(r);
+  if (end == SgmlEnd::too_deep) r.halt(Stop::too_deep);
+  r.sgml = nullptr;
+  Outcome o;
+  o.cut_short = !r.ended && r.stop == Stop::none;
+  return o;
+}
+
 }  // namespace
 
 StatementRead read_ofx(std::string_view bytes, std::string_view name) {
   const std::string where(name);
   if (bytes.size() > kLargestStatementFile)
     return {std::nullopt, where + ": too large to be a bank statement"};
-  const size_t start = xml_start(bytes);
-  const bool xml = bytes.substr(start, 2) == "<?";
-  Parser parser(utf8(bytes) ? "UTF-8" : "ISO-8859-1");
-  if (parser.p == nullptr) return {std::nullopt, where + ": no memory to read the statement"};
+  const bool xml = bytes.substr(xml_start(bytes), 2) == "<?";
   Reader r;
-  r.parser = parser.p;
-  XML_SetUserData(parser.p, &r);
-  XML_SetElementHandler(parser.p, on_start, on_end);
-  XML_SetCharacterDataHandler(parser.p, on_text);
-  XML_SetEntityDeclHandler(parser.p, on_entity);
-  auto feed = [&](std::string_view piece, bool last) {
-    return XML_Parse(parser.p, piece.data(), static_cast<int>(piece.size()), last) == XML_STATUS_OK;
-  };
-  bool short_sgml = false;
-  if (xml) {
-    const std::string_view text = bytes.substr(start);
-    r.line_offset = lines_in(bytes.substr(0, start)) - 1;
-    constexpr size_t kPiece = 1 << 20;
-    for (size_t at = 0;; at += kPiece) {
-      const bool last = at + kPiece >= text.size();
-      if (!feed(text.substr(at, kPiece), last) || last) break;
-    }
-  } else {
-    const SgmlEnd end =
-        sgml_as_xml(bytes, [&](std::string_view piece) { return feed(piece, false); });
-    if (end == SgmlEnd::finished || end == SgmlEnd::empty) feed("", true);
-    short_sgml = end == SgmlEnd::cut_short;
-    if (end == SgmlEnd::too_deep) {
-      r.stop = Stop::too_deep;
-      r.stop_line = r.line();
-    }
-  }
-
-  const XML_Error error = XML_GetErrorCode(parser.p);
+  const Outcome o = xml ? read_xml(bytes, utf8(bytes), r) : read_sgml(bytes, utf8(bytes), r);
   switch (r.stop) {
     case Stop::too_many:
       break;  // finish_statement says so
     case Stop::too_deep:
       return {std::nullopt, at_line(where, r.stop_line) + "the elements nest deeper than " +
-                                std::to_string(kDeepest) + ": not a bank statement"};
+                                std::to_string(kDeepestElement) + ": not a bank statement"};
     case Stop::entities:
       return {std::nullopt,
               at_line(where, r.stop_line) + "the file declares entities: not a bank statement"};
@@ -443,12 +562,11 @@ StatementRead read_ofx(std::string_view bytes, std::string_view name) {
       return {std::nullopt, at_line(where, r.stop_line) + "<" + r.root +
                                 "> where the statement begins with <OFX>"};
     case Stop::none:
-      if (r.ended) break;
-      if (short_sgml || cut_short(error))
+      if (o.cut_short)
         return {std::nullopt,
                 at_line(where, lines_in(bytes)) + "the file ends before </OFX> (cut short?)"};
-      return {std::nullopt,
-              at_line(where, r.line()) + "not well-formed XML: " + shown(XML_ErrorString(error))};
+      if (!o.error.empty()) return {std::nullopt, where + ": " + o.error};
+      break;
   }
   if (r.stop != Stop::too_many) {
     if (r.credit_card)

@@ -489,15 +489,16 @@ size_t xml_start(std::string_view bytes) {
 // How the reading of the elements ended, when not at </OFX> or by the reader.
 struct Outcome {
   bool cut_short = false;
-  std::string error;  // "line 4: not well-formed XML: ..."
+  bool mismatched = false;  // an end tag that is not the innermost element's
+  std::string error;        // "line 4: not well-formed XML: ..."
 };
 
 Outcome read_xml(std::string_view bytes, bool utf8_text, Reader& r) {
   std::string why;
   const Expat* expat = expat_library(why);
-  if (expat == nullptr) return {false, why};
+  if (expat == nullptr) return {false, false, why};
   Parser parser(*expat, utf8_text ? "UTF-8" : "ISO-8859-1");
-  if (parser.p == nullptr) return {false, "no memory to read the statement"};
+  if (parser.p == nullptr) return {false, false, "no memory to read the statement"};
   r.expat = expat;
   r.parser = parser.p;
   expat->XML_SetUserData(parser.p, &r);
@@ -521,6 +522,7 @@ Outcome read_xml(std::string_view bytes, bool utf8_text, Reader& r) {
   if (!r.ended && r.stop == Stop::none) {
     o.cut_short = e == XML_ERROR_NO_ELEMENTS || e == XML_ERROR_UNCLOSED_TOKEN ||
                   e == XML_ERROR_PARTIAL_CHAR || e == XML_ERROR_UNCLOSED_CDATA_SECTION;
+    o.mismatched = e == XML_ERROR_TAG_MISMATCH;
     if (!o.cut_short)
       o.error = "line " + std::to_string(r.line()) +
                 ": not well-formed XML: " + shown(expat->XML_ErrorString(e));
@@ -547,8 +549,14 @@ StatementRead read_ofx(std::string_view bytes, std::string_view name) {
   if (bytes.size() > kLargestStatementFile)
     return {std::nullopt, where + ": too large to be a bank statement"};
   const bool xml = bytes.substr(xml_start(bytes), 2) == "<?";
+  const bool utf8_text = utf8(bytes);
   Reader r;
-  const Outcome o = xml ? read_xml(bytes, utf8(bytes), r) : read_sgml(bytes, utf8(bytes), r);
+  Outcome o = xml ? read_xml(bytes, utf8_text, r) : read_sgml(bytes, utf8_text, r);
+  // A bank that declares XML but leaves out end tags as OFX 1 may.
+  if (o.mismatched) {
+    r = Reader();
+    o = read_sgml(bytes, utf8_text, r);
+  }
   switch (r.stop) {
     case Stop::too_many:
       break;  // finish_statement says so

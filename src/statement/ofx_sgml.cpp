@@ -46,8 +46,9 @@ struct Reference {
 };
 
 Reference reference_at(std::string_view s) {
-  const size_t semicolon = s.find(';');
-  if (semicolon == std::string_view::npos || semicolon > 10) return {};
+  // The longest reference XML knows is "&#x10FFFF;".
+  const size_t semicolon = s.substr(0, 11).find(';');
+  if (semicolon == std::string_view::npos) return {};
   const std::string_view body = s.substr(1, semicolon - 1);
   constexpr std::pair<std::string_view, char> kNamed[] = {
       {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};

@@ -383,8 +383,8 @@ TEST(BadStatements, AClearMessage) {
        "S: line 1: a credit card statement (!Type:CCard); tal imports checking account "
        "statements"},
       {"OFX 2 not well-formed",
-       "<?xml version=\"1.0\"?>\n<OFX>\n<STMTRS>\n<STMTTRN><TRNAMT>1</STMTTRN>\n</OFX>\n",
-       "S: line 4: not well-formed XML: mismatched tag"},
+       "<?xml version=\"1.0\"?>\n<OFX>\n<STMTRS>\n<STMTTRN><NAME>A & B</NAME></STMTTRN>\n</OFX>\n",
+       "S: line 4: not well-formed XML: not well-formed (invalid token)"},
       {"OFX 2 cut short", "<?xml version=\"1.0\"?>\n<OFX>\n<STMTRS>\n<STMTTRN><TRNAMT>1",
        "S: line 4: the file ends before </OFX> (cut short?)"},
       {"OFX 1 ending in a comment", "OFXHEADER:100\n\n<OFX><STMTRS>\n<!-- </STMTRS></OFX>\n",
@@ -636,6 +636,10 @@ TEST(OfxText, AsAnXmlParserReadsIt) {
        xml_statement(xml_transaction("<DTPOSTED>20260105</DTPOSTED><TRNAMT>-1.00</TRNAMT>"
                                      "<NAME>CAF\xC9</NAME>")),
        {{4, {2026, 1, 5}, -100, "CAF\xC3\x89"}}},
+      {"XML whose leaves' end tags are left out, as OFX 1's may be",
+       xml_statement("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260105<TRNAMT>-1.00<NAME>A&amp;B"
+                     "</STMTTRN>"),
+       {{4, {2026, 1, 5}, -100, "A&B"}}},
       {"a document type without entities",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE OFX SYSTEM \"ofx.dtd\">\n"
        "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST>\n" +
@@ -658,7 +662,9 @@ TEST(OfxText, AsAnXmlParserReadsIt) {
       EXPECT_EQ(l.cents, e.cents);
       EXPECT_EQ(l.name, e.name);
       EXPECT_EQ(l.memo, e.memo);
-      if (!e.fitid.empty()) EXPECT_EQ(l.fitid, e.fitid);
+      if (!e.fitid.empty()) {
+        EXPECT_EQ(l.fitid, e.fitid);
+      }
       EXPECT_EQ(l.duplicate, e.duplicate);
     }
   }

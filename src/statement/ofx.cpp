@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "pc/dynamic_library.h"
@@ -331,7 +332,10 @@ class Reader {
     open_.push_back(tag);
     within_.push_back(is_aggregate(tag) ? tag : around);
     collecting_ = is_field(tag, around);
-    if (collecting_) text_.clear();
+    if (collecting_) {
+      text_.clear();
+      held_ = {};
+    }
     switch (tag) {
       case Tag::stmtrs:
         ++statements;
@@ -356,16 +360,24 @@ class Reader {
 
   bool wants_text() const { return collecting_; }
 
-  void text(std::string_view s) {
-    if (collecting_ && text_.size() < kLongestText)
-      text_ += s.substr(0, kLongestText - text_.size());
+  // `lasting` when `s` stays as it is until the element ends: a text that
+  // comes whole is then kept as it is, not copied.
+  void text(std::string_view s, bool lasting) {
+    if (!collecting_) return;
+    if (lasting && held_.empty() && text_.empty()) {
+      held_ = s.substr(0, kLongestText);
+      return;
+    }
+    if (!held_.empty()) text_.assign(std::exchange(held_, {}));
+    if (text_.size() < kLongestText) text_ += s.substr(0, kLongestText - text_.size());
   }
 
   void end() {
     if (open_.empty()) return;
     const Tag tag = open_.back();
     if (collecting_)
-      take(tag, within_.size() > 1 ? within_[within_.size() - 2] : Tag::other, trim(text_));
+      take(tag, within_.size() > 1 ? within_[within_.size() - 2] : Tag::other,
+           trim(held_.empty() ? std::string_view(text_) : held_));
     collecting_ = false;
     if (tag == Tag::stmttrn) end_transaction();
     if (tag == Tag::bankacctfrom) has_account_ = true;
@@ -433,6 +445,7 @@ class Reader {
   std::vector<Tag> within_;  // for each open element, the nearest aggregate from it outwards
   bool collecting_ = false;  // the innermost element is a field: its text is kept
   std::string text_;
+  std::string_view held_;  // the text, kept as it came
   Transaction transaction_;
   bool in_transaction_ = false;
   bool has_account_ = false;  // BANKACCTFROM has ended
@@ -448,7 +461,7 @@ void XMLCALL on_end(void* user, const XML_Char*) {
 
 void XMLCALL on_text(void* user, const XML_Char* s, int length) {
   auto* r = static_cast<Reader*>(user);
-  if (r->wants_text()) r->text(std::string_view(s, static_cast<size_t>(length)));
+  if (r->wants_text()) r->text(std::string_view(s, static_cast<size_t>(length)), false);
 }
 
 // A document type that declares entities could make a few bytes many: it is

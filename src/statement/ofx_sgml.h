@@ -77,8 +77,9 @@ inline bool blank(std::string_view s) {
 //
 // `read` hands the elements to `to` with the calls an XML parser makes:
 // to.start(name) with the name as written, to.end(), and when
-// to.wants_text() the innermost element's text to to.text(utf8); it stops
-// when to.stopped().
+// to.wants_text() the innermost element's text to to.text(utf8, lasting),
+// `lasting` when the text is the file's own bytes, there until the reading
+// ends; it stops when to.stopped().
 class Sgml {
  public:
   Sgml(std::string_view text, bool utf8) : s_(text), utf8_(utf8) {}
@@ -126,7 +127,10 @@ SgmlEnd Sgml::read(Stream& to) {
       case Kind::cdata:
         if (open.empty()) break;
         leaf = leaf || (fresh && (kind == Kind::cdata || !blank(text)));
-        if (to.wants_text()) to.text(decode(text, kind == Kind::cdata));
+        if (to.wants_text()) {
+          const std::string_view decoded = decode(text, kind == Kind::cdata);
+          to.text(decoded, decoded.data() != text_.data());
+        }
         break;
       case Kind::skipped:
         break;

@@ -617,6 +617,7 @@ StatementRead read_ofx(std::string_view bytes, std::string_view name) {
   if (r.ledger_balance) st.closing_balance = parse_amount(*r.ledger_balance);
   // The same FITID again is the same transaction.
   std::unordered_set<std::string_view> seen;
+  seen.reserve(st.lines.size());
   for (StatementLine& l : st.lines)
     if (!l.fitid.empty() && !seen.insert(l.fitid).second) l.duplicate = true;
   return finish_statement(std::move(st), name);

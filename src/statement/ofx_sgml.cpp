@@ -7,6 +7,7 @@
 #include "statement/ofx_sgml.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -180,15 +181,17 @@ std::string_view Sgml::decode(std::string_view raw, bool cdata) {
 
 int Sgml::line() {
   const size_t to = std::min(at_, s_.size());
-  while (counted_ < to) {
-    const void* n = std::memchr(s_.data() + counted_, '\n', to - counted_);
-    if (n == nullptr) {
-      counted_ = to;
-      break;
-    }
-    counted_ = static_cast<size_t>(static_cast<const char*>(n) - s_.data()) + 1;
-    ++lines_;
+  size_t i = counted_;
+  // Eight bytes at a time: a high bit for each byte that is a line end.
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Fu, kEnds = 0x0A0A0A0A0A0A0A0Au;
+  for (; i + 8 <= to; i += 8) {
+    uint64_t v = 0;
+    std::memcpy(&v, s_.data() + i, 8);
+    v ^= kEnds;
+    lines_ += std::popcount(~(((v & kLow7) + kLow7) | v | kLow7));
   }
+  for (; i < to; ++i) lines_ += s_[i] == '\n';
+  counted_ = std::max(counted_, to);
   return lines_;
 }
 

@@ -1,7 +1,6 @@
 // Importing a bank statement of 1,000 lines into a full register of 900
 // records: reading, matching and the register afterwards (goal: 20 ms).
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -95,6 +94,26 @@ std::string ofx(int count) {
   return s;
 }
 
+// The same statement in OFX 2's XML.
+std::string ofx2(int count) {
+  std::string s =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\" "
+      "SECURITY=\"NONE\" OLDFILEUID=\"NONE\" NEWFILEUID=\"NONE\"?>\n<OFX>\n<BANKMSGSRSV1>"
+      "<STMTTRNRS><TRNUID>1</TRNUID><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>"
+      "<STMTRS><CURDEF>USD</CURDEF><BANKACCTFROM><BANKID>1</BANKID><ACCTID>2</ACCTID>"
+      "<ACCTTYPE>CHECKING</ACCTTYPE></BANKACCTFROM>\n<BANKTRANLIST><DTSTART>20260101</DTSTART>"
+      "<DTEND>20261231</DTEND>\n";
+  int n = 0;
+  for (const Row& r : rows(count))
+    s += "<STMTTRN>\n<TRNTYPE>DEBIT</TRNTYPE>\n<DTPOSTED>" + r.date + "</DTPOSTED>\n<TRNAMT>" +
+         r.amount + "</TRNAMT>\n<FITID>" + std::to_string(++n) + "</FITID>\n" +
+         (r.check.empty() ? "" : "<CHECKNUM>" + r.check + "</CHECKNUM>\n") +
+         "<NAME>PURCHASE AT A SHOP</NAME>\n</STMTTRN>\n";
+  s += "</BANKTRANLIST><LEDGERBAL><BALAMT>1.00</BALAMT><DTASOF>20261231</DTASOF></LEDGERBAL>"
+       "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+  return s;
+}
+
 void import(benchmark::State& state, const tal::StatementRead& read,
             const std::vector<uint8_t>& records) {
   if (!read.statement) {
@@ -157,21 +176,41 @@ void BM_MatchSameAmount(benchmark::State& state) {
 }
 BENCHMARK(BM_MatchSameAmount)->Arg(365)->Arg(60)->Unit(benchmark::kMillisecond);
 
-// OFX through libofx, which reads a file: 1,000 text lines (142
-// transactions) and 1,000 transactions.
+// OFX of 1,000 text lines (142 transactions) and of 1,000 transactions, in
+// OFX 1's SGML and in OFX 2's XML, against the same lines as CSV (goal: at
+// most 1.2 times as long).
 void BM_ImportOfx(benchmark::State& state) {
   const auto records = full_register();
   const std::string bytes = ofx(static_cast<int>(state.range(0)));
-  char path[] = "/tmp/tal-bench-ofx-XXXXXX";
-  int fd = mkstemp(path);
-  if (fd < 0 || write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-    state.SkipWithError("no temporary file");
-    return;
-  }
-  close(fd);
-  for (auto _ : state) import(state, tal::read_ofx(path, bytes, "S.OFX"), records);
-  unlink(path);
+  for (auto _ : state) import(state, tal::read_ofx(bytes, "S.OFX"), records);
 }
 BENCHMARK(BM_ImportOfx)->Arg(142)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ImportOfx2(benchmark::State& state) {
+  const auto records = full_register();
+  const std::string bytes = ofx2(static_cast<int>(state.range(0)));
+  for (auto _ : state) import(state, tal::read_ofx(bytes, "S.OFX"), records);
+}
+BENCHMARK(BM_ImportOfx2)->Arg(142)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_ImportOfxAsCsv(benchmark::State& state) {
+  const auto records = full_register();
+  const std::string bytes = csv(static_cast<int>(state.range(0)));
+  for (auto _ : state) import(state, tal::read_csv(bytes, "S.CSV"), records);
+}
+BENCHMARK(BM_ImportOfxAsCsv)->Arg(142)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The readers alone, without the matching.
+void BM_ReadOfx(benchmark::State& state) {
+  const std::string bytes = ofx(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(tal::read_ofx(bytes, "S.OFX"));
+}
+BENCHMARK(BM_ReadOfx)->Arg(142)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_ReadOfxAsCsv(benchmark::State& state) {
+  const std::string bytes = csv(static_cast<int>(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(tal::read_csv(bytes, "S.CSV"));
+}
+BENCHMARK(BM_ReadOfxAsCsv)->Arg(142)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -10,7 +10,7 @@ set -eu
 # time (through their -dev packages: ncurses, SDL2 audio, libharu, CUPS),
 # and the statement readers' libraries.
 build=(cmake ninja-build g++ pkg-config make libncurses-dev libsdl2-dev libhpdf-dev libcups2-dev
-       libofx-dev libcsv-dev)
+       libexpat1-dev libcsv-dev)
 # CPack's DEB generator works out Depends with dpkg-shlibdeps and file.
 deb=(dpkg-dev file)
 # GoogleTest, Google Benchmark, clang's libFuzzer, the end-to-end tools

@@ -394,7 +394,9 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
   std::vector<Proposal> proposals(lines.size());
   std::vector<int> days(lines.size(), kNoDate);
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (!lines[i].readable) {
+    if (lines[i].duplicate) {
+      proposals[i].kind = ProposalKind::duplicate;
+    } else if (!lines[i].readable) {
       proposals[i].kind = ProposalKind::unreadable;
     } else if (lines[i].date.year != year) {
       proposals[i].kind = ProposalKind::outside_year;
@@ -628,6 +630,7 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
     s.conflicts += p.kind == ProposalKind::conflict;
     s.outside_year += p.kind == ProposalKind::outside_year;
     s.unreadable += p.kind == ProposalKind::unreadable;
+    s.duplicates += p.kind == ProposalKind::duplicate;
     if (i < statement.lines.size() && p.kind == ProposalKind::new_record)
       year = statement.lines[i].date.year;
     if (p.kind != ProposalKind::close_match || i >= statement.lines.size()) continue;
@@ -681,6 +684,7 @@ std::string summary_text(const ImportSummary& s) {
   line("Conflicts:        ", std::to_string(s.conflicts));
   line("Outside the year: ", std::to_string(s.outside_year));
   if (s.unreadable > 0) line("Unreadable:       ", std::to_string(s.unreadable));
+  if (s.duplicates > 0) line("Duplicates:       ", std::to_string(s.duplicates));
   if (!s.skipped.empty()) {
     line("Skipped rows:     ", std::to_string(s.skipped.size()));
     for (const SkippedRow& r : s.skipped)

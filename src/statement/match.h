@@ -127,6 +127,7 @@ struct ImportSummary {
   int conflicts = 0;
   int outside_year = 0;
   int unreadable = 0;
+  int duplicates = 0;                     // lines of a FITID an earlier line has
   std::string cleared_balance;            // after the import, as B shows it
   std::optional<std::string> difference;  // closing balance less cleared balance
   int close_matches = 0;                  // left for the user

@@ -1,28 +1,24 @@
-// OFX 1 (SGML), OFX 2 (XML) and QFX, read with libofx. libofx gives each
-// transaction's name, memo and check number; the dates and amounts are
-// taken as the file writes them, from the element's own text, because
-// libofx turns dates into instants in time (a date then moves by the time
-// zone) and amounts into binary fractions. A scan of the text finds where
-// each <STMTTRN> begins, so that messages can name its line.
-#include <libofx/libofx.h>
+// OFX 1 (SGML), OFX 2 (XML) and QFX: one element stream, from expat for
+// XML and from the SGML reader (ofx_sgml.h), read by one reader. Each value
+// is the element's text as the file writes it: a date is the date part of
+// DTPOSTED whatever time and zone follow, an amount its digits. Nothing
+// but the bytes is read: no document type, no entity from outside, no
+// file. expat is opened when the first XML statement is read.
+#include <expat.h>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
+#include "pc/dynamic_library.h"
+#include "statement/ofx_sgml.h"
 #include "statement/parse.h"
 #include "statement/statement.h"
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TAL_LSAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define TAL_LSAN 1
-#endif
-#ifdef TAL_LSAN
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace tal {
 
@@ -30,185 +26,600 @@ using namespace statement_parse;
 
 namespace {
 
-// What the text says of one <STMTTRN>.
-struct Scanned {
-  int line = 0;
-  std::string posted;  // <DTPOSTED>
-  std::string amount;  // <TRNAMT>
-  bool has_posted = false, has_amount = false;
+// The elements the reader knows; every other is Tag::other.
+enum class Tag : uint8_t {
+  other,
+  // Aggregates: a leaf is read as part of the nearest of these around it.
+  ofx,
+  stmtrs,
+  ccstmtrs,
+  invstmtrs,
+  bankacctfrom,
+  stmttrn,
+  payee,
+  ledgerbal,
+  // Leaves.
+  curdef,
+  bankid,
+  acctid,
+  accttype,
+  dtposted,
+  trnamt,
+  fitid,
+  checknum,
+  name,
+  memo,
+  balamt,
 };
 
-struct Scan {
-  std::vector<Scanned> transactions;
-  std::optional<std::string> ledger_balance;  // <BALAMT> of <LEDGERBAL>
-  bool closed = false;                        // </OFX> is there
-  int lines = 1;
-  int statements = 0;  // <STMTRS> and <CCSTMTRS>
+constexpr bool is_aggregate(Tag t) {
+  return t >= Tag::ofx && t <= Tag::ledgerbal;
+}
+
+struct TagName {
+  std::string_view name;
+  Tag tag;
 };
 
-bool tag_at(std::string_view text, size_t at, std::string_view tag) {
-  if (at + tag.size() > text.size()) return false;
-  for (size_t i = 0; i < tag.size(); ++i) {
-    char c = text[at + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != tag[i]) return false;
+constexpr TagName kTags[] = {
+    {"OFX", Tag::ofx},                    // the root
+    {"STMTRS", Tag::stmtrs},              // a bank account's statement
+    {"CCSTMTRS", Tag::ccstmtrs},          // a credit card's statement: refused
+    {"INVSTMTRS", Tag::invstmtrs},        // an investment account's statement: refused
+    {"BANKACCTFROM", Tag::bankacctfrom},  // the account of the statement
+    {"STMTTRN", Tag::stmttrn},            // one transaction
+    {"PAYEE", Tag::payee},                // the payee's name and address, for one without NAME
+    {"LEDGERBAL", Tag::ledgerbal},        // the balance at the statement's end
+    {"CURDEF", Tag::curdef},              // the statement's currency
+    {"BANKID", Tag::bankid},              // the bank's routing number
+    {"ACCTID", Tag::acctid},              // the account number
+    {"ACCTTYPE", Tag::accttype},          // CHECKING, SAVINGS, MONEYMRKT, CREDITLINE, CD
+    {"DTPOSTED", Tag::dtposted},          // the day the bank posted it
+    {"TRNAMT", Tag::trnamt},              // signed amount: money in is positive
+    {"FITID", Tag::fitid},                // the bank's id of the transaction
+    {"CHECKNUM", Tag::checknum},          // the check's number
+    {"NAME", Tag::name},                  // the payee or the description
+    {"MEMO", Tag::memo},                  // more of the description
+    {"BALAMT", Tag::balamt},              // a balance's amount
+};
+static_assert(std::size(kTags) == 19);
+
+// The leaves read, each as part of one aggregate.
+struct Field {
+  Tag leaf;
+  Tag of;
+};
+
+constexpr Field kFields[] = {
+    {Tag::curdef, Tag::stmtrs},       {Tag::bankid, Tag::bankacctfrom},
+    {Tag::acctid, Tag::bankacctfrom}, {Tag::accttype, Tag::bankacctfrom},
+    {Tag::dtposted, Tag::stmttrn},    {Tag::trnamt, Tag::stmttrn},
+    {Tag::fitid, Tag::stmttrn},       {Tag::checknum, Tag::stmttrn},
+    {Tag::name, Tag::stmttrn},        {Tag::memo, Tag::stmttrn},
+    {Tag::name, Tag::payee},          {Tag::balamt, Tag::ledgerbal},
+};
+static_assert(std::size(kFields) == 12);
+
+// For each tag, the aggregates it is read in, a bit for each.
+struct Owners {
+  uint32_t of[static_cast<size_t>(Tag::balamt) + 1] = {};
+  constexpr Owners() {
+    for (const Field& f : kFields) of[static_cast<size_t>(f.leaf)] |= 1u << static_cast<int>(f.of);
+  }
+};
+constexpr Owners kOwners;
+
+bool is_field(Tag leaf, Tag of) {
+  return (kOwners.of[static_cast<size_t>(leaf)] >> static_cast<int>(of) & 1) != 0;
+}
+
+// Names compare without regard to case: OFX 1 ignores it, and an OFX 2
+// file in small letters is still read.
+constexpr char capital(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
+// The known names by their length and first and last letters, two to a
+// slot: a name is compared with at most two.
+constexpr size_t kSlots = 64;
+constexpr size_t slot_of(std::string_view n) {
+  return (n.size() * 7 + static_cast<size_t>(capital(n.front())) * 3 +
+          static_cast<size_t>(capital(n.back()))) %
+         kSlots;
+}
+
+struct TagSlots {
+  const TagName* at[kSlots][2] = {};
+  bool fit = true;
+  constexpr TagSlots() {
+    for (const TagName& t : kTags) {
+      auto& slot = at[slot_of(t.name)];
+      if (slot[0] == nullptr) {
+        slot[0] = &t;
+      } else if (slot[1] == nullptr) {
+        slot[1] = &t;
+      } else {
+        fit = false;
+      }
+    }
+  }
+};
+constexpr TagSlots kTagSlots;
+static_assert(kTagSlots.fit, "three known names in one slot: change slot_of");
+
+Tag tag_of(std::string_view n) {
+  if (n.empty()) return Tag::other;
+  for (const TagName* t : kTagSlots.at[slot_of(n)]) {
+    if (t == nullptr || t->name.size() != n.size()) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < n.size(); ++i) same = capital(n[i]) == t->name[i];
+    if (same) return t->tag;
+  }
+  return Tag::other;
+}
+
+// Statement text in a message: control characters as "?", cut to a
+// readable length.
+std::string shown(std::string_view s) {
+  constexpr size_t kLongest = 40;
+  std::string out;
+  for (size_t i = 0; i < s.size() && i < kLongest; ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    out += c < 0x20 || c == 0x7F ? '?' : static_cast<char>(c);
+  }
+  if (s.size() > kLongest) {
+    // Not inside a UTF-8 character.
+    while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80) out.pop_back();
+    if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0) out.pop_back();
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    out += "...";
+  }
+  return out;
+}
+
+// True when expat reads the bytes as UTF-8 without an error: well-formed,
+// no surrogates, nothing above U+10FFFF, not U+FFFE or U+FFFF. Other bytes
+// are read as ISO 8859-1, which takes every byte (code page 1252 as banks
+// write it is that but for 80h to 9Fh).
+bool utf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    // Eight characters of ASCII at a time.
+    uint64_t eight = 0;
+    if (i + 8 <= s.size() &&
+        (std::memcpy(&eight, s.data() + i, 8), eight & 0x8080808080808080u) == 0) {
+      i += 8;
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC2 ? 1 : 0;
+    if (more == 0 || c > 0xF4 || i + more >= s.size()) return false;
+    uint32_t v = c & (0x3F >> more);
+    for (size_t k = 1; k <= more; ++k) {
+      const auto d = static_cast<unsigned char>(s[i + k]);
+      if ((d & 0xC0) != 0x80) return false;
+      v = v << 6 | (d & 0x3F);
+    }
+    const uint32_t least = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;
+    if (v < least || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF) || v == 0xFFFE || v == 0xFFFF)
+      return false;
+    i += more + 1;
   }
   return true;
 }
 
-// An element's value: the text after its tag up to the next tag or line end.
-std::string value_after(std::string_view text, size_t at) {
-  size_t end = text.find_first_of("<\r\n", at);
-  if (end == std::string_view::npos) end = text.size();
-  return std::string(trim(text.substr(at, end - at)));
+#define EXPAT_FUNCTIONS(X)       \
+  X(XML_ErrorString)             \
+  X(XML_GetCurrentLineNumber)    \
+  X(XML_GetErrorCode)            \
+  X(XML_Parse)                   \
+  X(XML_ParserCreate)            \
+  X(XML_ParserFree)              \
+  X(XML_SetCharacterDataHandler) \
+  X(XML_SetElementHandler)       \
+  X(XML_SetEntityDeclHandler)    \
+  X(XML_SetUserData)             \
+  X(XML_StopParser)
+
+struct Expat {
+  TAL_LIBRARY_FUNCTIONS(EXPAT_FUNCTIONS)
+};
+
+// The library belongs to the process: opened once, when the first XML
+// statement is read.
+const Expat* expat_library(std::string& why) {
+  static pc::DynamicLibrary library("libexpat.so.1");
+  static Expat functions;
+  static const bool loaded = functions.load(library);
+  if (!loaded)
+    why = "OFX 2 is read with the expat library, which could not be loaded: " + library.error();
+  return loaded ? &functions : nullptr;
 }
 
-Scan scan(std::string_view text) {
-  Scan s;
-  Scanned* current = nullptr;
-  bool in_ledger = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') {
-      ++s.lines;
-      continue;
+// One <STMTTRN> as written.
+struct Transaction {
+  int line = 0;
+  std::string posted, amount, fitid, check, name, payee, memo;
+  bool has_posted = false, has_amount = false;
+  // Empty again, keeping what the strings hold of memory.
+  void clear() {
+    for (std::string* s : {&posted, &amount, &fitid, &check, &name, &payee, &memo}) s->clear();
+    has_posted = has_amount = false;
+  }
+};
+
+StatementLine line_of(Transaction& t) {
+  StatementLine l;
+  l.line = t.line;
+  l.name = std::move(t.name.empty() ? t.payee : t.name);
+  l.memo = std::move(t.memo);
+  l.check_number = check_digits(t.check);
+  l.fitid = std::move(t.fitid);
+  // The date part of the date and time, as written.
+  auto raw = split_date(std::string_view(t.posted).substr(0, 8));
+  auto date = raw ? make_date(*raw, DateOrder::ymd) : std::nullopt;
+  auto cents = parse_amount(t.amount);
+  if (!t.has_posted) {
+    l.problem = "<STMTTRN> has no <DTPOSTED>";
+  } else if (!date) {
+    l.problem = "<DTPOSTED> \"" + shown(t.posted) + "\" is no date";
+  } else if (!t.has_amount) {
+    l.problem = "<STMTTRN> has no <TRNAMT>";
+  } else if (!cents) {
+    l.problem = "<TRNAMT> \"" + shown(t.amount) + "\" is no amount";
+  } else {
+    l.date = *date;
+    l.cents = *cents;
+  }
+  l.readable = l.problem.empty();
+  check_amount_fits(l);
+  return l;
+}
+
+// Why the reading stopped before the end of the root, when it did.
+enum class Stop { none, too_many, too_deep, entities, root };
+
+// The most of an element's text kept; values are far shorter.
+constexpr size_t kLongestText = 4096;
+
+// The reader of the element stream, from expat for XML and from Sgml.
+class Reader {
+ public:
+  Reader() {
+    open_.reserve(32);
+    within_.reserve(32);
+  }
+
+  const Expat* expat = nullptr;  // for XML
+  XML_Parser parser = nullptr;
+  int line_offset = 0;   // lines before the first that expat is given
+  Sgml* sgml = nullptr;  // for SGML
+  Stop stop = Stop::none;
+  int stop_line = 0;
+  std::string root;    // the root's name, when it is not OFX
+  bool ended = false;  // </OFX>
+  // What the statement says.
+  std::vector<StatementLine> lines;
+  int statements = 0;
+  bool credit_card = false, investment = false;
+  StatementAccount account;
+  std::string currency;
+  std::optional<std::string> ledger_balance;
+
+  int line() const {
+    if (parser != nullptr)
+      return static_cast<int>(expat->XML_GetCurrentLineNumber(parser)) + line_offset;
+    return sgml != nullptr ? sgml->line() : 0;
+  }
+
+  void halt(Stop why) {
+    stop = why;
+    stop_line = line();
+    if (parser != nullptr) expat->XML_StopParser(parser, XML_FALSE);
+  }
+
+  void start(std::string_view name) {
+    const Tag tag = tag_of(name);
+    if (open_.empty() && tag != Tag::ofx) {
+      root = shown(name);
+      return halt(Stop::root);
     }
-    if (text[i] != '<') continue;
-    if (tag_at(text, i, "<STMTTRN>")) {
-      s.transactions.push_back({s.lines, "", "", false, false});
-      current = &s.transactions.back();
-    } else if (tag_at(text, i, "</STMTTRN>") || tag_at(text, i, "</BANKTRANLIST>")) {
-      current = nullptr;
-    } else if (current != nullptr && tag_at(text, i, "<DTPOSTED>")) {
-      current->posted = value_after(text, i + 10);
-      current->has_posted = true;
-    } else if (current != nullptr && tag_at(text, i, "<TRNAMT>")) {
-      current->amount = value_after(text, i + 8);
-      current->has_amount = true;
-    } else if (tag_at(text, i, "<LEDGERBAL>")) {
-      in_ledger = true;
-    } else if (tag_at(text, i, "</LEDGERBAL>")) {
-      in_ledger = false;
-    } else if (in_ledger && tag_at(text, i, "<BALAMT>")) {
-      s.ledger_balance = value_after(text, i + 8);
-    } else if (tag_at(text, i, "<STMTRS>") || tag_at(text, i, "<CCSTMTRS>")) {
-      ++s.statements;
-    } else if (tag_at(text, i, "</OFX>")) {
-      s.closed = true;
+    if (open_.size() >= kDeepestElement) return halt(Stop::too_deep);
+    const Tag around = within_.empty() ? Tag::other : within_.back();
+    open_.push_back(tag);
+    within_.push_back(is_aggregate(tag) ? tag : around);
+    collecting_ = is_field(tag, around);
+    if (collecting_) {
+      text_.clear();
+      held_ = {};
+    }
+    switch (tag) {
+      case Tag::stmtrs:
+        ++statements;
+        break;
+      case Tag::ccstmtrs:
+        credit_card = true;
+        break;
+      case Tag::invstmtrs:
+        investment = true;
+        break;
+      case Tag::stmttrn:
+        end_transaction();  // one whose end tag is left out
+        if (lines.size() > kMostStatementLines) return halt(Stop::too_many);
+        transaction_.clear();
+        transaction_.line = line();
+        in_transaction_ = true;
+        break;
+      default:
+        break;
     }
   }
-  return s;
-}
 
-// What libofx gives of one transaction.
-struct Given {
-  std::string name, memo, check_number;
+  bool wants_text() const { return collecting_; }
+
+  // `lasting` when `s` stays as it is until the element ends: a text that
+  // comes whole is then kept as it is, not copied.
+  void text(std::string_view s, bool lasting) {
+    if (!collecting_) return;
+    if (lasting && held_.empty() && text_.empty()) {
+      held_ = s.substr(0, kLongestText);
+      return;
+    }
+    if (!held_.empty()) text_.assign(std::exchange(held_, {}));
+    if (text_.size() < kLongestText) text_ += s.substr(0, kLongestText - text_.size());
+  }
+
+  void end() {
+    if (open_.empty()) return;
+    const Tag tag = open_.back();
+    if (collecting_)
+      take(tag, within_.size() > 1 ? within_[within_.size() - 2] : Tag::other,
+           trim(held_.empty() ? std::string_view(text_) : held_));
+    collecting_ = false;
+    if (tag == Tag::stmttrn) end_transaction();
+    if (tag == Tag::bankacctfrom) has_account_ = true;
+    open_.pop_back();
+    within_.pop_back();
+    if (open_.empty()) {
+      ended = true;
+      if (parser != nullptr) expat->XML_StopParser(parser, XML_FALSE);
+    }
+  }
+
+  bool stopped() const { return stop != Stop::none || ended; }
+
+ private:
+  void end_transaction() {
+    if (!in_transaction_) return;
+    lines.push_back(line_of(transaction_));
+    in_transaction_ = false;
+  }
+
+  void take(Tag leaf, Tag of, std::string_view value) {
+    Transaction& t = transaction_;
+    switch (leaf) {
+      case Tag::curdef:
+        if (currency.empty()) currency = value;
+        break;
+      case Tag::bankid:
+        if (!has_account_) account.bank_id = value;
+        break;
+      case Tag::acctid:
+        if (!has_account_) account.account_id = value;
+        break;
+      case Tag::accttype:
+        if (!has_account_) account.type = value;
+        break;
+      case Tag::dtposted:
+        t.posted = value;
+        t.has_posted = true;
+        break;
+      case Tag::trnamt:
+        t.amount = value;
+        t.has_amount = true;
+        break;
+      case Tag::fitid:
+        t.fitid = value;
+        break;
+      case Tag::checknum:
+        t.check = value;
+        break;
+      case Tag::name:
+        (of == Tag::payee ? t.payee : t.name) = value;
+        break;
+      case Tag::memo:
+        t.memo = value;
+        break;
+      case Tag::balamt:
+        ledger_balance = std::string(value);
+        break;
+      default:
+        break;
+    }
+  }
+
+  std::vector<Tag> open_;
+  std::vector<Tag> within_;  // for each open element, the nearest aggregate from it outwards
+  bool collecting_ = false;  // the innermost element is a field: its text is kept
+  std::string text_;
+  std::string_view held_;  // the text, kept as it came
+  Transaction transaction_;
+  bool in_transaction_ = false;
+  bool has_account_ = false;  // BANKACCTFROM has ended
 };
 
-std::string field(const char* text, int valid) {
-  return valid ? std::string(text) : std::string();
+void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char**) {
+  static_cast<Reader*>(user)->start(name);
 }
 
-struct Delivered {
-  std::vector<Given> transactions;
-  int statements = 0;
-  std::optional<double> ledger_balance;
+void XMLCALL on_end(void* user, const XML_Char*) {
+  static_cast<Reader*>(user)->end();
+}
+
+void XMLCALL on_text(void* user, const XML_Char* s, int length) {
+  auto* r = static_cast<Reader*>(user);
+  if (r->wants_text()) r->text(std::string_view(s, static_cast<size_t>(length)), false);
+}
+
+// A document type that declares entities could make a few bytes many: it is
+// no statement.
+void XMLCALL on_entity(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                       const XML_Char*, const XML_Char*, const XML_Char*) {
+  static_cast<Reader*>(user)->halt(Stop::entities);
+}
+
+// The parser, freed at the end of the reading.
+struct Parser {
+  const Expat& expat;
+  XML_Parser p;
+  Parser(const Expat& e, const char* encoding) : expat(e), p(e.XML_ParserCreate(encoding)) {}
+  ~Parser() {
+    if (p != nullptr) expat.XML_ParserFree(p);
+  }
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
 };
 
-int on_transaction(const OfxTransactionData data, void* user) {
-  static_cast<Delivered*>(user)->transactions.push_back(
-      {field(data.name, data.name_valid), field(data.memo, data.memo_valid),
-       field(data.check_number, data.check_number_valid)});
-  return 0;
+int lines_in(std::string_view s) {
+  int n = 1;
+  for (char c : s) n += c == '\n';
+  return n;
 }
 
-int on_statement(const OfxStatementData data, void* user) {
-  auto* d = static_cast<Delivered*>(user);
-  ++d->statements;
-  if (data.ledger_balance_valid) d->ledger_balance = data.ledger_balance;
-  return 0;
+// The XML's first byte: after a byte order mark and blank lines, which
+// expat takes only before the declaration.
+size_t xml_start(std::string_view bytes) {
+  size_t at = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+  while (at < bytes.size() &&
+         (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n'))
+    ++at;
+  return at;
 }
 
-// libofx, quiet; what it leaks on malformed files is not ours to report.
-int run_libofx(const std::string& path, Delivered& delivered) {
-  ofx_PARSER_msg = ofx_DEBUG_msg = ofx_DEBUG1_msg = ofx_DEBUG2_msg = ofx_DEBUG3_msg = 0;
-  ofx_DEBUG4_msg = ofx_DEBUG5_msg = ofx_STATUS_msg = ofx_INFO_msg = 0;
-  ofx_WARNING_msg = ofx_ERROR_msg = 0;
-#ifdef TAL_LSAN
-  __lsan_disable();
-#endif
-  LibofxContextPtr context = libofx_get_new_context();
-  ofx_set_transaction_cb(context, on_transaction, &delivered);
-  ofx_set_statement_cb(context, on_statement, &delivered);
-  int result = libofx_proc_file(context, path.c_str(), OFX);
-  libofx_free_context(context);
-#ifdef TAL_LSAN
-  __lsan_enable();
-#endif
-  return result;
+// How the reading of the elements ended, when not at </OFX> or by the reader.
+struct Outcome {
+  bool cut_short = false;
+  bool mismatched = false;  // an end tag that is not the innermost element's
+  std::string error;        // "line 4: not well-formed XML: ..."
+};
+
+Outcome read_xml(std::string_view bytes, bool utf8_text, Reader& r) {
+  std::string why;
+  const Expat* expat = expat_library(why);
+  if (expat == nullptr) return {false, false, why};
+  Parser parser(*expat, utf8_text ? "UTF-8" : "ISO-8859-1");
+  if (parser.p == nullptr) return {false, false, "no memory to read the statement"};
+  r.expat = expat;
+  r.parser = parser.p;
+  expat->XML_SetUserData(parser.p, &r);
+  expat->XML_SetElementHandler(parser.p, on_start, on_end);
+  expat->XML_SetCharacterDataHandler(parser.p, on_text);
+  expat->XML_SetEntityDeclHandler(parser.p, on_entity);
+  const size_t start = xml_start(bytes);
+  const std::string_view text = bytes.substr(start);
+  r.line_offset = lines_in(bytes.substr(0, start)) - 1;
+  constexpr size_t kPiece = 1 << 20;
+  for (size_t at = 0;; at += kPiece) {
+    const std::string_view piece = text.substr(at, kPiece);
+    const bool last = at + kPiece >= text.size();
+    if (expat->XML_Parse(parser.p, piece.data(), static_cast<int>(piece.size()), last) !=
+            XML_STATUS_OK ||
+        last)
+      break;
+  }
+  Outcome o;
+  const XML_Error e = expat->XML_GetErrorCode(parser.p);
+  if (!r.ended && r.stop == Stop::none) {
+    o.cut_short = e == XML_ERROR_NO_ELEMENTS || e == XML_ERROR_UNCLOSED_TOKEN ||
+                  e == XML_ERROR_PARTIAL_CHAR || e == XML_ERROR_UNCLOSED_CDATA_SECTION;
+    o.mismatched = e == XML_ERROR_TAG_MISMATCH;
+    if (!o.cut_short)
+      o.error = "line " + std::to_string(r.line()) +
+                ": not well-formed XML: " + shown(expat->XML_ErrorString(e));
+  }
+  r.parser = nullptr;
+  return o;
+}
+
+Outcome read_sgml(std::string_view bytes, bool utf8_text, Reader& r) {
+  Sgml sgml(bytes, utf8_text);
+  r.sgml = &sgml;
+  const SgmlEnd end = sgml.read(r);
+  if (end == SgmlEnd::too_deep) r.halt(Stop::too_deep);
+  r.sgml = nullptr;
+  Outcome o;
+  o.cut_short = !r.ended && r.stop == Stop::none;
+  return o;
 }
 
 }  // namespace
 
-StatementRead read_ofx(const std::string& path, std::string_view bytes, std::string_view name) {
+StatementRead read_ofx(std::string_view bytes, std::string_view name) {
   const std::string where(name);
-  const Scan s = scan(bytes);
-  if (!s.closed)
-    return {std::nullopt, at_line(where, s.lines) + "the file ends before </OFX> (cut short?)"};
-  if (s.statements > 1)
-    return {std::nullopt, where + ": the file holds the statements of more than one account"};
-  if (s.transactions.empty())
-    return {std::nullopt, where + ": the statement has no transactions (<STMTTRN>)"};
-  Delivered d;
-  const int result = run_libofx(path, d);
-  if (result != 0 && d.transactions.empty())
-    return {std::nullopt, where + ": <OFX>: libofx cannot read the statement"};
-  if (d.transactions.size() != s.transactions.size()) {
-    const size_t n = std::min(d.transactions.size(), s.transactions.size());
-    const int line = n < s.transactions.size() ? s.transactions[n].line : s.lines;
-    return {std::nullopt, at_line(where, line) + "<STMTTRN>: libofx read " +
-                              std::to_string(d.transactions.size()) + " of the " +
-                              std::to_string(s.transactions.size()) + " transactions"};
+  if (bytes.size() > kLargestStatementFile)
+    return {std::nullopt, where + ": too large to be a bank statement"};
+  const bool xml = bytes.substr(xml_start(bytes), 2) == "<?";
+  const bool utf8_text = utf8(bytes);
+  Reader r;
+  Outcome o = xml ? read_xml(bytes, utf8_text, r) : read_sgml(bytes, utf8_text, r);
+  // A bank that declares XML but leaves out end tags as OFX 1 may.
+  if (o.mismatched) {
+    r = Reader();
+    o = read_sgml(bytes, utf8_text, r);
+  }
+  switch (r.stop) {
+    case Stop::too_many:
+      break;  // finish_statement says so
+    case Stop::too_deep:
+      return {std::nullopt, at_line(where, r.stop_line) + "the elements nest deeper than " +
+                                std::to_string(kDeepestElement) + ": not a bank statement"};
+    case Stop::entities:
+      return {std::nullopt,
+              at_line(where, r.stop_line) + "the file declares entities: not a bank statement"};
+    case Stop::root:
+      return {std::nullopt, at_line(where, r.stop_line) + "<" + r.root +
+                                "> where the statement begins with <OFX>"};
+    case Stop::none:
+      if (o.cut_short)
+        return {std::nullopt,
+                at_line(where, lines_in(bytes)) + "the file ends before </OFX> (cut short?)"};
+      if (!o.error.empty()) return {std::nullopt, where + ": " + o.error};
+      break;
+  }
+  if (r.stop != Stop::too_many) {
+    if (r.credit_card)
+      return {std::nullopt,
+              where +
+                  ": a credit card statement (CCSTMTRS); tal imports checking account "
+                  "statements"};
+    if (r.investment)
+      return {std::nullopt,
+              where +
+                  ": an investment statement (INVSTMTRS); tal imports checking account "
+                  "statements"};
+    if (r.statements > 1)
+      return {std::nullopt, where + ": the file holds the statements of more than one account"};
+    if (r.lines.empty())
+      return {std::nullopt, where + ": the statement has no transactions (<STMTTRN>)"};
+    if (!r.currency.empty() && upper(r.currency) != "USD")
+      return {std::nullopt, where + ": a statement in " + shown(r.currency) +
+                                " (CURDEF); tal imports statements in US dollars (USD)"};
   }
 
   Statement st;
-  const std::string_view head = trim(bytes.substr(0, 64));
-  st.format = head.starts_with("<?") ? StatementFormat::ofx2 : StatementFormat::ofx1;
-  for (size_t k = 0; k < s.transactions.size(); ++k) {
-    const Scanned& t = s.transactions[k];
-    const Given& x = d.transactions[k];
-    StatementLine l;
-    l.line = t.line;
-    l.name = x.name;
-    l.memo = x.memo;
-    l.check_number = check_digits(x.check_number);
-    // The date part of the date and time, as written.
-    auto raw = split_date(std::string_view(t.posted).substr(0, 8));
-    auto date = raw ? make_date(*raw, DateOrder::ymd) : std::nullopt;
-    auto cents = parse_amount(t.amount);
-    if (!t.has_posted) {
-      l.readable = false;
-      l.problem = "<STMTTRN> has no <DTPOSTED>";
-    } else if (!date) {
-      l.readable = false;
-      l.problem = "<DTPOSTED> \"" + t.posted + "\" is no date";
-    } else if (!t.has_amount) {
-      l.readable = false;
-      l.problem = "<STMTTRN> has no <TRNAMT>";
-    } else if (!cents) {
-      l.readable = false;
-      l.problem = "<TRNAMT> \"" + t.amount + "\" is no amount";
-    } else {
-      l.date = *date;
-      l.cents = *cents;
-    }
-    check_amount_fits(l);
-    st.lines.push_back(std::move(l));
-  }
-  if (s.ledger_balance) {
-    st.closing_balance = parse_amount(*s.ledger_balance);
-  } else if (d.ledger_balance && std::fabs(*d.ledger_balance) < 1e13) {
-    st.closing_balance = std::llround(*d.ledger_balance * 100);
-  }
+  st.format = xml ? StatementFormat::ofx2 : StatementFormat::ofx1;
+  st.lines = std::move(r.lines);
+  st.account = std::move(r.account);
+  st.currency = std::move(r.currency);
+  if (r.ledger_balance) st.closing_balance = parse_amount(*r.ledger_balance);
+  // The same FITID again is the same transaction.
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(st.lines.size());
+  for (StatementLine& l : st.lines)
+    if (!l.fitid.empty() && !seen.insert(l.fitid).second) l.duplicate = true;
   return finish_statement(std::move(st), name);
 }
 

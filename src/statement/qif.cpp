@@ -48,8 +48,11 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
           return {std::nullopt,
                   at_line(name, line_no) + "the file holds the entries of more than one account"};
         std::string type = u.substr(6);
-        if (type != "BANK" && type != "CASH" && type != "CCARD" && type != "OTH A" &&
-            type != "OTH L")
+        if (type == "CCARD")
+          return {std::nullopt, at_line(name, line_no) +
+                                    "a credit card statement (!Type:CCard); tal imports "
+                                    "checking account statements"};
+        if (type != "BANK" && type != "CASH" && type != "OTH A" && type != "OTH L")
           return {std::nullopt,
                   at_line(name, line_no) + "\"" + std::string(trim(line)) + "\" is no account"};
         header = true;

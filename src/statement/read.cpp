@@ -43,7 +43,7 @@ std::string unreadable_error(const Statement& statement, std::string_view name) 
   return "";
 }
 
-StatementRead read_statement(std::string_view bytes, const std::string& path, std::string_view name,
+StatementRead read_statement(std::string_view bytes, std::string_view name,
                              const StatementOptions& options) {
   const std::string where(name);
   if (bytes.size() > kLargestStatementFile)
@@ -54,7 +54,7 @@ StatementRead read_statement(std::string_view bytes, const std::string& path, st
   switch (*format) {
     case StatementFormat::ofx1:
     case StatementFormat::ofx2:
-      return read_ofx(path, bytes, name);
+      return read_ofx(bytes, name);
     case StatementFormat::qif:
       return read_qif(bytes.substr(0, bytes.find('\x1a')), name, options);
     case StatementFormat::csv:

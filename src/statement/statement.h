@@ -1,9 +1,8 @@
 // The bank's statement: reading it from the file the bank hands out (OFX 1
 // in SGML, OFX 2 in XML, QFX, QIF, CSV), the format told from the content.
-// Model tier: it is given the file's bytes (and its path, which libofx
-// opens itself), knows nothing of the screen or the program, and returns
-// every failure as a message that names the file and the line (or the OFX
-// element).
+// Model tier: it is given the file's bytes, knows nothing of the screen or
+// the program, and returns every failure as a message that names the file
+// and the line (or the OFX element).
 #pragma once
 
 #include <cstdint>
@@ -106,20 +105,20 @@ struct StatementRead {
 // statement (a caller reads at most one byte more, to tell).
 inline constexpr size_t kLargestStatementFile = 64u << 20;
 
-// Reads the statement in `bytes`, the contents of the file `path`, its
-// format told from the bytes; `name` is how messages name it. libofx reads
-// only files: for OFX and QFX it reads `path`, which must hold `bytes`.
-StatementRead read_statement(std::string_view bytes, const std::string& path, std::string_view name,
+// Reads the statement in `bytes`, its format told from the bytes; `name` is
+// how messages name the file.
+StatementRead read_statement(std::string_view bytes, std::string_view name,
                              const StatementOptions& options = {});
 
 // "NAME: line 12: no amount" for the first unreadable line, for a caller
 // that takes no statement with one (`--yes`); empty when every line reads.
 std::string unreadable_error(const Statement& statement, std::string_view name);
 
-// The readers on the file's bytes. libofx reads only files, so the OFX
-// reader takes the file's path too (the file must hold `bytes`).
+// The readers on the file's bytes. OFX and QFX are refused for a credit
+// card or an investment account, or in a currency other than US dollars;
+// QIF for a credit card.
 std::optional<StatementFormat> statement_format(std::string_view bytes);
-StatementRead read_ofx(const std::string& path, std::string_view bytes, std::string_view name);
+StatementRead read_ofx(std::string_view bytes, std::string_view name);
 StatementRead read_qif(std::string_view bytes, std::string_view name,
                        const StatementOptions& options = {});
 StatementRead read_csv(std::string_view bytes, std::string_view name,

@@ -1,6 +1,5 @@
 // tal --import (the review screen, then the reconcile screen; --yes without
-// a terminal) and tal --new-year, on the in-memory disk. OFX needs a real
-// file for libofx: the end-to-end test imports one.
+// a terminal) and tal --new-year, on the in-memory disk.
 #include "app/import.h"
 
 #include <gtest/gtest.h>

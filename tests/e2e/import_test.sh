@@ -146,7 +146,9 @@ rm -f "$DIR/CHECKS.26B"
 # 3: the conflict of check 1202 is left for the user.
 rc=$(tal_pipe -- --import jan.ofx --yes CHECKS.26)
 [ "$rc" = 3 ] || fail "--yes exited $rc: $(cat "$DIR/err")"
-want='Lines read:       4
+want='Account:          CHECKING ending 3321
+Currency:         USD
+Lines read:       4
 Matched:          2
 Already cleared:  0
 Added:            1
@@ -154,8 +156,8 @@ Conflicts:        1
 Outside the year: 0
 Cleared balance:  938.77
 Difference:       0.00'
-# The account line comes first where the reader names the account.
-[ "$(grep -v '^Account:' "$DIR/out")" = "$want" ] || fail "--yes printed: $(cat "$DIR/out")"
+# The account and its currency come first: OFX names them.
+[ "$(cat "$DIR/out")" = "$want" ] || fail "--yes printed: $(cat "$DIR/out")"
 same_file "$DIR/CHECKS.26" "$imported" "--yes did not save the import"
 same_file "$DIR/CHECKS.26B" "$DIR/original" "--yes did not keep the backup"
 [ ! -e "$DIR/TAL.PAR" ] || fail "--yes wrote the settings"

@@ -107,8 +107,11 @@ Maintainer|the tal authors <tal@tal\.invalid>
 Depends|(.*, )?libc6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libncursesw6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libstdc\+\+6 \(>= [^)]*\)(, .*)?
-Recommends|libsdl2-2.0-0, libhpdf-2.3.0, libcups2
+Recommends|libsdl2-2.0-0, libhpdf-2.3.0, libcups2, libexpat1
 TABLE
+# The statement readers need no SGML library.
+! dpkg-deb --field "$deb" Depends | grep -qiE 'libofx|libosp|opensp' ||
+  fail "Depends names an OFX or SGML library: $(dpkg-deb --field "$deb" Depends)"
 # The short description, then a long one of several lines that names what
 # tal does: each pattern below is found in it.
 description=$(dpkg-deb --field "$deb" Description)

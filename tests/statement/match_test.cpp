@@ -253,14 +253,20 @@ TEST_P(JanuaryImport, ProposalsResultAndSummary) {
   EXPECT_EQ(result.records[3 * kRecordSize + kMark.offset], kEmpty);
   ImportSummary s = summarize_import(*r.statement, proposals, result);
   const bool closing = r.statement->closing_balance.has_value();
+  // OFX names the account and its currency.
+  const bool ofx =
+      r.statement->format == StatementFormat::ofx1 || r.statement->format == StatementFormat::ofx2;
   // 2187.44 - 1245.67 - 100 - 50 - 50 + 40 - 12 = 769.77
-  EXPECT_EQ(summary_text(s), std::string("Lines read:       9\n"
-                                         "Matched:          5\n"
-                                         "Already cleared:  1\n"
-                                         "Added:            1\n"
-                                         "Conflicts:        1\n"
-                                         "Outside the year: 1\n"
-                                         "Cleared balance:  769.77\n") +
+  EXPECT_EQ(summary_text(s), std::string(ofx ? "Account:          CHECKING ending 3321\n"
+                                               "Currency:         USD\n"
+                                             : "") +
+                                 std::string("Lines read:       9\n"
+                                             "Matched:          5\n"
+                                             "Already cleared:  1\n"
+                                             "Added:            1\n"
+                                             "Conflicts:        1\n"
+                                             "Outside the year: 1\n"
+                                             "Cleared balance:  769.77\n") +
                                  (closing ? "Difference:       1826.44\n" : ""));
 
   // The same statement again changes nothing: all is cleared already.

@@ -2,12 +2,15 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "statement/match.h"
 #include "statement/statement.h"
 #include "statement_support.h"
 
@@ -42,7 +45,8 @@ const std::vector<Expected> kJanuary = {
 struct FormatCase {
   const char* file;
   StatementFormat format;
-  bool closing;
+  bool ofx;      // the account, the currency, FITIDs and the closing balance are told
+  int lines[2];  // where the first two transactions begin
 };
 
 class EveryFormat : public ::testing::TestWithParam<FormatCase> {};
@@ -64,12 +68,24 @@ TEST_P(EveryFormat, ReadsTheSameStatementFromTheContent) {
   }
   EXPECT_EQ(s.lines[0].memo, "DIRECT DEP");
   EXPECT_EQ(s.lines[3].memo, "CARD 4417");
-  if (c.closing) {
-    EXPECT_EQ(s.closing_balance, 259621);
+  // OFX text comes as UTF-8 whatever the file's character set (code page
+  // 1252, UTF-8, a character reference).
+  EXPECT_EQ(s.lines[6].memo, "Caf\xC3\xA9 {plan} | basic");
+  EXPECT_EQ(s.lines[0].line, c.lines[0]);
+  EXPECT_EQ(s.lines[1].line, c.lines[1]);
+  for (const StatementLine& l : s.lines) {
+    EXPECT_EQ(l.fitid.empty(), !c.ofx);
+    EXPECT_FALSE(l.duplicate);
+  }
+  if (c.ofx) {
+    EXPECT_EQ(s.closing_balance, 259621);  // LEDGERBAL, not AVAILBAL
+    EXPECT_EQ(s.account, (StatementAccount{"CHECKING", "121000248", "4417803321"}));
+    EXPECT_EQ(s.currency, "USD");
   } else {
     EXPECT_FALSE(s.closing_balance);
+    EXPECT_EQ(s.account, StatementAccount{});
+    EXPECT_EQ(s.currency, "");
   }
-  EXPECT_GT(s.lines[1].line, s.lines[0].line);
 }
 
 // A Ctrl-Z ends the data of a text statement, as it ends a register's (a
@@ -107,12 +123,23 @@ TEST_P(EveryFormat, TheNameSaysNothing) {
   EXPECT_EQ(r.statement->lines.size(), kJanuary.size());
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, EveryFormat,
-                         ::testing::Values(FormatCase{"jan.ofx", StatementFormat::ofx1, true},
-                                           FormatCase{"jan_ofx2.ofx", StatementFormat::ofx2, true},
-                                           FormatCase{"jan.qfx", StatementFormat::ofx1, true},
-                                           FormatCase{"jan.qif", StatementFormat::qif, false},
-                                           FormatCase{"jan.csv", StatementFormat::csv, false}));
+// The OFX fixtures as banks write them: OFX 1.0.2 in SGML with CRLF, each
+// element on a line of its own and the leaves' end tags left out (jan.ofx);
+// the same with the whole body on one line, LF and no blank line after the
+// header (jan_line.ofx); OFX 1.6 in SGML, UTF-8, every end tag written
+// (jan_160.ofx); QFX with INTU.BID, a transaction a line (jan.qfx); OFX
+// 2.1.1 in XML, CRLF, with comments, CDATA and a character reference
+// (jan_211.ofx); OFX 2.2 in XML, LF (jan_ofx2.ofx).
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, EveryFormat,
+    ::testing::Values(FormatCase{"jan.ofx", StatementFormat::ofx1, true, {43, 51}},
+                      FormatCase{"jan_line.ofx", StatementFormat::ofx1, true, {10, 10}},
+                      FormatCase{"jan_160.ofx", StatementFormat::ofx1, true, {39, 47}},
+                      FormatCase{"jan.qfx", StatementFormat::ofx1, true, {13, 14}},
+                      FormatCase{"jan_211.ofx", StatementFormat::ofx2, true, {32, 40}},
+                      FormatCase{"jan_ofx2.ofx", StatementFormat::ofx2, true, {31, 39}},
+                      FormatCase{"jan.qif", StatementFormat::qif, false, {8, 13}},
+                      FormatCase{"jan.csv", StatementFormat::csv, false, {2, 3}}));
 
 TEST(Amount, AsBanksWriteIt) {
   struct Case {
@@ -272,6 +299,47 @@ TEST(CsvDialects, ColumnsDatesAndAmounts) {
   }
 }
 
+// OFX 1 around `transactions`: the header, then the statement's start on
+// line 11, so that the transactions begin on line 12.
+const std::string kSgmlHeader =
+    "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
+    "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n";
+
+std::string sgml_statement(const std::string& transactions, const std::string& currency = "USD",
+                           const std::string& header = kSgmlHeader) {
+  return header +
+         "<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+         "<DTSERVER>20260201<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1><BANKMSGSRSV1><STMTTRNRS>"
+         "<TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><STMTRS><CURDEF>" +
+         currency +
+         "<BANKACCTFROM>"
+         "<BANKID>121000248<ACCTID>4417803321<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
+         "<DTSTART>20260101<DTEND>20260131\r\n" +
+         transactions +
+         "\r\n</BANKTRANLIST><LEDGERBAL><BALAMT>10.00<DTASOF>20260131</LEDGERBAL></STMTRS>"
+         "</STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+}
+
+// OFX 2 around `transactions`, which begin on line 4.
+std::string xml_statement(const std::string& transactions, const std::string& declaration =
+                                                               "<?xml version=\"1.0\" "
+                                                               "encoding=\"UTF-8\"?>\n") {
+  return declaration +
+         "<?OFX OFXHEADER=\"200\" VERSION=\"211\" SECURITY=\"NONE\" OLDFILEUID=\"NONE\" "
+         "NEWFILEUID=\"NONE\"?>\n"
+         "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD</CURDEF><BANKACCTFROM>"
+         "<BANKID>121000248</BANKID><ACCTID>4417803321</ACCTID><ACCTTYPE>CHECKING</ACCTTYPE>"
+         "</BANKACCTFROM><BANKTRANLIST>\n" +
+         transactions +
+         "\n</BANKTRANLIST><LEDGERBAL><BALAMT>10.00</BALAMT><DTASOF>20260131</DTASOF>"
+         "</LEDGERBAL></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+}
+
+// An OFX 2 transaction.
+std::string xml_transaction(const std::string& inner) {
+  return "<STMTTRN><TRNTYPE>DEBIT</TRNTYPE>" + inner + "</STMTTRN>";
+}
+
 // What cannot be read says so, naming the file and the line.
 TEST(BadStatements, AClearMessage) {
   struct Case {
@@ -296,6 +364,52 @@ TEST(BadStatements, AClearMessage) {
        "S: the statement has no transactions (<STMTTRN>)"},
       {"OFX with two accounts", "OFXHEADER:100\n\n<OFX><STMTRS></STMTRS><STMTRS></STMTRS></OFX>\n",
        "S: the file holds the statements of more than one account"},
+      {"OFX of a credit card",
+       "OFXHEADER:100\n\n<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><CURDEF>USD"
+       "<CCACCTFROM><ACCTID>4417</CCACCTFROM><BANKTRANLIST><STMTTRN><DTPOSTED>20260105"
+       "<TRNAMT>-1.00</STMTTRN></BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1>"
+       "</OFX>\n",
+       "S: a credit card statement (CCSTMTRS); tal imports checking account statements"},
+      {"OFX of an investment account",
+       "<?xml version=\"1.0\"?>\n<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS>"
+       "<CURDEF>USD</CURDEF><INVTRANLIST><INVBANKTRAN><STMTTRN><DTPOSTED>20260105</DTPOSTED>"
+       "<TRNAMT>-1.00</TRNAMT></STMTTRN></INVBANKTRAN></INVTRANLIST></INVSTMTRS>"
+       "</INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>\n",
+       "S: an investment statement (INVSTMTRS); tal imports checking account statements"},
+      {"OFX in euros", sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>-1.00</STMTTRN>", "EUR"),
+       "S: a statement in EUR (CURDEF); tal imports statements in US dollars (USD)"},
+      {"OFX of a currency of control characters and many letters",
+       sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>-1.00</STMTTRN>",
+                      "\x07\x08" + std::string(60, 'X')),
+       "S: a statement in ??XXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXXX... (CURDEF); tal imports "
+       "statements in US dollars (USD)"},
+      {"QIF of a credit card", "!Type:CCard\nD1/1/26\nT-1.00\n^\n",
+       "S: line 1: a credit card statement (!Type:CCard); tal imports checking account "
+       "statements"},
+      {"OFX 2 not well-formed",
+       "<?xml version=\"1.0\"?>\n<OFX>\n<STMTRS>\n<STMTTRN><NAME>A & B</NAME></STMTTRN>\n</OFX>\n",
+       "S: line 4: not well-formed XML: not well-formed (invalid token)"},
+      {"OFX 2 cut short", "<?xml version=\"1.0\"?>\n<OFX>\n<STMTRS>\n<STMTTRN><TRNAMT>1",
+       "S: line 4: the file ends before </OFX> (cut short?)"},
+      {"OFX 1 ending in a comment", "OFXHEADER:100\n\n<OFX><STMTRS>\n<!-- </STMTRS></OFX>\n",
+       "S: line 5: the file ends before </OFX> (cut short?)"},
+      {"OFX 2 declaring entities",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE OFX [<!ENTITY a \"aaaaaaaa\">\n"
+       "<!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>\n<OFX><STMTRS><STMTTRN><NAME>&b;</NAME>"
+       "</STMTTRN></STMTRS></OFX>\n",
+       "S: line 2: the file declares entities: not a bank statement"},
+      {"another kind of SGML", "OFXHEADER:100\n\n<HTML><BODY>Not found</BODY></HTML>\n",
+       "S: line 3: <HTML> where the statement begins with <OFX>"},
+      {"OFX nested deeper than any statement",
+       "OFXHEADER:100\n\n<OFX>" +
+           [] {
+             std::string deep;
+             for (int i = 0; i < 300; ++i) deep += "<A>";
+             for (int i = 0; i < 300; ++i) deep += "</A>";
+             return deep;
+           }() +
+           "</OFX>\n",
+       "S: line 3: the elements nest deeper than 256: not a bank statement"},
       {"QIF of another type", "!Type:Invst\nD1/1/26\n^\n",
        "S: line 1: \"!Type:Invst\" is no account"},
       {"QIF without entries", "!Type:Bank\n", "S: the statement has no entries"},
@@ -465,6 +579,14 @@ TEST(BadStatements, UnreadableLinesAreKept) {
       {"OFX without an amount",
        without(file_bytes(statement_data("jan.ofx")), "<TRNAMT>-16.00\r\n"), 59,
        "<STMTTRN> has no <TRNAMT>"},
+      {"OFX of a date of tabs and many letters",
+       xml_statement(xml_transaction("<DTPOSTED>2026\t01\t05 and a long text of more than forty "
+                                     "letters</DTPOSTED><TRNAMT>-1.00</TRNAMT>")),
+       4, "<DTPOSTED> \"2026?01?05 and a long text of more than...\" is no date"},
+      {"OFX of an amount of many digits",
+       sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>" + std::string(5000, '1') +
+                      "</STMTTRN>"),
+       12, "<TRNAMT> \"1111111111111111111111111111111111111111...\" is no amount"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -532,6 +654,180 @@ TEST(BadStatements, AHundredThousandLinesOfOfx) {
   EXPECT_FALSE(o.statement);
   EXPECT_EQ(o.error, "BIG.OFX: line " + std::to_string(43 + 7 * 10000) +
                          ": more than 10000 transactions: not the statement of one register");
+}
+
+struct OfxLine {
+  int line;
+  StatementDate date;
+  int64_t cents;
+  std::string name;
+  std::string memo = "";
+  std::string fitid = "";
+  bool duplicate = false;
+};
+
+// What an XML parser makes of the text is what the reader takes, in SGML
+// and in XML alike; the date is the one the bank wrote.
+TEST(OfxText, AsAnXmlParserReadsIt) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::vector<OfxLine> lines;
+  };
+  const Case cases[] = {
+      {"a comment does not override the amount (SGML)",
+       sgml_statement("<STMTTRN><TRNTYPE>ATM<DTPOSTED>20260113<TRNAMT>-100.00\r\n"
+                      "<!-- <TRNAMT>-1.00 -->\r\n<FITID>4<NAME>ATM</STMTTRN>"),
+       {{12, {2026, 1, 13}, -10000, "ATM", "", "4"}}},
+      {"a comment does not override the amount (XML)",
+       xml_statement(xml_transaction("<DTPOSTED>20260113</DTPOSTED><TRNAMT>-100.00</TRNAMT>"
+                                     "<!-- <TRNAMT>-1.00</TRNAMT> --><NAME>ATM</NAME>")),
+       {{4, {2026, 1, 13}, -10000, "ATM"}}},
+      {"a transaction in a comment is none",
+       sgml_statement("<!--\r\n<STMTTRN><DTPOSTED>20260102<TRNAMT>-5.00<NAME>OLD</STMTTRN>\r\n"
+                      "-->\r\n<STMTTRN><DTPOSTED>20260103<TRNAMT>-6.00<NAME>NEW</STMTTRN>"),
+       {{15, {2026, 1, 3}, -600, "NEW"}}},
+      {"the date as written, whatever the time and its zone",
+       sgml_statement("<STMTTRN><DTPOSTED>20260131230000.000[-8:PST]<TRNAMT>-1<NAME>A"
+                      "</STMTTRN>\r\n<STMTTRN><DTPOSTED>20260101003000[+9:JST]<TRNAMT>-2"
+                      "<NAME>B</STMTTRN>\r\n<STMTTRN><DTPOSTED>20260115<TRNAMT>-3<NAME>C"
+                      "</STMTTRN>"),
+       {{12, {2026, 1, 31}, -100, "A"},
+        {13, {2026, 1, 1}, -200, "B"},
+        {14, {2026, 1, 15}, -300, "C"}}},
+      {"references and CDATA (XML)",
+       xml_statement(xml_transaction("<DTPOSTED>20260105</DTPOSTED><TRNAMT>-1.00</TRNAMT>"
+                                     "<NAME>AT&amp;T &#38; &#x41;&lt;&gt;</NAME>"
+                                     "<MEMO><![CDATA[<b>&amp;</b>]]></MEMO>")),
+       {{4, {2026, 1, 5}, -100, "AT&T & A<>", "<b>&amp;</b>"}}},
+      {"references and CDATA (SGML); a bare \"&\" and an unknown entity are text",
+       sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>-1.00<NAME>AT&T &amp; &#65;&nbsp; 1<2"
+                      "<MEMO><![CDATA[<b>&amp;</b>]]></STMTTRN>"),
+       {{12, {2026, 1, 5}, -100, "AT&T & A&nbsp; 1<2", "<b>&amp;</b>"}}},
+      {"SGML in small letters, an empty leaf without its end tag",
+       sgml_statement("<stmttrn>\r\n<trntype>DEBIT\r\n<dtposted>20260105\r\n<trnamt>-1.00\r\n"
+                      "<memo>\r\n<name>SHOP\r\n</stmttrn>"),
+       {{12, {2026, 1, 5}, -100, "SHOP"}}},
+      {"a transaction whose end tag is left out ends at the next",
+       sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>-1.00<FITID>1<NAME>A\r\n"
+                      "<STMTTRN><DTPOSTED>20260106<TRNAMT>-2.00<FITID>2<NAME>B</STMTTRN>"),
+       {{12, {2026, 1, 5}, -100, "A", "", "1"}, {13, {2026, 1, 6}, -200, "B", "", "2"}}},
+      {"the same FITID again is a duplicate",
+       sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>-100.00<FITID>77<NAME>A</STMTTRN>\r\n"
+                      "<STMTTRN><DTPOSTED>20260105<TRNAMT>-100.00<FITID> 77 <NAME>A</STMTTRN>\r\n"
+                      "<STMTTRN><DTPOSTED>20260105<TRNAMT>-100.00<FITID>78<NAME>A</STMTTRN>"),
+       {{12, {2026, 1, 5}, -10000, "A", "", "77"},
+        {13, {2026, 1, 5}, -10000, "A", "", "77", true},
+        {14, {2026, 1, 5}, -10000, "A", "", "78"}}},
+      {"the payee's name when there is no NAME; the account paid to is not the statement's",
+       xml_statement(xml_transaction(
+           "<DTPOSTED>20260105</DTPOSTED><TRNAMT>-1.00</TRNAMT><PAYEE><NAME>CITY WATER</NAME>"
+           "<ADDR1>1 MAIN ST</ADDR1></PAYEE><BANKACCTTO><BANKID>9</BANKID><ACCTID>8</ACCTID>"
+           "<ACCTTYPE>SAVINGS</ACCTTYPE></BANKACCTTO><MEMO>BILL</MEMO>")),
+       {{4, {2026, 1, 5}, -100, "CITY WATER", "BILL"}}},
+      {"no header, <OFX> first, LF",
+       "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD\n<BANKTRANLIST>\n"
+       "<STMTTRN><DTPOSTED>20260105<TRNAMT>-1.00<NAME>A</STMTTRN>\n"
+       "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n",
+       {{3, {2026, 1, 5}, -100, "A"}}},
+      {"a byte order mark before the header, text after </OFX>",
+       sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>-1.00<NAME>A</STMTTRN>", "USD",
+                      "\xEF\xBB\xBFOFXHEADER:100\nDATA:OFXSGML\nVERSION:160\n\n\n\n\n\n\n\n") +
+           "\x1A\x01junk <OFX>",
+       {{12, {2026, 1, 5}, -100, "A"}}},
+      {"XML after a byte order mark and blank lines, text after </OFX>",
+       "\xEF\xBB\xBF\n\n" +
+           xml_statement(xml_transaction("<DTPOSTED>20260105</DTPOSTED><TRNAMT>-1.00</TRNAMT>"
+                                         "<NAME>A</NAME>")) +
+           "\x1A junk",
+       {{6, {2026, 1, 5}, -100, "A"}}},
+      {"XML declared ISO-8859-1",
+       xml_statement(xml_transaction("<DTPOSTED>20260105</DTPOSTED><TRNAMT>-1.00</TRNAMT>"
+                                     "<NAME>CAF\xC9</NAME>"),
+                     "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"),
+       {{4, {2026, 1, 5}, -100, "CAF\xC3\x89"}}},
+      {"XML said to be UTF-8 in code page 1252",
+       xml_statement(xml_transaction("<DTPOSTED>20260105</DTPOSTED><TRNAMT>-1.00</TRNAMT>"
+                                     "<NAME>CAF\xC9</NAME>")),
+       {{4, {2026, 1, 5}, -100, "CAF\xC3\x89"}}},
+      {"XML whose leaves' end tags are left out, as OFX 1's may be",
+       xml_statement("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260105<TRNAMT>-1.00<NAME>A&amp;B"
+                     "</STMTTRN>"),
+       {{4, {2026, 1, 5}, -100, "A&B"}}},
+      {"a document type without entities",
+       "<?xml version=\"1.0\"?>\n<!DOCTYPE OFX SYSTEM \"ofx.dtd\">\n"
+       "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST>\n" +
+           xml_transaction("<DTPOSTED>20260105</DTPOSTED><TRNAMT>-1.00</TRNAMT><NAME>A</NAME>") +
+           "\n</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n",
+       {{4, {2026, 1, 5}, -100, "A"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatementRead r = read_statement(c.bytes, "S.OFX");
+    ASSERT_TRUE(r.statement) << r.error;
+    ASSERT_EQ(r.statement->lines.size(), c.lines.size());
+    for (size_t i = 0; i < c.lines.size(); ++i) {
+      SCOPED_TRACE(i);
+      const StatementLine& l = r.statement->lines[i];
+      const OfxLine& e = c.lines[i];
+      EXPECT_TRUE(l.readable) << l.problem;
+      EXPECT_EQ(l.line, e.line);
+      EXPECT_EQ(l.date, e.date);
+      EXPECT_EQ(l.cents, e.cents);
+      EXPECT_EQ(l.name, e.name);
+      EXPECT_EQ(l.memo, e.memo);
+      if (!e.fitid.empty()) {
+        EXPECT_EQ(l.fitid, e.fitid);
+      }
+      EXPECT_EQ(l.duplicate, e.duplicate);
+    }
+  }
+}
+
+// A transaction sent twice in one file is imported once: the second is a
+// duplicate, proposed for nothing and counted.
+TEST(OfxText, TheSameFitidTwiceIsOneTransaction) {
+  const std::string bytes = sgml_statement(
+      "<STMTTRN><DTPOSTED>20260105<TRNAMT>-100.00<FITID>77<NAME>A</STMTTRN>\r\n"
+      "<STMTTRN><DTPOSTED>20260105<TRNAMT>-100.00<FITID>77<NAME>A</STMTTRN>\r\n"
+      "<STMTTRN><DTPOSTED>20260106<TRNAMT>-100.00<FITID>78<NAME>A</STMTTRN>");
+  StatementRead r = read_statement(bytes, "S.OFX");
+  ASSERT_TRUE(r.statement) << r.error;
+  const std::vector<uint8_t> records;
+  const auto proposals = match_statement(*r.statement, records, 2026);
+  EXPECT_EQ(proposals, (std::vector<Proposal>{{ProposalKind::new_record, -1},
+                                              {ProposalKind::duplicate, -1},
+                                              {ProposalKind::new_record, -1}}));
+  ImportResult result = apply_import(records, *r.statement, proposals);
+  EXPECT_EQ(result.added, 2);
+  EXPECT_NE(
+      summary_text(summarize_import(*r.statement, proposals, result)).find("Duplicates:       1\n"),
+      std::string::npos);
+}
+
+// Reading a statement leaves the folder of temporary files alone: nothing
+// is written there and nothing there is read.
+TEST(OfxText, NothingInTheTemporaryFolder) {
+  char folder[] = "/tmp/tal-tmpdir-XXXXXX";
+  ASSERT_NE(mkdtemp(folder), nullptr);
+  const std::string catalog = std::string(folder) + "/catalog";
+  { std::ofstream(catalog) << "CATALOG \"/nonexistent\"\n"; }
+  const char* before = std::getenv("TMPDIR");
+  const std::string kept = before ? before : "";
+  setenv("TMPDIR", folder, 1);
+  for (const char* file : {"jan.ofx", "jan_ofx2.ofx", "jan.qfx"}) {
+    StatementRead r = read_statement_file(statement_data(file), file);
+    EXPECT_TRUE(r.statement) << r.error;
+  }
+  if (before) {
+    setenv("TMPDIR", kept.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) entries += e.exists();
+  EXPECT_EQ(entries, 1);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

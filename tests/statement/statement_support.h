@@ -27,7 +27,7 @@ inline std::string file_bytes(const std::string& path) {
 // The statement in a file, read as the program reads it.
 inline StatementRead read_statement_file(const std::string& path, std::string_view name,
                                          const StatementOptions& options = {}) {
-  return read_statement(file_bytes(path), path, name, options);
+  return read_statement(file_bytes(path), name, options);
 }
 
 // Register records in memory form from file-form texts (rec()).

@@ -6,6 +6,7 @@
 
 #include "register/dates.h"
 #include "register/record.h"
+#include "register/text.h"
 
 namespace tal {
 
@@ -199,29 +200,6 @@ std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
-}
-
-// Text as the register holds it: 20h to 7Ah, a blank for a tab, "?" for any
-// other character (a UTF-8 sequence counts as one), blanks run together,
-// cut to the width.
-std::string register_text(std::string_view s, size_t width) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    char put = '?';
-    if (c >= 0x20 && c <= 0x7A) {
-      put = static_cast<char>(c);
-    } else if (c == '\t' || c == '\r' || c == '\n') {
-      put = ' ';
-    } else if (c >= 0xC2 && c <= 0xF4) {
-      while (i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) ++i;
-    }
-    if (put == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += put;
-  }
-  if (out.size() > width) out.resize(width);
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
 }
 
 // "TEXT = Payee ; CAT" split; false when it is no such line.

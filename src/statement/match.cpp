@@ -10,6 +10,7 @@
 
 #include "amounts/amounts.h"
 #include "register/dates.h"
+#include "register/text.h"
 #include "statement/accounts.h"
 #include "statement/parse.h"
 
@@ -54,34 +55,6 @@ Candidate candidate(const uint8_t* r, int year) {
     c.number = n;
   }
   return c;
-}
-
-// The register's text: 20h to 7Ah; a blank for a tab or line end, one "?"
-// for any other character (a UTF-8 sequence counts as one); blanks run
-// together; cut to the width.
-std::string register_text(std::string_view s, int width) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const auto c = static_cast<unsigned char>(s[i]);
-    char put = '?';
-    if (c >= 0x20 && c <= 0x7A) {
-      put = static_cast<char>(c);
-    } else if (c == '\t' || c == '\r' || c == '\n') {
-      put = ' ';
-    } else if (c >= 0xC2 && c <= 0xF4) {
-      const size_t more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-      size_t k = 0;
-      while (k < more && i + 1 + k < s.size() &&
-             (static_cast<unsigned char>(s[i + 1 + k]) & 0xC0) == 0x80)
-        ++k;
-      if (k == more) i += more;
-    }
-    if (put == ' ' && (out.empty() || out.back() == ' ')) continue;
-    out += put;
-  }
-  if (out.size() > static_cast<size_t>(width)) out.resize(width);
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  return out;
 }
 
 void put(RecordBytes& r, Field f, std::string_view text) {

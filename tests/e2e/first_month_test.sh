@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's first month on the real program in tmux at 80 x 25, with the
+# The README's first month on the real program in tmux at 80 x 24, with the
 # same keys and the figures the README gives: a new register, the opening
 # balance, a paycheck, two checks and a card payment; the January statement
 # of examples/ imported, reviewed and reconciled; a deletion undone; a
@@ -24,13 +24,13 @@ record_keys() {
 }
 
 # 1. Create the register.
-tal_start -t -- CHECKS.26
+tal_start -s 80x24 -t -- CHECKS.26
 wait_for "CREATE NEW CHECK REGISTER FILE (Y/N):"
 keys y
 wait_for "0 of 900 records have been used"
-# 2 to 6. The opening balance, the paycheck, check 101, the card payment, check 102.
+# 2 to 6. The opening balance (a Balance forward record), the paycheck, check 101, the card payment, check 102.
 keys IC
-record_keys d 1 ENTER 1 ENTER "Opening balance" ENTER ENTER 500
+record_keys d 1 ENTER 1 ENTER "Balance forward" ENTER ENTER 500
 wait_for "Amount 500.00"
 keys IC
 record_keys d 1 ENTER 2 ENTER "Paycheck Harmon Tool" ENTER INC ENTER 2150
@@ -53,7 +53,7 @@ wait_exit 0
 [ -f "$DIR/CHECKS.26B" ] && fail "a backup of a register that was not there"
 
 # 7 and 8. The import's review, then the reconcile with the opening balance marked.
-tal_start -- --import january.ofx CHECKS.26
+tal_start -s 80x24 -- --import january.ofx CHECKS.26
 wait_for "Taking 4   match 3  new 1"
 screen_has "match 101 1/5 Riverside" || fail "check 101 is not proposed"
 screen_has "match DM 1/12 Visa card payment" || fail "the card payment is not proposed"
@@ -79,7 +79,7 @@ wait_exit 0
 [ -f "$DIR/CHECKS.26B" ] || fail "no backup CHECKS.26B after the second save"
 
 # 10. Check 102 printed to PDF.
-tal_start -e TAL_PRINTER=pdf:check.pdf -- CHECKS.26
+tal_start -s 80x24 -e TAL_PRINTER=pdf:check.pdf -- CHECKS.26
 wait_for "records have been used"
 keys End Up
 wait_for "Number 102"
@@ -92,6 +92,7 @@ wait_exit 0
 # 11. The journal for hledger, and 12. next year's register.
 cd "$DIR" || fail "no $DIR"
 "$TAL" --export journal CHECKS.26 >checks.journal || fail "the export fails"
+grep -q 'equity:opening balances' checks.journal || fail "the opening balance is not equity"
 if command -v hledger >/dev/null; then
   hledger -f checks.journal bal assets:checking | grep -q '^ *1056\.05  assets:checking$' ||
     fail "hledger's checkbook balance is not 1056.05"
@@ -99,4 +100,5 @@ if command -v hledger >/dev/null; then
     fail "hledger's cleared balance is not 1098.33"
 fi
 [ "$("$TAL" --new-year CHECKS.26)" = "CHECKS.27: 2 records" ] || fail "the new year's count"
+grep -q '^102.*from 1/28/26' CHECKS.27 || fail "check 102 is not carried to 1/1 from 1/28/26"
 echo "first month: every step gives what the README says"

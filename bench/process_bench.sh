@@ -2,8 +2,13 @@
 # Whole-process figures of tal against the floor program (a minimal ncurses
 # program drawing a like screen), both measured the same way in one run:
 # time to the first full screen, time from a DOWN key until the screen has
-# changed (the median of nine keys), CPU ticks and context switches over 10
-# idle seconds, peak memory.
+# changed (the median of nine keys) in the main menu, the register list and
+# the reconcile screen, CPU ticks and context switches over 10 idle seconds
+# after the keys' tones, peak memory, and the time of `tal --version` and of
+# the parameter display against the floor's `--version`.
+# tal runs with the settings a new user gets (no settings file: tones /TC:3),
+# once with TAL_SOUND=off and once with its audio through SDL's dummy driver
+# (where SDL is installed), and with /TC:0 beside them.
 # Usage: process_bench.sh BUILD_DIR
 set -u
 build=$(cd "${1:-build}" && pwd)
@@ -24,7 +29,8 @@ tm() { tmux -L talbench -f "$work/tmux.conf" "$@"; }
     fi
   done | tr ' ' '~' | sed 's/Payee~number~/Payee number /; s/memo~/memo /'
 } > "$work/BENCH.26"
-export TAL_SOUND=off TAL_SETTINGS="$work/TAL.PAR" TAL_PRINTER="$work/bench.prn"
+export TAL_SETTINGS="$work/TAL.PAR" TAL_PRINTER="$work/bench.prn"
+unset TAL_SOUND
 
 now_ns() { date +%s%N; }
 
@@ -42,10 +48,11 @@ wait_for_text() {
 }
 
 # Figures for one program: $1 label, $2 command, $3 text of the first screen;
-# optionally $4 a key sent first and $5 the text it brings (the DOWN key is
-# then measured on that screen).
+# then pairs of keys to send and the text they bring (the DOWN keys are then
+# measured on that screen).
 measure() {
-  local label=$1 cmd=$2 marker=$3 prelude=${4:-} prelude_text=${5:-}
+  local label=$1 cmd=$2 marker=$3
+  shift 3
   tm kill-server 2>/dev/null
   local start
   start=$(now_ns)
@@ -59,11 +66,13 @@ measure() {
   child=$(pgrep -P "$pid" | head -n 1)
   [ -n "$child" ] && pid=$child
   sleep 0.5
-  if [ -n "$prelude" ]; then
-    tm send-keys -t bench "$prelude"
-    wait_for_text "$prelude_text" "$(now_ns)" >/dev/null
+  while (($# >= 2)); do
+    # shellcheck disable=SC2086 # several keys in one step
+    tm send-keys -t bench $1
+    wait_for_text "$2" "$(now_ns)" >/dev/null
     sleep 0.5
-  fi
+    shift 2
+  done
   # The median of several DOWN keys: one figure is at the mercy of the
   # polling and of whatever else the machine is doing.
   local before after key samples=()
@@ -99,27 +108,66 @@ measure() {
   printf '%s %s %s %s %s %s\n' "$label" "$first" "$key" $((cpu1 - cpu0)) $((cs1 - cs0)) "$hwm"
 }
 
+# Microseconds a run of the command takes: the best of five rounds of 100.
+run_time() {
+  local best=
+  for ((r = 0; r < 5; r++)); do
+    local s
+    s=$(now_ns)
+    for ((i = 0; i < 100; i++)); do "$@" >/dev/null 2>&1 < /dev/null; done
+    local us=$(( ($(now_ns) - s) / 100000 ))
+    if [ -z "$best" ] || ((us < best)); then best=$us; fi
+  done
+  echo "$best"
+}
+
+# One program's figures in each screen: $1 label, $2 command.
+screens() {
+  local label=$1 cmd=$2
+  cp "$work/BENCH.26" "$work/RUN.26"
+  read -r _ f k c s m < <(measure "$label" "$cmd RUN.26" "records have been used")
+  cp "$work/BENCH.26" "$work/RUN.26"
+  read -r _ _ lk lc ls _ < <(measure "$label" "$cmd RUN.26" "records have been used" \
+    F2 "REGISTER LIST")
+  cp "$work/BENCH.26" "$work/RUN.26"
+  read -r _ _ rk rc rs _ < <(measure "$label" "$cmd RUN.26" "records have been used" \
+    F3 "Closing balance" "1 0 0 Enter" "SPACE mark X")
+  echo "$f $k $lk $rk $c/$s $lc/$ls $rc/$rs $m"
+}
+
+read -r of ok olk ork oi oli ori om < <(screens off "env TAL_SOUND=off $build/tal")
+if [ -e /usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0 ] || ldconfig -p | grep -q libSDL2-2.0; then
+  read -r af ak alk ark ai ali ari am < <(screens audio \
+    "env TAL_SOUND=audio SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} $build/tal")
+else
+  af=n/a ak=n/a alk=n/a ark=n/a ai=n/a ali=n/a ari=n/a am=n/a
+fi
+read -r zf zk zlk zrk zi zli zri zm < <(screens tc0 "env TAL_SOUND=off $build/tal /TC:0")
 cp "$work/BENCH.26" "$work/RUN.26"
-read -r _ tf tk tc ts tm_kb < <(measure tal "$build/tal RUN.26 /TC:0" "records have been used")
-# Idle after real tones: the audio output opened for the DOWN key's tone
-# (the dummy driver where the machine has no sound card) must fall silent.
-cp "$work/BENCH.26" "$work/RUN.26"
-read -r _ _ _ ac as _ < <(measure tal-audio \
-  "env TAL_SOUND=audio SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} $build/tal RUN.26 /TC:3" \
-  "records have been used")
-# DOWN in the register list (F2) of the same register.
-cp "$work/BENCH.26" "$work/RUN.26"
-read -r _ _ lk lc ls _ < <(measure tal-list "$build/tal RUN.26 /TC:0" "records have been used" \
-  F2 "REGISTER LIST")
-read -r _ ff fk fc fs fm_kb < <(measure floor "$build/floor" "records have been used")
+read -r _ ff fk fc fs fm < <(measure floor "$build/floor" "records have been used")
+
+cd "$work" || exit 1
+fv=$(run_time "$build/floor" --version)
+tv=$(run_time "$build/tal" --version)
+tp=$(run_time "$build/tal")
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
-printf '%-34s %10s %10s %8s\n' "figure" "tal" "floor" "ratio"
-printf '%-34s %10s %10s %8s\n' "first full screen (ms)" "$tf" "$ff" "$(ratio "$tf" "$ff")"
-printf '%-34s %10s %10s %8s\n' "DOWN until the screen changed (us)" "$tk" "$fk" "$(ratio "$tk" "$fk")"
-printf '%-34s %10s %10s %8s\n' "DOWN in the register list (us)" "$lk" "$fk" "$(ratio "$lk" "$fk")"
-printf '%-34s %10s %10s\n' "CPU ticks over 10 idle s" "$tc" "$fc"
-printf '%-34s %10s %10s\n' "context switches over 10 idle s" "$ts" "$fs"
-printf '%-34s %10s\n' "  the same after tones (audio)" "$ac / $as"
-printf '%-34s %10s\n' "  the same in the register list" "$lc / $ls"
-printf '%-34s %10s %10s %8s\n' "peak resident memory (KiB)" "$tm_kb" "$fm_kb" "$(ratio "$tm_kb" "$fm_kb")"
+row() { # label, floor, then tal's figures: off, audio, /TC:0
+  printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "$1" "$2" "$3" "$(ratio "$3" "$2")" "$4" \
+    "$(ratio "$4" "$2")" "$5" "$(ratio "$5" "$2")"
+}
+printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "figure" "floor" "off" "ratio" "audio" "ratio" \
+  "/TC:0" "ratio"
+row "first full screen (ms)" "$ff" "$of" "$af" "$zf"
+row "DOWN in the main menu (us)" "$fk" "$ok" "$ak" "$zk"
+row "DOWN in the register list (us)" "$fk" "$olk" "$alk" "$zlk"
+row "DOWN in the reconcile screen (us)" "$fk" "$ork" "$ark" "$zrk"
+row "peak resident memory (KiB)" "$fm" "$om" "$am" "$zm"
+printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "idle 10 s: ticks/switches, menu" "$fc/$fs" "$oi" "" \
+  "$ai" "" "$zi" ""
+printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the register list" "" "$oli" "" "$ali" \
+  "" "$zli" ""
+printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the reconcile screen" "" "$ori" "" \
+  "$ari" "" "$zri" ""
+printf '%-36s %8s %8s %6s\n' "tal --version (us)" "$fv" "$tv" "$(ratio "$tv" "$fv")"
+printf '%-36s %8s %8s %6s\n' "tal, the parameter display (us)" "$fv" "$tp" "$(ratio "$tp" "$fv")"

@@ -91,6 +91,9 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
 
 int shut_down(Tal& t) {
   bool saved = save_register_file(t);
+  // The click ends the save of a run on the full screen; a command without
+  // it (an import with --yes) saves in silence.
+  click(t);
   clear_screen(t, 0x00, 0x07);
   set_cursor(t, {23, 0});
   if (t.app.driver_function != 0) {
@@ -181,14 +184,8 @@ bool save_register_file(Tal& t) {
     rescue_folders.emplace_back(home);
   const char* tmp = std::getenv("TMPDIR");
   rescue_folders.emplace_back(tmp != nullptr && *tmp != 0 ? tmp : "/tmp");
-  bool ok =
-      tal::save_register_file(t.m.files(), t.file, t.store, t.app.deferred_errors, rescue_folders);
-  try {
-    click(t);
-  } catch (const pc::Terminated&) {
-    // A signal during the click changes nothing: the program is ending.
-  }
-  return ok;
+  return tal::save_register_file(t.m.files(), t.file, t.store, t.app.deferred_errors,
+                                 rescue_folders);
 }
 
 CommandLine split_command_line(const std::vector<std::string>& args) {

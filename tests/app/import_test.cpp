@@ -413,6 +413,23 @@ TEST_F(ImportCommand, YesRefusesARegisterInUseAndAdditionsPastTheCapacity) {
   EXPECT_EQ(read("CHECKS.26B"), std::nullopt);
 }
 
+// The commands without the full screen make no sound and never pause: an
+// import with --yes saves without the click that ends a run on the screen.
+TEST_F(ImportCommand, CommandsWithoutTheScreenAreSilent) {
+  const std::vector<std::string> commands[] = {
+      {"--import", "stmt.csv", "--yes", "CHECKS.26"},
+      {"--new-year", "CHECKS.26"},
+      {"--export", "csv", "CHECKS.26"},
+  };
+  for (const auto& args : commands) {
+    Rig rig{disk_};
+    rig.m.terminal = false;
+    EXPECT_EQ(program_entry(*rig.t, args), 0) << args[0] << rig.m.stderr_text;
+    EXPECT_TRUE(rig.m.tones.empty()) << args[0];
+    EXPECT_TRUE(rig.m.sleeps.empty()) << args[0];
+  }
+}
+
 // --- --new-year --------------------------------------------------------------
 
 TEST_F(ImportCommand, NewYearWritesNextYearsRegisterBeside) {

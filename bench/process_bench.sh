@@ -13,19 +13,23 @@
 set -u
 build=$(cd "${1:-build}" && pwd)
 work=$(mktemp -d)
-trap 'tmux -L talbench kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# tmux servers of this run's own (one a measurement): benchmarks run side
+# by side do not meet.
+trap 'rm -rf "$work"' EXIT
 printf "set -g status off\n" > "$work/tmux.conf"
-tm() { tmux -L talbench -f "$work/tmux.conf" "$@"; }
+tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
 
-# A full register of 900 records.
+# A full register of 900 records; every third check not yet cleared, for
+# the reconcile screen's list.
 {
   for ((i = 1; i <= 900; i++)); do
-    month=$(( (i / 75) % 12 + 1 )) day=$(( i % 28 + 1 ))
+    month=$(( (i / 75) % 12 + 1 )) day=$(( i % 28 + 1 )) mark=X
+    ((i % 3 == 0)) && mark='~'
     if ((i % 10 == 1)); then
       printf '%-5s%-2s%-2s%-27s%-3s%-10s%-17s%s\r\n' DEP $month $day Salary SAL 2500.00 "" X
     else
       printf '%-5s%-2s%-2s%-27s%-3s%-10s%-17s%s\r\n' $((1000 + i)) $month $day "Payee number $i" GRO \
-        "$((i % 90 + 10)).$((i % 90 + 10))" "memo $i" X
+        "$((i % 90 + 10)).$((i % 90 + 10))" "memo $i" "$mark"
     fi
   done | tr ' ' '~' | sed 's/Payee~number~/Payee number /; s/memo~/memo /'
 } > "$work/BENCH.26"
@@ -53,7 +57,9 @@ wait_for_text() {
 measure() {
   local label=$1 cmd=$2 marker=$3
   shift 3
-  tm kill-server 2>/dev/null
+  # A server of the measurement's own: one that is still ending cannot
+  # take the new session.
+  local socket="talbench$$-$BASHPID-$RANDOM"
   local start
   start=$(now_ns)
   tm new-session -d -s bench -x 80 -y 25 -c "$work" "$cmd"
@@ -76,13 +82,14 @@ measure() {
   # The median of several DOWN keys: one figure is at the mercy of the
   # polling and of whatever else the machine is doing.
   local before after key samples=()
+  # The screen with its attributes: a DOWN in a list moves a highlight.
   for ((n = 0; n < 9; n++)); do
-    before=$(tm capture-pane -p -t bench | md5sum)
+    before=$(tm capture-pane -p -e -t bench | md5sum)
     start=$(now_ns)
     tm send-keys -t bench Down
     key=timeout
-    for ((k = 0; k < 20000; k++)); do
-      after=$(tm capture-pane -p -t bench | md5sum)
+    for ((k = 0; k < 2000; k++)); do
+      after=$(tm capture-pane -p -e -t bench | md5sum)
       if [ "$after" != "$before" ]; then
         key=$(( ($(now_ns) - start) / 1000 ))
         break

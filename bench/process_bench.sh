@@ -128,16 +128,17 @@ run_time() {
   echo "$best"
 }
 
-# One program's figures in each screen: $1 label, $2 command.
+# One program's figures in each screen: $1 label, $2 command, $3 the
+# parameters after the register's name.
 screens() {
-  local label=$1 cmd=$2
+  local label=$1 run="$2 RUN.26 ${3:-}"
   cp "$work/BENCH.26" "$work/RUN.26"
-  read -r _ f k c s m < <(measure "$label" "$cmd RUN.26" "records have been used")
+  read -r _ f k c s m < <(measure "$label" "$run" "records have been used")
   cp "$work/BENCH.26" "$work/RUN.26"
-  read -r _ _ lk lc ls _ < <(measure "$label" "$cmd RUN.26" "records have been used" \
+  read -r _ _ lk lc ls _ < <(measure "$label" "$run" "records have been used" \
     F2 "REGISTER LIST")
   cp "$work/BENCH.26" "$work/RUN.26"
-  read -r _ _ rk rc rs _ < <(measure "$label" "$cmd RUN.26" "records have been used" \
+  read -r _ _ rk rc rs _ < <(measure "$label" "$run" "records have been used" \
     F3 "Closing balance" "1 0 0 Enter" "SPACE mark X")
   echo "$f $k $lk $rk $c/$s $lc/$ls $rc/$rs $m"
 }
@@ -149,7 +150,7 @@ if [ -e /usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0 ] || ldconfig -p | grep -q li
 else
   af=n/a ak=n/a alk=n/a ark=n/a ai=n/a ali=n/a ari=n/a am=n/a
 fi
-read -r zf zk zlk zrk zi zli zri zm < <(screens tc0 "env TAL_SOUND=off $build/tal /TC:0")
+read -r zf zk zlk zrk zi zli zri zm < <(screens tc0 "env TAL_SOUND=off $build/tal" /TC:0)
 cp "$work/BENCH.26" "$work/RUN.26"
 read -r _ ff fk fc fs fm < <(measure floor "$build/floor" "records have been used")
 

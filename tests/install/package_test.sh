@@ -106,9 +106,11 @@ Priority|optional
 Maintainer|the tal authors <tal@tal\.invalid>
 Depends|(.*, )?libc6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libncursesw6 \(>= [^)]*\)(, .*)?
-Depends|(.*, )?libstdc\+\+6 \(>= [^)]*\)(, .*)?
+Depends|(.*, )?libtinfo6 \(>= [^)]*\)(, .*)?
 Recommends|libsdl2-2.0-0, libhpdf-2.3.0, libcups2
 TABLE
+# tal carries its C++ runtime (linked statically for a light start).
+[[ $(dpkg-deb --field "$deb" Depends) != *libstdc++* ]] || fail "the package depends on libstdc++"
 # The short description, then a long one of several lines.
 description=$(dpkg-deb --field "$deb" Description)
 [ "$(head -n 1 <<<"$description")" = "full-screen, keyboard-driven checkbook for the terminal" ] ||

@@ -12,6 +12,7 @@
 # Usage: process_bench.sh BUILD_DIR
 set -u
 build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 # tmux servers of this run's own (one a measurement): benchmarks run side
 # by side do not meet.
@@ -177,5 +178,11 @@ printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the register list" "
   "" "$zli" ""
 printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the reconcile screen" "" "$ori" "" \
   "$ari" "" "$zri" ""
+# The first screen and a main-menu DOWN once more, each program on a
+# pseudo-terminal of its own: finer than polling tmux.
+echo
+cp "$work/BENCH.26" "$work/RUN.26"
+python3 "$here/key_latency.py" "$build" "$work/RUN.26"
+echo
 printf '%-36s %8s %8s %6s\n' "tal --version (us)" "$fv" "$tv" "$(ratio "$tv" "$fv")"
 printf '%-36s %8s %8s %6s\n' "tal, the parameter display (us)" "$fv" "$tp" "$(ratio "$tp" "$fv")"

@@ -26,7 +26,8 @@ namespace tal::pc {
   X(SDL_PauseAudioDevice)     \
   X(SDL_Quit)                 \
   X(SDL_QuitSubSystem)        \
-  X(SDL_SetHint)
+  X(SDL_SetHint)              \
+  X(SDL_TLSCleanup)
 
 struct Sdl {
   TAL_LIBRARY_FUNCTIONS(SDL_FUNCTIONS)
@@ -300,6 +301,8 @@ void Speaker::run() {
   }
   g.unlock();
   close_device();
+  // What SDL keeps for this thread (its error text) goes with the thread.
+  if (sdl_ != nullptr) sdl_->SDL_TLSCleanup();
 }
 
 bool Speaker::open_device() {

@@ -1,9 +1,12 @@
 /* The floor program: a minimal ncurses program that draws a screen like
  * tal's (80 x 25, frames, a title, a record form) and changes it on DOWN.
- * What it costs is the least a full-screen terminal program can cost. */
+ * What it costs is the least a full-screen terminal program can cost; with
+ * --version it only prints, the least a program linked with ncursesw costs
+ * to start and end. */
 #include <locale.h>
 #include <ncurses.h>
 #include <stdio.h>
+#include <string.h>
 
 static void frame(int top, int height) {
   mvaddch(top, 10, ACS_ULCORNER);
@@ -19,7 +22,11 @@ static void frame(int top, int height) {
   mvaddch(top + height - 1, 69, ACS_LRCORNER);
 }
 
-int main(void) {
+int main(int argc, char** argv) {
+  if (argc > 1 && strcmp(argv[1], "--version") == 0) {
+    printf("floor %s\n", curses_version());
+    return 0;
+  }
   setlocale(LC_ALL, "");
   initscr();
   cbreak();

@@ -2,29 +2,40 @@
 # Whole-process figures of tal against the floor program (a minimal ncurses
 # program drawing a like screen), both measured the same way in one run:
 # time to the first full screen, time from a DOWN key until the screen has
-# changed (the median of nine keys), CPU ticks and context switches over 10
-# idle seconds, peak memory.
+# changed (the median of nine keys) in the main menu, the register list and
+# the reconcile screen, CPU ticks and context switches over 10 idle seconds
+# after the keys' tones, peak memory, and the time of `tal --version` and of
+# the parameter display against the floor's `--version`.
+# tal runs with the settings a new user gets (no settings file: tones /TC:3),
+# once with TAL_SOUND=off and once with its audio through SDL's dummy driver
+# (where SDL is installed), and with /TC:0 beside them.
 # Usage: process_bench.sh BUILD_DIR
 set -u
 build=$(cd "${1:-build}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
-trap 'tmux -L talbench kill-server 2>/dev/null; rm -rf "$work"' EXIT
+# tmux servers of this run's own (one a measurement): benchmarks run side
+# by side do not meet.
+trap 'rm -rf "$work"' EXIT
 printf "set -g status off\n" > "$work/tmux.conf"
-tm() { tmux -L talbench -f "$work/tmux.conf" "$@"; }
+tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
 
-# A full register of 900 records.
+# A full register of 900 records; every third check not yet cleared, for
+# the reconcile screen's list.
 {
   for ((i = 1; i <= 900; i++)); do
-    month=$(( (i / 75) % 12 + 1 )) day=$(( i % 28 + 1 ))
+    month=$(( (i / 75) % 12 + 1 )) day=$(( i % 28 + 1 )) mark=X
+    ((i % 3 == 0)) && mark='~'
     if ((i % 10 == 1)); then
       printf '%-5s%-2s%-2s%-27s%-3s%-10s%-17s%s\r\n' DEP $month $day Salary SAL 2500.00 "" X
     else
       printf '%-5s%-2s%-2s%-27s%-3s%-10s%-17s%s\r\n' $((1000 + i)) $month $day "Payee number $i" GRO \
-        "$((i % 90 + 10)).$((i % 90 + 10))" "memo $i" X
+        "$((i % 90 + 10)).$((i % 90 + 10))" "memo $i" "$mark"
     fi
   done | tr ' ' '~' | sed 's/Payee~number~/Payee number /; s/memo~/memo /'
 } > "$work/BENCH.26"
-export TAL_SOUND=off TAL_SETTINGS="$work/TAL.PAR" TAL_PRINTER="$work/bench.prn"
+export TAL_SETTINGS="$work/TAL.PAR" TAL_PRINTER="$work/bench.prn"
+unset TAL_SOUND
 
 now_ns() { date +%s%N; }
 
@@ -42,11 +53,14 @@ wait_for_text() {
 }
 
 # Figures for one program: $1 label, $2 command, $3 text of the first screen;
-# optionally $4 a key sent first and $5 the text it brings (the DOWN key is
-# then measured on that screen).
+# then pairs of keys to send and the text they bring (the DOWN keys are then
+# measured on that screen).
 measure() {
-  local label=$1 cmd=$2 marker=$3 prelude=${4:-} prelude_text=${5:-}
-  tm kill-server 2>/dev/null
+  local label=$1 cmd=$2 marker=$3
+  shift 3
+  # A server of the measurement's own: one that is still ending cannot
+  # take the new session.
+  local socket="talbench$$-$BASHPID-$RANDOM"
   local start
   start=$(now_ns)
   tm new-session -d -s bench -x 80 -y 25 -c "$work" "$cmd"
@@ -59,21 +73,24 @@ measure() {
   child=$(pgrep -P "$pid" | head -n 1)
   [ -n "$child" ] && pid=$child
   sleep 0.5
-  if [ -n "$prelude" ]; then
-    tm send-keys -t bench "$prelude"
-    wait_for_text "$prelude_text" "$(now_ns)" >/dev/null
+  while (($# >= 2)); do
+    # shellcheck disable=SC2086 # several keys in one step
+    tm send-keys -t bench $1
+    wait_for_text "$2" "$(now_ns)" >/dev/null
     sleep 0.5
-  fi
+    shift 2
+  done
   # The median of several DOWN keys: one figure is at the mercy of the
   # polling and of whatever else the machine is doing.
   local before after key samples=()
+  # The screen with its attributes: a DOWN in a list moves a highlight.
   for ((n = 0; n < 9; n++)); do
-    before=$(tm capture-pane -p -t bench | md5sum)
+    before=$(tm capture-pane -p -e -t bench | md5sum)
     start=$(now_ns)
     tm send-keys -t bench Down
     key=timeout
-    for ((k = 0; k < 20000; k++)); do
-      after=$(tm capture-pane -p -t bench | md5sum)
+    for ((k = 0; k < 2000; k++)); do
+      after=$(tm capture-pane -p -e -t bench | md5sum)
       if [ "$after" != "$before" ]; then
         key=$(( ($(now_ns) - start) / 1000 ))
         break
@@ -99,30 +116,76 @@ measure() {
   printf '%s %s %s %s %s %s\n' "$label" "$first" "$key" $((cpu1 - cpu0)) $((cs1 - cs0)) "$hwm"
 }
 
+# Microseconds a run of the command takes: the best of five rounds of 100.
+run_time() {
+  local best=
+  for ((r = 0; r < 5; r++)); do
+    local s
+    s=$(now_ns)
+    for ((i = 0; i < 100; i++)); do "$@" >/dev/null 2>&1 < /dev/null; done
+    local us=$(( ($(now_ns) - s) / 100000 ))
+    if [ -z "$best" ] || ((us < best)); then best=$us; fi
+  done
+  echo "$best"
+}
+
+# One program's figures in each screen: $1 label, $2 command, $3 the
+# parameters after the register's name.
+screens() {
+  local label=$1 run="$2 RUN.26 ${3:-}"
+  cp "$work/BENCH.26" "$work/RUN.26"
+  read -r _ f k c s m < <(measure "$label" "$run" "records have been used")
+  cp "$work/BENCH.26" "$work/RUN.26"
+  read -r _ _ lk lc ls _ < <(measure "$label" "$run" "records have been used" \
+    F2 "REGISTER LIST")
+  cp "$work/BENCH.26" "$work/RUN.26"
+  read -r _ _ rk rc rs _ < <(measure "$label" "$run" "records have been used" \
+    F3 "Closing balance" "1 0 0 Enter" "SPACE mark X")
+  echo "$f $k $lk $rk $c/$s $lc/$ls $rc/$rs $m"
+}
+
+read -r of ok olk ork oi oli ori om < <(screens off "env TAL_SOUND=off $build/tal")
+if [ -e /usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0 ] || ldconfig -p | grep -q libSDL2-2.0; then
+  read -r af ak alk ark ai ali ari am < <(screens audio \
+    "env TAL_SOUND=audio SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} $build/tal")
+else
+  af=n/a ak=n/a alk=n/a ark=n/a ai=n/a ali=n/a ari=n/a am=n/a
+fi
+read -r zf zk zlk zrk zi zli zri zm < <(screens tc0 "env TAL_SOUND=off $build/tal" /TC:0)
 cp "$work/BENCH.26" "$work/RUN.26"
-read -r _ tf tk tc ts tm_kb < <(measure tal "$build/tal RUN.26 /TC:0" "records have been used")
-# Idle after real tones: the audio output opened for the DOWN key's tone
-# (the dummy driver where the machine has no sound card) must fall silent.
-cp "$work/BENCH.26" "$work/RUN.26"
-read -r _ _ _ ac as _ < <(measure tal-audio \
-  "env TAL_SOUND=audio SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} $build/tal RUN.26 /TC:3" \
-  "records have been used")
-# DOWN in the register list (F2) of the same register.
-cp "$work/BENCH.26" "$work/RUN.26"
-read -r _ _ lk lc ls _ < <(measure tal-list "$build/tal RUN.26 /TC:0" "records have been used" \
-  F2 "REGISTER LIST")
-read -r _ ff fk fc fs fm_kb < <(measure floor "$build/floor" "records have been used")
+read -r _ ff fk fc fs fm < <(measure floor "$build/floor" "records have been used")
+
+cd "$work" || exit 1
+fv=$(run_time "$build/floor" --version)
+tv=$(run_time "$build/tal" --version)
+tp=$(run_time "$build/tal")
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
-printf '%-34s %10s %10s %8s\n' "figure" "tal" "floor" "ratio"
-printf '%-34s %10s %10s %8s\n' "first full screen (ms)" "$tf" "$ff" "$(ratio "$tf" "$ff")"
-printf '%-34s %10s %10s %8s\n' "DOWN until the screen changed (us)" "$tk" "$fk" "$(ratio "$tk" "$fk")"
-printf '%-34s %10s %10s %8s\n' "DOWN in the register list (us)" "$lk" "$fk" "$(ratio "$lk" "$fk")"
-printf '%-34s %10s %10s\n' "CPU ticks over 10 idle s" "$tc" "$fc"
-printf '%-34s %10s %10s\n' "context switches over 10 idle s" "$ts" "$fs"
-printf '%-34s %10s\n' "  the same after tones (audio)" "$ac / $as"
-printf '%-34s %10s\n' "  the same in the register list" "$lc / $ls"
-printf '%-34s %10s %10s %8s\n' "peak resident memory (KiB)" "$tm_kb" "$fm_kb" "$(ratio "$tm_kb" "$fm_kb")"
+row() { # label, floor, then tal's figures: off, audio, /TC:0
+  printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "$1" "$2" "$3" "$(ratio "$3" "$2")" "$4" \
+    "$(ratio "$4" "$2")" "$5" "$(ratio "$5" "$2")"
+}
+printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "figure" "floor" "off" "ratio" "audio" "ratio" \
+  "/TC:0" "ratio"
+row "first full screen (ms)" "$ff" "$of" "$af" "$zf"
+row "DOWN in the main menu (us)" "$fk" "$ok" "$ak" "$zk"
+row "DOWN in the register list (us)" "$fk" "$olk" "$alk" "$zlk"
+row "DOWN in the reconcile screen (us)" "$fk" "$ork" "$ark" "$zrk"
+row "peak resident memory (KiB)" "$fm" "$om" "$am" "$zm"
+printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "idle 10 s: ticks/switches, menu" "$fc/$fs" "$oi" "" \
+  "$ai" "" "$zi" ""
+printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the register list" "" "$oli" "" "$ali" \
+  "" "$zli" ""
+printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the reconcile screen" "" "$ori" "" \
+  "$ari" "" "$zri" ""
+# The first screen and a main-menu DOWN once more, each program on a
+# pseudo-terminal of its own: finer than polling tmux.
+echo
+cp "$work/BENCH.26" "$work/RUN.26"
+python3 "$here/key_latency.py" "$build" "$work/RUN.26"
+echo
+printf '%-36s %8s %8s %6s\n' "tal --version (us)" "$fv" "$tv" "$(ratio "$tv" "$fv")"
+printf '%-36s %8s %8s %6s\n' "tal, the parameter display (us)" "$fv" "$tp" "$(ratio "$tp" "$fv")"
 
 # --- The year report (F6) of the same register ------------------------------
 # From F6 until its title shows, and from LEFT (December's categories) until
@@ -144,7 +207,7 @@ until_changed() {  # $1 the pane's sum before, $2 start (ns)
   echo timeout
 }
 cp "$work/BENCH.26" "$work/RUN.26"
-tm kill-server 2>/dev/null
+socket="talbench$$-report"
 tm new-session -d -s bench -x 80 -y 25 -c "$work" "$build/tal RUN.26 /TC:0"
 wait_for_text "records have been used" "$(now_ns)" >/dev/null
 sleep 0.5

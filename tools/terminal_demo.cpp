@@ -46,7 +46,7 @@ void tone(Machine& m, uint16_t divisor, uint32_t units) {
   m.port_out(kPortTimer2, divisor & 0xFF);
   m.port_out(kPortTimer2, divisor >> 8);
   m.port_out(kPortSpeaker, m.port_in(kPortSpeaker) | 0x03);
-  m.sleep_units(units);
+  m.speaker_hold(units);
   m.port_out(kPortSpeaker, m.port_in(kPortSpeaker) & ~0x01);
 }
 

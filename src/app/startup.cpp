@@ -80,8 +80,11 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
 
 int shut_down(Tal& t) {
   // Quit without saving leaves the register, the backup and the settings
-  // file as they were.
+  // file as they were, and makes no sound.
   bool saved = t.app.discard || save_register_file(t);
+  // The click ends the save of a run on the full screen; a command without
+  // it (an import with --yes) saves in silence.
+  if (!t.app.discard) click(t);
   clear_screen(t, 0x00, 0x07);
   set_cursor(t, {23, 0});
   if (t.app.driver_function != 0) {
@@ -215,14 +218,8 @@ bool save_register_file(Tal& t) {
     rescue_folders.emplace_back(home);
   const char* tmp = std::getenv("TMPDIR");
   rescue_folders.emplace_back(tmp != nullptr && *tmp != 0 ? tmp : "/tmp");
-  bool ok =
-      tal::save_register_file(t.m.files(), t.file, t.store, t.app.deferred_errors, rescue_folders);
-  try {
-    click(t);
-  } catch (const pc::Terminated&) {
-    // A signal during the click changes nothing: the program is ending.
-  }
-  return ok;
+  return tal::save_register_file(t.m.files(), t.file, t.store, t.app.deferred_errors,
+                                 rescue_folders);
 }
 
 CommandLine split_command_line(const std::vector<std::string>& args) {

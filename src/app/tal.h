@@ -69,6 +69,9 @@ inline void calibrate_delay(Tal& t) {
 inline void delay(Tal& t, uint16_t units) {
   delay(t.m, units);
 }
+inline void sound_pause(Tal& t, uint16_t units) {
+  sound_pause(t.m, units);
+}
 inline void error_tone(Tal& t) {
   error_tone(t.m, param(t, kParamTone));
 }

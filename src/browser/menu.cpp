@@ -214,7 +214,7 @@ void confirm_deletion(Tal& t) {
     if (answer == 'y') {
       delete_record(t);
       click(t);
-      delay(t, kPause);
+      sound_pause(t, kPause);
       acknowledge_tone(t);
       return;
     }
@@ -255,7 +255,7 @@ void new_search(Tal& t) {
     t.browser.saved_position = *match;
   } else {
     not_found_tone(t);
-    delay(t, kPause);
+    sound_pause(t, kPause);
   }
   t.store.current = t.browser.saved_position;
   acknowledge_tone(t);
@@ -266,7 +266,7 @@ void continue_search(Tal& t) {
     t.store.current = *match;
   } else {
     not_found_tone(t);
-    delay(t, kPause);
+    sound_pause(t, kPause);
   }
   acknowledge_tone(t);
 }
@@ -281,7 +281,7 @@ void category_totals_step(Tal& t) {
 
 void mark_cleared(Tal& t) {
   click(t);
-  delay(t, kPause);
+  sound_pause(t, kPause);
   set_mark(t, 'X');
   redraw_form(t);
   acknowledge_tone(t);

@@ -73,6 +73,7 @@ uint16_t HeadlessMachine::read_key() {
   keys.pop_front();
   last_shift_ = k.shift;
   idle_waits_ = 0;
+  take_over_ = true;
   return k.value;
 }
 
@@ -89,10 +90,25 @@ uint32_t HeadlessMachine::ticks() {
 
 void HeadlessMachine::sleep_units(uint32_t units) {
   sleeps.push_back(units);
+  waits.push_back(units);
   now_us += static_cast<uint64_t>(std::llround(units * kUnitUs));
 }
 
+// The speaker's time before a write or a hold: never behind the program's,
+// and the program's own after a key (the new sound takes over).
+void HeadlessMachine::speaker_catch_up() {
+  if (take_over_ || speaker_us < now_us) speaker_us = now_us;
+  take_over_ = false;
+}
+
+void HeadlessMachine::speaker_hold(uint32_t units) {
+  sleeps.push_back(units);
+  speaker_catch_up();
+  speaker_us += static_cast<uint64_t>(std::llround(units * kUnitUs));
+}
+
 void HeadlessMachine::port_out(uint16_t port, uint8_t value) {
+  speaker_catch_up();
   switch (port) {
     case kPortTimerMode:
       divisor_low_next_ = true;
@@ -122,13 +138,13 @@ void HeadlessMachine::speaker_update() {
   bool on = (port61 & 0x03) == 0x03 && divisor_ != 0;
   if (on && !sounding_) {
     sounding_ = true;
-    tone_start_us_ = now_us;
+    tone_start_us_ = speaker_us;
   } else if (!on && sounding_) {
     sounding_ = false;
     Tone t;
     t.divisor = divisor_;
     t.frequency = static_cast<int>(std::lround(1193182.0 / divisor_));
-    t.units = static_cast<uint32_t>(std::lround((now_us - tone_start_us_) / kUnitUs));
+    t.units = static_cast<uint32_t>(std::lround((speaker_us - tone_start_us_) / kUnitUs));
     t.start_us = tone_start_us_;
     tones.push_back(t);
   }

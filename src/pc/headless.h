@@ -1,6 +1,9 @@
 // The headless machine: keys from a script, the 2,000 cells and the cursor
 // open to inspection, the speaker's tones and the printer's bytes recorded,
 // and a clock that advances without real waiting, and files held in memory.
+// The speaker keeps a time of its own as the terminal machine's does: a
+// tone's length and the pauses of a signal move the speaker's time on, not
+// the program's, so a test can tell what the program waited for.
 // Faults can be injected: in the printer, the export's output, and the files.
 #pragma once
 
@@ -35,7 +38,7 @@ struct Tone {
   uint16_t divisor = 0;
   int frequency = 0;      // 1,193,182 / divisor, rounded
   uint32_t units = 0;     // duration in delay units
-  uint64_t start_us = 0;  // virtual time when it began
+  uint64_t start_us = 0;  // the speaker's time when it began (virtual)
   bool operator==(const Tone& o) const { return divisor == o.divisor && units == o.units; }
 };
 
@@ -208,8 +211,15 @@ class HeadlessMachine : public Machine {
   bool terminal = true;  // a terminal can be had
   int full_screen_begins = 0, full_screen_ends = 0;
   std::vector<Tone> tones;
-  std::vector<uint32_t> sleeps;  // every sleep_units request, in order
-  uint64_t now_us = 0;           // virtual time
+  // Every pause asked for, in order: the speaker's (tones' lengths and the
+  // pauses between sounds) and the program's own.
+  std::vector<uint32_t> sleeps;
+  std::vector<uint32_t> waits;  // the program's own pauses (sleep_units)
+  uint64_t now_us = 0;          // virtual time of the program
+  // The speaker's virtual time: where the next port write takes effect. It
+  // is never behind the program's; a sound that starts after a key has
+  // been read starts at the program's time (it takes over).
+  uint64_t speaker_us = 0;
   std::string stderr_text, stdout_text;
   uint8_t port61 = 0;
 
@@ -259,6 +269,7 @@ class HeadlessMachine : public Machine {
   Date today() override { return date; }
   void port_out(uint16_t port, uint8_t value) override;
   uint8_t port_in(uint16_t port) override;
+  void speaker_hold(uint32_t units) override;
   uint8_t printer_status() override;
   void printer_write(uint8_t byte) override;
   bool printer_end_job() override;
@@ -280,7 +291,9 @@ class HeadlessMachine : public Machine {
 
  private:
   void speaker_update();
+  void speaker_catch_up();
   uint8_t last_shift_ = 0;
+  bool take_over_ = false;  // a key has been read since the last sound
   uint16_t divisor_ = 0;
   bool divisor_low_next_ = true;
   bool sounding_ = false;

@@ -142,13 +142,23 @@ class Machine {
   // --- Clock -------------------------------------------------------------
   // BIOS tick count (18.2 a second, monotonic).
   virtual uint32_t ticks() = 0;
-  // Sleeps the given number of delay units (blocks; no spinning).
+  // Sleeps the given number of delay units (blocks; no spinning): a pause
+  // the program waits, never the length of a sound.
   virtual void sleep_units(uint32_t units) = 0;
   virtual Date today() = 0;
 
   // --- Speaker -----------------------------------------------------------
+  // The speaker has a time of its own, which runs ahead of the program's:
+  // each port write takes effect at the speaker's time, and `speaker_hold`
+  // moves that time on, so a tone and the pauses of a signal play from a
+  // queue while the program goes on. The first sound after a key has been
+  // read takes over from one still playing, as on a speaker whose program
+  // had not waited for it. The terminal machine sounds nothing
+  // without the full screen (the commands that run without it are silent).
   virtual void port_out(uint16_t port, uint8_t value) = 0;
   virtual uint8_t port_in(uint16_t port) = 0;
+  // The sound (a tone or silence) lasts `units` delay units longer.
+  virtual void speaker_hold(uint32_t units) = 0;
 
   // --- Printer BIOS (printer 0) ------------------------------------------
   virtual uint8_t printer_status() = 0;

@@ -11,7 +11,7 @@ void print_current_check(Tal& t) {
 
 void note_hand_written(Tal& t) {
   click(t);
-  delay(t, 200);
+  sound_pause(t, 200);
   set_mark(t, 'W');
   redraw_form(t);
   acknowledge_tone(t);

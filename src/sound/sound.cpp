@@ -31,6 +31,11 @@ void delay(pc::Machine& m, uint16_t units) {
   m.sleep_units(units);
 }
 
+void sound_pause(pc::Machine& m, uint16_t units) {
+  if (units == 0) return;
+  m.speaker_hold(units);
+}
+
 void sound_tone(pc::Machine& m, uint16_t frequency, uint16_t duration) {
   if (frequency != 0) {
     auto divisor = static_cast<uint16_t>(kTimerClock / frequency);
@@ -40,7 +45,7 @@ void sound_tone(pc::Machine& m, uint16_t frequency, uint16_t duration) {
     uint8_t gate = m.port_in(pc::kPortSpeaker);
     m.port_out(pc::kPortSpeaker, gate | kSpeakerGate | kSpeakerData);
   }
-  delay(m, duration);
+  sound_pause(m, duration);
   // Only the timer gate is cleared; the speaker data bit stays set.
   uint8_t gate = m.port_in(pc::kPortSpeaker);
   m.port_out(pc::kPortSpeaker, gate & static_cast<uint8_t>(~kSpeakerGate));
@@ -53,16 +58,16 @@ void error_tone(pc::Machine& m, uint8_t tone_setting) {
 void acknowledge_tone(pc::Machine& m, uint8_t tone_setting) {
   if (!enabled(tone_setting, kToneAcknowledge)) return;
   sound_tone(m, 784, 35);
-  delay(m, 25);
+  sound_pause(m, 25);
   sound_tone(m, 784, 35);
 }
 
 void not_found_tone(pc::Machine& m, uint8_t tone_setting) {
   if (!enabled(tone_setting, kToneError)) return;
   sound_tone(m, 784, 90);
-  delay(m, 30);
+  sound_pause(m, 30);
   sound_tone(m, 784, 90);
-  delay(m, 30);
+  sound_pause(m, 30);
   sound_tone(m, 784, 90);
 }
 

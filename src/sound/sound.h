@@ -3,6 +3,11 @@
 // that talks to the machine layer: it reaches the speaker ports and the
 // clock through the pc::Machine it is given, and is told the tone setting
 // (/TC, the parameter block's tone byte) rather than reading it.
+//
+// Two kinds of pause: a tone's length and the pauses between sounds are
+// the speaker's (sound_pause), played from its queue while the program
+// goes on; `delay` is a pause the program itself waits, for what the user
+// is meant to see meanwhile (a notice held on the screen).
 #pragma once
 
 #include <cstdint>
@@ -19,6 +24,9 @@ inline constexpr uint32_t kTimerClock = 1193280;
 
 void calibrate_delay(SoundState& s);
 void delay(pc::Machine& m, uint16_t units);
+// A pause in the sound: the speaker keeps its state for `units` before the
+// next port write takes effect; the program does not wait.
+void sound_pause(pc::Machine& m, uint16_t units);
 void sound_tone(pc::Machine& m, uint16_t frequency, uint16_t duration);
 // Each tone sounds only when its bit of `tone_setting` is set.
 void error_tone(pc::Machine& m, uint8_t tone_setting);

@@ -693,6 +693,27 @@ TEST_F(ImportAccounts, AnAccountThatCannotBeWrittenIsTold) {
       "tal: the account is not remembered in " + path("data/tal/accounts") + ": Not a directory");
 }
 
+// The commands without the full screen make no sound and never pause: an
+// import with --yes saves without the click that ends a run on the screen.
+TEST_F(ImportCommand, CommandsWithoutTheScreenAreSilent) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+  };
+  const Case cases[] = {
+      {{"--import", "stmt.csv", "--yes", "CHECKS.26"}, 3},  // the conflict of 103 is left
+      {{"--new-year", "CHECKS.26"}, 0},
+      {{"--export", "csv", "CHECKS.26"}, 0},
+  };
+  for (const Case& c : cases) {
+    Rig rig{disk_};
+    rig.m.terminal = false;
+    EXPECT_EQ(program_entry(*rig.t, c.args), c.status) << c.args[0] << rig.m.stderr_text;
+    EXPECT_TRUE(rig.m.tones.empty()) << c.args[0];
+    EXPECT_TRUE(rig.m.sleeps.empty()) << c.args[0];
+  }
+}
+
 // --- --new-year --------------------------------------------------------------
 
 TEST_F(ImportCommand, NewYearWritesNextYearsRegisterBeside) {

@@ -198,6 +198,10 @@ TEST_F(StartUp, ARunEndsTheFullScreenAndRestoresTheCursorShape) {
   EXPECT_TRUE(rig.t->app.quit);
   EXPECT_EQ(read("CHECKS.26"), r1 + r2);
   EXPECT_FALSE(read("CHECKS.26B"));  // nothing changed, nothing written
+  // The click after the save is the run's last sound.
+  ASSERT_FALSE(rig.m.tones.empty());
+  EXPECT_EQ(rig.m.tones.back().divisor, 1015);
+  EXPECT_EQ(rig.m.tones.back().units, 9u);
 }
 
 TEST_F(StartUp, LargePrintDriverCalls) {

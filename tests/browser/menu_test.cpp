@@ -313,6 +313,32 @@ TEST_F(MenuWithRecords, MovingThroughTheRegister) {
   EXPECT_EQ(seen, (std::vector<uint16_t>{69, 138, 276, 207, 69}));
 }
 
+// A key's screen is drawn, and the next key asked for, while its tone is
+// still playing on the speaker's time: the program waits for no tone, and
+// each key's tone starts when the key is handled, taking over.
+TEST_F(MenuWithRecords, AKeysCellsAreDrawnBeforeItsToneEnds) {
+  rig.load({rec("101"), rec("102"), rec("103")});
+  key(pc::kKeyDown);
+  key(pc::kKeyDown);
+  int waits = 0;
+  auto hook = rig.m.on_key_wait;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    hook(m);
+    if (waits++ == 0) return;  // the opening capacity status
+    EXPECT_EQ(m.row_text(14, 21, 3), rig.record(waits).substr(0, 3));
+    ASSERT_GE(m.tones.size(), 2u);
+    const pc::Tone& last = m.tones.back();
+    const double end_us = last.start_us + last.units * pc::kDelayUnitSeconds * 1e6;
+    EXPECT_LT(static_cast<double>(m.now_us), end_us) << "key " << waits - 1;
+    EXPECT_EQ(m.tones[m.tones.size() - 2].start_us, m.now_us);
+  };
+  EXPECT_EQ(run(), (Sounds{"ack", "ack"}));
+  EXPECT_EQ(waits, 3);
+  EXPECT_EQ(rig.m.now_us, 0u);
+  EXPECT_TRUE(rig.m.waits.empty());
+  for (const pc::Tone& tone : rig.m.tones) EXPECT_EQ(tone.units, 35u);
+}
+
 TEST_F(MenuWithRecords, TonesOfTheCommands) {
   struct Case {
     const char* what;

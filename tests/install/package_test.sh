@@ -106,9 +106,11 @@ Priority|optional
 Maintainer|the tal authors <tal@tal\.invalid>
 Depends|(.*, )?libc6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libncursesw6 \(>= [^)]*\)(, .*)?
-Depends|(.*, )?libstdc\+\+6 \(>= [^)]*\)(, .*)?
+Depends|(.*, )?libtinfo6 \(>= [^)]*\)(, .*)?
 Recommends|libsdl2-2.0-0, libhpdf-2.3.0, libcups2, libexpat1
 TABLE
+# tal carries its C++ runtime (linked statically for a light start).
+[[ $(dpkg-deb --field "$deb" Depends) != *libstdc++* ]] || fail "the package depends on libstdc++"
 # The statement readers need no SGML library.
 ! dpkg-deb --field "$deb" Depends | grep -qiE 'libofx|libosp|opensp' ||
   fail "Depends names an OFX or SGML library: $(dpkg-deb --field "$deb" Depends)"

@@ -21,6 +21,9 @@ struct Heard {
 Heard play(Pattern pattern, uint8_t tone_setting) {
   pc::HeadlessMachine m;
   pattern(m, tone_setting);
+  // The pattern's time is the speaker's: the program waited for nothing.
+  EXPECT_EQ(m.now_us, 0u);
+  EXPECT_TRUE(m.waits.empty());
   // Whatever sounded, the timer gate is clear at the end and no tone hangs.
   if (!m.tones.empty()) {
     EXPECT_EQ(m.port61 & 0x01, 0);

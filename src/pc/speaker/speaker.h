@@ -4,13 +4,21 @@
 // it touches the audio device, and standard error only to hush the audio
 // library while the device opens and closes (the bell is the terminal's,
 // handed in).
+//
+// The speaker keeps a time of its own: the program's port writes and holds
+// are laid out on it, and a thread of the speaker's plays them from a queue
+// (opening the device, which can take a tenth of a second, and closing it
+// after a silence), so the program never waits for a sound.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
 #include <string_view>
+#include <thread>
 
 namespace tal::pc {
 
@@ -32,28 +40,39 @@ class SpeakerPorts {
   uint8_t port61_ = 0;
 };
 
-// A change of the sound at a moment of the monotonic clock.
+// A change of the sound at a moment of the speaker's time.
 struct SoundChange {
   int64_t at_ns = 0;
   double hz = 0;  // 0: silence
 };
 
-// Renders the changes as a square wave, `latency_ns` behind the clock of
-// the first change, so that every tone and pause keeps its length however
-// late the audio device starts or asks for samples.
+// Renders the changes as a square wave. The changes are stamped on the
+// monotonic clock; the first one after the renderer has fallen idle, and
+// one that takes over, is lined up with the next sample, and the rest keep
+// their distances from it, so every tone and pause keeps its length however
+// late the device starts.
 class ToneRenderer {
  public:
-  ToneRenderer(int rate = 48000, int64_t latency_ns = 0) : rate_(rate), latency_ns_(latency_ns) {}
-  void push(SoundChange change);
+  explicit ToneRenderer(int rate = 48000) : rate_(rate) {}
+  // `now_ns`: the clock when the change is queued. `take_over`: whatever is
+  // still queued is dropped for this change.
+  void push(SoundChange change, int64_t now_ns, bool take_over = false);
   void render(int16_t* out, int count);
-  bool silent() const { return hz_ == 0 && queue_.empty(); }
+  // Nothing sounding and nothing due.
+  bool idle() const { return hz_ == 0 && queue_.empty(); }
+  // How long the queued changes have still to play, in ns.
+  int64_t left_ns() const;
+  // The sample count starts again at the device's rate (it opens), the
+  // next sample standing for the moment the next one stood for.
+  void restart(int rate);
 
  private:
+  int64_t sample_ns() const {
+    return static_cast<int64_t>(samples_ * 1'000'000'000ULL / static_cast<uint64_t>(rate_));
+  }
   int rate_;
-  int64_t latency_ns_;
   std::deque<SoundChange> queue_;
-  bool started_ = false;
-  int64_t clock0_ns_ = 0;
+  int64_t shift_ns_ = 0;  // sample time minus clock time
   uint64_t samples_ = 0;
   double hz_ = 0;
   double phase_ = 0;
@@ -72,35 +91,56 @@ struct Sdl;  // the SDL2 functions the speaker uses
 class Speaker {
  public:
   Speaker(SoundOutput output, std::function<void()> bell);
+  // As finish().
   ~Speaker();
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
+  // `now_ns` is the monotonic clock; the write takes effect at the
+  // speaker's time, which is never behind it.
   void port_out(uint16_t port, uint8_t value, int64_t now_ns);
   uint8_t port_in(uint16_t port) const { return ports_.read(port); }
-  // The moment at which `idle` should be called to close an audio device
-  // that has fallen silent; -1 when there is none. A paused device still
-  // wakes its thread, so it is closed when not in use.
-  int64_t deadline_ns() const;
-  void idle(int64_t now_ns);
-  SoundOutput output() const { return output_; }
-  bool device_open() const { return device_ != 0; }
+  // The present sound lasts `units` delay units longer.
+  void hold(uint32_t units, int64_t now_ns);
+  // A key has been read: the next sound takes over from one still playing.
+  void key_read() { take_over_ = true; }
+  // Whether anything sounds (the full screen is up); turning it off
+  // finishes what plays.
+  void set_audible(bool audible);
+  // A sound still playing may end (at most its own length); then the
+  // device closes and the speaker's thread ends.
+  void finish();
+  SoundOutput output() const;
+  bool device_open() const { return device_.load() != 0; }
 
  private:
+  int64_t stamp(int64_t now_ns);
+  void queue(SoundChange change, int64_t now_ns);
+  void run();
   bool open_device();
   void close_device();
   static void fill(void* self, uint8_t* stream, int bytes);
 
   SoundOutput output_;
   std::function<void()> bell_;
+  bool audible_ = true;
   SpeakerPorts ports_;
   double hz_ = 0;
-  const Sdl* sdl_ = nullptr;  // the SDL2 functions, once the first tone has loaded them
-  uint32_t device_ = 0;       // SDL_AudioDeviceID, 0 when closed
-  bool subsystem_up_ = false;
-  int64_t last_change_ns_ = 0;
-  std::mutex lock_;  // guards renderer_ against the audio thread
+  int64_t time_ns_ = 0;     // the speaker's time
+  bool take_over_ = false;  // a key has been read since the last sound
+  bool cut_next_ = false;   // the next change queued takes over
+
+  // Shared with the speaker's thread and the audio callback.
+  std::mutex lock_;
+  std::condition_variable wake_;
   ToneRenderer renderer_;
+  bool stop_ = false;
+  int64_t stop_by_ns_ = 0;           // the monotonic clock by which a stopping speaker closes
+  std::atomic<bool> failed_{false};  // no device could be opened
+  std::atomic<uint32_t> device_{0};  // SDL_AudioDeviceID, 0 when closed
+  const Sdl* sdl_ = nullptr;         // the SDL2 functions, once the first tone has loaded them
+  bool subsystem_up_ = false;
+  std::thread thread_;
 };
 
 }  // namespace tal::pc

@@ -58,6 +58,7 @@ class TerminalMachine final : public Machine {
       : opt_(std::move(options)),
         speaker_(sound_output_for(opt_.sound.c_str()), [this] { bell(); }) {
     signals::install();
+    speaker_.set_audible(false);  // until the full screen begins
     for (auto& c : adapter_) c = Cell{0x20, 0x07};
     for (auto& c : driver_) c = Cell{0x20, 0x07};
     if (opt_.utf8) {
@@ -127,6 +128,7 @@ class TerminalMachine final : public Machine {
   // --- Speaker ---------------------------------------------------------------
   void port_out(uint16_t port, uint8_t value) override { speaker_.port_out(port, value, now_ns()); }
   uint8_t port_in(uint16_t port) override { return speaker_.port_in(port); }
+  void speaker_hold(uint32_t units) override { speaker_.hold(units, now_ns()); }
 
   // --- Printer ---------------------------------------------------------------
   uint8_t printer_status() override { return printer().status(); }
@@ -343,6 +345,7 @@ void TerminalMachine::begin_full_screen() {
   arm_restore(restore_sequence_);
 
   full_ = true;
+  speaker_.set_audible(true);
   input_gone_ = false;
   input_wakes_ = 0;
   check_size();
@@ -352,6 +355,9 @@ void TerminalMachine::begin_full_screen() {
 
 void TerminalMachine::end_full_screen() {
   if (!full_) return;
+  // A sound still playing ends first: the audio library's complaints are
+  // hushed on standard error, where the held messages are about to go.
+  speaker_.set_audible(false);
   if (style_changed_) write_all(tty_out_, style_default_);
   endwin();
   signals::disarm_restore();
@@ -504,16 +510,12 @@ void TerminalMachine::resize() {
 void TerminalMachine::service() {
   signals::drain_wake();
   if (signals::take_resize() && full_) resize();
-  speaker_.idle(now_ns());
 }
 
 // Blocks in the kernel until the terminal has input (when watched), a
-// signal arrives or the deadline passes; the speaker's own deadline (the
-// closing of a silent audio device) cuts the wait short.
+// signal arrives or the deadline passes.
 void TerminalMachine::block(int64_t deadline_ns, bool watch_input) {
   int64_t wake = deadline_ns;
-  int64_t speaker = speaker_.deadline_ns();
-  if (speaker >= 0 && (wake < 0 || speaker < wake)) wake = speaker;
   pollfd fds[2];
   nfds_t n = 0;
   if (signals::wake_fd() >= 0) fds[n++] = pollfd{signals::wake_fd(), POLLIN, 0};
@@ -596,6 +598,7 @@ uint16_t TerminalMachine::read_key() {
       BiosKey k = pending_.front();
       pending_.pop_front();
       last_shift_ = k.shift;
+      speaker_.key_read();
       return k.value;
     }
     if (signals::terminate_requested()) continue;

@@ -1,8 +1,12 @@
 #include "pc/speaker/speaker.h"
 
 #include <gtest/gtest.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 #include "pc/machine.h"
@@ -54,34 +58,73 @@ TEST(Speaker, GateBitsAndDivisorGiveTheFrequency) {
   EXPECT_EQ(p.read(0x40), 0xFF);
 }
 
+// The square wave's runs added up: the lengths of the tones (levels other
+// than 0) and of the silences between them, in samples.
+std::vector<int> lengths(const std::vector<int16_t>& s) {
+  std::vector<int> out;
+  bool sounding = false;
+  for (Run r : runs(s)) {
+    bool on = r.level != 0;
+    if (out.empty() || on != sounding) {
+      out.push_back(0);
+      sounding = on;
+    }
+    out.back() += r.length;
+  }
+  return out;
+}
+
+std::vector<int16_t> render(ToneRenderer& r, size_t samples) {
+  std::vector<int16_t> s(samples);
+  for (size_t i = 0; i < s.size(); i += 100)
+    r.render(s.data() + i, static_cast<int>(std::min<size_t>(100, s.size() - i)));
+  return s;
+}
+
 TEST(Speaker, RendererKeepsToneAndPauseLengths) {
   // 48,000 samples a second, 1,200 Hz: 40 samples a period. A tone of 10 ms,
-  // a pause of 5 ms, a tone of 10 ms, rendered 2 ms behind the clock and in
-  // pieces as an audio thread asks for them.
-  ToneRenderer r(48000, 2 * kMs);
+  // a pause of 5 ms, a tone of 10 ms, all queued at once (the program does
+  // not wait for them) and rendered in pieces as an audio thread asks.
+  ToneRenderer r(48000);
   int64_t t0 = 1'000 * kMs;
-  r.push({t0, 1200});
-  r.push({t0 + 10 * kMs, 0});
-  r.push({t0 + 15 * kMs, 1200});
-  r.push({t0 + 25 * kMs, 0});
-  std::vector<int16_t> s(2400);
-  for (size_t i = 0; i < s.size(); i += 100) r.render(s.data() + i, 100);
-  auto v = runs(s);
-  // 2 ms of silence, 480 samples of square wave, 240 of silence, 480 more.
-  ASSERT_GE(v.size(), 3u);
-  EXPECT_EQ(v[0].level, 0);
-  EXPECT_EQ(v[0].length, 96);
-  int tone = 0, i = 1;
-  for (; v[i].level != 0; ++i) {
-    tone += v[i].length;
-    EXPECT_EQ(v[i].length, 20) << i;  // half periods
+  r.push({t0, 1200}, t0);
+  r.push({t0 + 10 * kMs, 0}, t0);
+  r.push({t0 + 15 * kMs, 1200}, t0);
+  r.push({t0 + 25 * kMs, 0}, t0);
+  EXPECT_EQ(r.left_ns(), 25 * kMs);
+  auto s = render(r, 2400);
+  for (const auto& run : runs(s)) {
+    if (run.level != 0) {
+      EXPECT_EQ(run.length, 20);  // half periods
+    }
   }
-  EXPECT_EQ(tone, 480);
-  EXPECT_EQ(v[i].length, 240);
-  tone = 0;
-  for (++i; v[i].level != 0; ++i) tone += v[i].length;
-  EXPECT_EQ(tone, 480);
-  EXPECT_TRUE(r.silent());
+  EXPECT_EQ(lengths(s), (std::vector<int>{480, 240, 480, 1200}));
+  EXPECT_TRUE(r.idle());
+}
+
+TEST(Speaker, RendererStartsLateSoundsWholeAndANewSoundTakesOver) {
+  ToneRenderer r(48000);
+  int64_t t0 = 1'000 * kMs;
+  // The device opened 100 ms after the tone was queued: the tone still
+  // plays whole, from the first sample.
+  r.push({t0, 1200}, t0);
+  r.push({t0 + 10 * kMs, 0}, t0);
+  r.restart(44100);
+  r.restart(48000);
+  auto s = render(r, 960);
+  EXPECT_EQ(lengths(s), (std::vector<int>{480, 480}));
+  // A tone of 10 ms cut 5 ms in by one of 5 ms: the new one starts at the
+  // next sample.
+  r.push({t0 + 100 * kMs, 1200}, t0 + 100 * kMs);
+  r.push({t0 + 110 * kMs, 0}, t0 + 100 * kMs);
+  auto first = render(r, 200);
+  r.push({t0 + 105 * kMs, 600}, t0 + 105 * kMs, true);
+  r.push({t0 + 110 * kMs, 0}, t0 + 105 * kMs);
+  auto second = render(r, 800);
+  EXPECT_EQ(runs(second)[0].length, 40);  // 600 Hz: half periods of 40 samples
+  first.insert(first.end(), second.begin(), second.end());
+  EXPECT_EQ(lengths(first), (std::vector<int>{200 + 240, 560}));
+  EXPECT_TRUE(r.idle());
 }
 
 TEST(Speaker, SoundSettingChoosesTheOutput) {
@@ -107,33 +150,68 @@ TEST(Speaker, BellSoundsAtTheStartOfEachTone) {
   }
 }
 
+namespace {
+
+int64_t clock_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+}
+
+// Waits at most two seconds for the speaker's thread to bring `what` about.
+bool comes_about(const std::function<bool()>& what) {
+  for (int i = 0; i < 400 && !what(); ++i) usleep(5000);
+  return what();
+}
+
+// A click as the sound patterns give it: the writes, and its length held.
+void click(Speaker& s) {
+  s.port_out(kPortTimerMode, 0xB6, clock_ns());
+  s.port_out(kPortTimer2, 1015 & 0xFF, clock_ns());
+  s.port_out(kPortTimer2, 1015 >> 8, clock_ns());
+  s.port_out(kPortSpeaker, s.port_in(kPortSpeaker) | 0x03, clock_ns());
+  s.hold(9, clock_ns());
+  s.port_out(kPortSpeaker, s.port_in(kPortSpeaker) & ~0x01, clock_ns());
+}
+
+}  // namespace
+
 TEST(Speaker, AudioDeviceOpensForAToneAndClosesAfterSilence) {
   // SDL's dummy driver stands in for a sound card.
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   int bells = 0;
   Speaker s(SoundOutput::audio, [&] { ++bells; });
+  // A pause alone opens nothing.
+  s.hold(200, clock_ns());
+  usleep(20000);
   EXPECT_FALSE(s.device_open());
-  int64_t t = 5'000 * kMs;
-  s.port_out(kPortTimerMode, 0xB6, t);
-  s.port_out(kPortTimer2, 1015 & 0xFF, t);
-  s.port_out(kPortTimer2, 1015 >> 8, t);
-  s.port_out(kPortSpeaker, 0x03, t);
-  ASSERT_TRUE(s.device_open());
-  EXPECT_EQ(s.deadline_ns(), -1);  // sounding: stays open
-  s.port_out(kPortSpeaker, 0x02, t + 10 * kMs);
-  EXPECT_EQ(s.deadline_ns(), t + 510 * kMs);
-  s.idle(t + 100 * kMs);
-  EXPECT_TRUE(s.device_open());  // a pattern's next tone may follow
-  s.port_out(kPortSpeaker, 0x03, t + 200 * kMs);
-  s.port_out(kPortSpeaker, 0x02, t + 210 * kMs);
-  s.idle(t + 710 * kMs);
+  click(s);
+  EXPECT_TRUE(comes_about([&] { return s.device_open(); }));
+  // Closed again after half a second of silence; the next tone opens it.
+  EXPECT_TRUE(comes_about([&] { return !s.device_open(); }));
+  click(s);
+  EXPECT_TRUE(comes_about([&] { return s.device_open(); }));
+  // The end lets the tone finish and closes the device.
+  click(s);
+  s.finish();
   EXPECT_FALSE(s.device_open());
-  EXPECT_EQ(s.deadline_ns(), -1);
-  // The next tone opens it again.
-  s.port_out(kPortSpeaker, 0x03, t + 2000 * kMs);
-  EXPECT_TRUE(s.device_open());
-  s.port_out(kPortSpeaker, 0x02, t + 2010 * kMs);
   EXPECT_EQ(bells, 0);
+  EXPECT_EQ(s.output(), SoundOutput::audio);
+  unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(Speaker, NothingSoundsWhileNotAudible) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  Speaker s(SoundOutput::audio, [] {});
+  s.set_audible(false);
+  click(s);
+  usleep(20000);
+  EXPECT_FALSE(s.device_open());
+  s.set_audible(true);
+  click(s);
+  EXPECT_TRUE(comes_about([&] { return s.device_open(); }));
+  s.set_audible(false);  // the full screen ends: so does the sound
+  EXPECT_FALSE(s.device_open());
   unsetenv("SDL_AUDIODRIVER");
 }
 
@@ -141,12 +219,10 @@ TEST(Speaker, NoAudioDeviceFallsBackToTheBell) {
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   int bells = 0;
   Speaker s(SoundOutput::audio, [&] { ++bells; });
-  s.port_out(kPortTimerMode, 0xB6, 0);
-  s.port_out(kPortTimer2, 1015 & 0xFF, 0);
-  s.port_out(kPortTimer2, 1015 >> 8, 0);
-  s.port_out(kPortSpeaker, 0x03, 0);
-  s.port_out(kPortSpeaker, 0x02, 0);
+  click(s);
+  EXPECT_TRUE(comes_about([&] { return s.output() == SoundOutput::bell; }));
+  click(s);
   EXPECT_EQ(bells, 1);
-  EXPECT_EQ(s.output(), SoundOutput::bell);
+  EXPECT_FALSE(s.device_open());
   unsetenv("SDL_AUDIODRIVER");
 }

@@ -1,6 +1,6 @@
 # The Debian package (make deb): CPack's DEB generator, its Depends worked
 # out from the shared libraries the program links. The libraries it opens
-# only when first needed (audio, PDF, CUPS, XML) are recommended. The package
+# only when first needed (audio, PDF, CUPS, XML, CSV) are recommended. The package
 # holds the components tal and deb (see install.cmake).
 #
 # The project has no mail address of its own, and a maintainer address is
@@ -35,7 +35,7 @@ string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0, libhpdf-2.3.0, libcups2, libexpat1")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libsdl2-2.0-0, libhpdf-2.3.0, libcups2, libexpat1, libcsv3")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -1,13 +1,15 @@
 // CSV as banks export it, read with libcsv: a header row names the columns
 // (found by the names banks use, or named on the command line), one row per
-// transaction after it.
+// transaction after it. libcsv is opened when the first CSV statement is read.
 #include <csv.h>
 
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include "pc/dynamic_library.h"
 #include "statement/parse.h"
 #include "statement/statement.h"
 
@@ -94,6 +96,31 @@ constexpr std::string_view kBalanceRows[] = {
     "CLOSING BALANCE",    // the same, as British banks write it
 };
 static_assert(std::size(kBalanceRows) == 7);
+
+#define LIBCSV_FUNCTIONS(X) \
+  X(csv_error)              \
+  X(csv_fini)               \
+  X(csv_free)               \
+  X(csv_init)               \
+  X(csv_parse)              \
+  X(csv_set_delim)          \
+  X(csv_strerror)
+
+struct Libcsv {
+  TAL_LIBRARY_FUNCTIONS(LIBCSV_FUNCTIONS)
+};
+
+// The library belongs to the process: opened once, when the first CSV
+// statement is read.
+const Libcsv* libcsv_library(std::string& why) {
+  static pc::DynamicLibrary library("libcsv.so.3");
+  static Libcsv functions;
+  static const bool loaded = functions.load(library);
+  if (!loaded)
+    why = "CSV statements are read with the libcsv library, which could not be loaded: " +
+          library.error();
+  return loaded ? &functions : nullptr;
+}
 
 using Columns = std::array<int, kColumns>;  // column index from 0, -1 for none
 
@@ -271,9 +298,12 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
               "a Ctrl-Z (end of data) inside the statement"};
     bytes = bytes.substr(0, z);
   }
+  std::string why;
+  const Libcsv* csv = libcsv_library(why);
+  if (csv == nullptr) return {std::nullopt, where + ": " + why};
   csv_parser parser;
-  if (csv_init(&parser, 0) != 0) return {std::nullopt, where + ": out of memory"};
-  csv_set_delim(&parser, delimiter(bytes));
+  if (csv->csv_init(&parser, 0) != 0) return {std::nullopt, where + ": out of memory"};
+  csv->csv_set_delim(&parser, delimiter(bytes));
   Collect collect;
   size_t at = 0;
   std::vector<size_t> starts;  // where each line begins
@@ -282,15 +312,17 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
     end = end == std::string_view::npos ? bytes.size() : end + 1;
     starts.push_back(at);
     ++collect.line;
-    if (csv_parse(&parser, bytes.data() + at, end - at, on_field, on_row, &collect) != end - at) {
-      const std::string message = at_line(where, collect.line) + csv_strerror(csv_error(&parser));
-      csv_free(&parser);
+    if (csv->csv_parse(&parser, bytes.data() + at, end - at, on_field, on_row, &collect) !=
+        end - at) {
+      const std::string message =
+          at_line(where, collect.line) + csv->csv_strerror(csv->csv_error(&parser));
+      csv->csv_free(&parser);
       return {std::nullopt, message};
     }
     at = end;
   }
-  csv_fini(&parser, on_field, on_row, &collect);
-  csv_free(&parser);
+  csv->csv_fini(&parser, on_field, on_row, &collect);
+  csv->csv_free(&parser);
   if (collect.rows.empty()) return {std::nullopt, where + ": the statement is empty"};
 
   // The header: the first row (of the first ten, past any lines about the

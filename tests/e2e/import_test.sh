@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The bank statement on the real program in tmux at 80 x 25: an OFX
 # statement reviewed, reconciled with its LEDGERBAL filled in, undone with
-# one F4 and then kept through Q; the same statement with --yes and a
-# broken one; and next year's register with --new-year, never over an
-# existing one nor while another tal has the register.
+# one F4 and then kept through Q; the same statement with --yes, a broken
+# one and one whose reader's library cannot be opened; and next year's
+# register with --new-year, never over an existing one nor while another
+# tal has the register.
 # Usage: import_test.sh <path-to-tal> <source-dir>
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -169,6 +170,20 @@ rc=$(tal_pipe -- --import bad.csv --yes CHECKS.26)
 [ "$rc" = 1 ] || fail "a bad statement with --yes exited $rc"
 [ "$(cat "$DIR/err")" = "tal: bad.csv: line 3: no amount" ] || fail "bad.csv: $(cat "$DIR/err")"
 same_file "$DIR/CHECKS.26" "$imported" "a refused --yes changed the register"
+# A reader's library that cannot be opened (here a broken file found
+# first) refuses the statement with the reason; the program goes on.
+mkdir -p "$DIR/broken"
+printf '<?xml version="1.0"?>\n<?OFX OFXHEADER="200" VERSION="220"?>\n<OFX></OFX>\n' >"$DIR/x.ofx"
+while IFS='|' read -r file soname text; do
+  : >"$DIR/broken/$soname"
+  rc=$(tal_pipe LD_LIBRARY_PATH="$DIR/broken" -- --import "$file" --yes CHECKS.26)
+  want="tal: $file: $text, which could not be loaded: $DIR/broken/$soname: file too short"
+  [ "$rc" = 1 ] && [ "$(cat "$DIR/err")" = "$want" ] || fail "$file without $soname: $rc $(cat "$DIR/err")"
+done <<TABLE
+jan.csv|libcsv.so.3|CSV statements are read with the libcsv library
+x.ofx|libexpat.so.1|OFX 2 is read with the expat library
+TABLE
+same_file "$DIR/CHECKS.26" "$imported" "a statement without its library changed the register"
 rc=$(tal_pipe -- --import jan.ofx --yes)
 [ "$rc" = 2 ] || fail "--yes without a register exited $rc"
 

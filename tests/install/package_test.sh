@@ -107,13 +107,16 @@ Maintainer|the tal authors <tal@tal\.invalid>
 Depends|(.*, )?libc6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libncursesw6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libtinfo6 \(>= [^)]*\)(, .*)?
-Recommends|libsdl2-2.0-0, libhpdf-2.3.0, libcups2, libexpat1
+Recommends|libsdl2-2.0-0, libhpdf-2.3.0, libcups2, libexpat1, libcsv3
 TABLE
 # tal carries its C++ runtime (linked statically for a light start).
 [[ $(dpkg-deb --field "$deb" Depends) != *libstdc++* ]] || fail "the package depends on libstdc++"
-# The statement readers need no SGML library.
+# The statement readers need no SGML library,
 ! dpkg-deb --field "$deb" Depends | grep -qiE 'libofx|libosp|opensp' ||
   fail "Depends names an OFX or SGML library: $(dpkg-deb --field "$deb" Depends)"
+# Nor the readers' own: expat and libcsv are opened at the first statement.
+! dpkg-deb --field "$deb" Depends | grep -qiE 'libexpat|libcsv' ||
+  fail "Depends names expat or libcsv: $(dpkg-deb --field "$deb" Depends)"
 # The short description, then a long one of several lines that names what
 # tal does: each pattern below is found in it.
 description=$(dpkg-deb --field "$deb" Description)

@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/payees.h"
 #include "app/tal.h"
+#include "app/user_files.h"
 #include "browser/review.h"
 #include "register/file.h"
 #include "register/store.h"
@@ -35,10 +36,6 @@ constexpr std::string_view kNewYearUsage = "tal: use tal --new-year FILE";
 int usage(Tal& t, std::string_view text) {
   show_startup_message(t, text);
   return kExitCommandLine;
-}
-
-std::span<const uint8_t> register_records(const Tal& t) {
-  return {t.store.area.data() + t.store.first, static_cast<size_t>(t.store.end - t.store.first)};
 }
 
 // The statement file's bytes through the file service; the message when
@@ -117,19 +114,10 @@ bool open_register_to_read(Tal& t) {
 
 // --- The accounts file -----------------------------------------------------
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
-
 // $XDG_DATA_HOME/tal/accounts, else ~/.local/share/tal/accounts; empty
 // without a home.
 std::string accounts_file_path() {
-  const std::string data = env("XDG_DATA_HOME");
-  if (!data.empty() && data[0] == '/') return data + std::string(kAccountsTail);
-  const std::string home = env("HOME");
-  if (home.empty()) return {};
-  return home + "/.local/share" + std::string(kAccountsTail);
+  return data_file_path(kAccountsTail);
 }
 
 // The register as the accounts file names it: its real path.
@@ -140,14 +128,10 @@ std::string register_key(Tal& t) {
 
 // The accounts remembered; none when the file is missing or unreadable.
 std::vector<KnownAccount> read_accounts(Tal& t) {
-  const std::string path = accounts_file_path();
-  pc::Files& files = t.m.files();
-  pc::FileHandle h = -1;
-  if (path.empty() || files.open(path, pc::FileAccess::read, h) != 0) return {};
   std::string text;
-  const int err = pc::read_all(files, h, text, kLargestStatementFile);
-  files.close(h);
-  return err == 0 ? parse_accounts(text) : std::vector<KnownAccount>{};
+  if (read_small_file(t.m.files(), accounts_file_path(), text, kLargestStatementFile) != 0)
+    return {};
+  return parse_accounts(text);
 }
 
 int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
@@ -170,9 +154,9 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
     return kExitStopped;
   }
   const std::vector<Proposal> proposals =
-      match_statement(statement, register_records(t), register_year(t.file.year_text));
-  const std::string warning =
-      no_match_warning(statement, proposals, register_records(t), register_year(t.file.year_text));
+      match_statement(statement, register_records(t.store), register_year(t.file.year_text));
+  const std::string warning = no_match_warning(statement, proposals, register_records(t.store),
+                                               register_year(t.file.year_text));
   // A statement that agrees with nothing in the register is left for the
   // user to look at: nothing is taken.
   std::unique_ptr<bool[]> none(new bool[proposals.size() + 1]());
@@ -181,8 +165,8 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   PayeeMemoryRead payees = read_payee_memory(t);
   for (const std::string& p : payees.problems) show_startup_message(t, p);
   const LinePayees found = propose_line_payees(payees.memory, statement, proposals);
-  ImportResult result =
-      apply_import(register_records(t), with_line_payees(statement, found), proposals, accepted);
+  ImportResult result = apply_import(register_records(t.store), with_line_payees(statement, found),
+                                     proposals, accepted);
   if (result.error.empty()) result.error = import_capacity_error(t, result.added);
   if (!result.error.empty()) {
     show_startup_message(t, "tal: " + t.file.file_name + ": " + result.error);
@@ -349,7 +333,7 @@ int run_new_year(Tal& t, const std::vector<std::string>& words) {
   // The register locked as the start-up locks it (not while another tal
   // has it open), but opened only for reading.
   if (!open_register_to_read(t)) return kExitStopped;
-  NewYear next = new_year_register(register_records(t), t.file.file_name, t.file.year_text);
+  NewYear next = new_year_register(register_records(t.store), t.file.file_name, t.file.year_text);
   if (next.error.empty() && next.records > t.store.capacity)
     next.error = next.name + " would hold " + std::to_string(next.records) +
                  " records; a register holds " + std::to_string(t.store.capacity);

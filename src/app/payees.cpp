@@ -1,13 +1,11 @@
 #include "app/payees.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "app/tal.h"
+#include "app/user_files.h"
 
 namespace tal {
 
@@ -25,44 +23,6 @@ constexpr std::string_view kSourceWords[] = {
 };
 static_assert(std::size(kSourceWords) == static_cast<size_t>(PayeeSource::last_year) + 1);
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
-
-std::string home_folder() {
-  std::string home = env("HOME");
-  if (home.empty()) {
-    const passwd* pw = ::getpwuid(::getuid());
-    if (pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
-  }
-  return home;
-}
-
-// $VARIABLE/tal/payees when it is an absolute path, else ~/FALLBACK/tal/payees.
-std::string payees_path(const char* variable, std::string_view fallback) {
-  const std::string base = env(variable);
-  if (!base.empty() && base[0] == '/') return base + std::string(kFileTail);
-  const std::string home = home_folder();
-  if (home.empty()) return "";
-  return home + "/" + std::string(fallback) + std::string(kFileTail);
-}
-
-// The file's contents; a missing file reads as empty. The error number, or 0.
-int read_text_file(pc::Files& files, const std::string& path, std::string& out, size_t limit) {
-  out.clear();
-  if (path.empty()) return 0;
-  pc::FileHandle h = -1;
-  if (int err = files.open(path, pc::FileAccess::read, h)) return err == ENOENT ? 0 : err;
-  pc::FileInfo info;
-  int err = files.info(h, info);
-  if (err == 0 && info.kind != pc::FileKind::regular) err = EINVAL;
-  if (err == 0) err = pc::read_all(files, h, out, limit + 1);
-  files.close(h);
-  if (err == 0 && out.size() > limit) err = EFBIG;
-  return err;
-}
-
 std::string problem(const std::string& path, int err) {
   return "tal: " + path + ": " + (err == EINVAL ? "not a regular file" : std::strerror(err)) +
          "; read without it";
@@ -75,7 +35,7 @@ int read_last_year(Tal& t, std::vector<uint8_t>& records) {
   const std::string name = last_year_name(t.file.file_name);
   std::string bytes;
   if (name.empty()) return 0;
-  if (int err = read_text_file(t.m.files(), name, bytes, kAreaSize + kRecordCapacity)) return err;
+  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize + kRecordCapacity)) return err;
   if (const size_t end = bytes.find(static_cast<char>(kCtrlZ)); end != std::string::npos)
     bytes.resize(end);
   std::string_view rest = bytes;
@@ -94,10 +54,6 @@ int read_last_year(Tal& t, std::vector<uint8_t>& records) {
   return 0;
 }
 
-std::span<const uint8_t> register_records(const Tal& t) {
-  return {t.store.area.data() + t.store.first, static_cast<size_t>(t.store.end - t.store.first)};
-}
-
 bool learns(const Proposal& p, bool accepted) {
   switch (p.kind) {
     case ProposalKind::match:
@@ -113,23 +69,11 @@ bool learns(const Proposal& p, bool accepted) {
 }  // namespace
 
 std::string payee_rules_path() {
-  return payees_path("XDG_CONFIG_HOME", ".config");
+  return config_file_path(kFileTail);
 }
 
 std::string learned_pairs_path() {
-  return payees_path("XDG_DATA_HOME", ".local/share");
-}
-
-std::string last_year_name(std::string_view name) {
-  const size_t n = name.size();
-  if (n < 3 || name[n - 3] != '.' || !is_digit(static_cast<uint8_t>(name[n - 2])) ||
-      !is_digit(static_cast<uint8_t>(name[n - 1])))
-    return "";
-  const int last = ((name[n - 2] - '0') * 10 + (name[n - 1] - '0') + 99) % 100;
-  std::string s(name.substr(0, n - 2));
-  s += static_cast<char>('0' + last / 10);
-  s += static_cast<char>('0' + last % 10);
-  return s;
+  return data_file_path(kFileTail);
 }
 
 PayeeMemoryRead read_payee_memory(Tal& t) {
@@ -137,7 +81,7 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   pc::Files& files = t.m.files();
   std::string text;
   const std::string rules = payee_rules_path();
-  if (int err = read_text_file(files, rules, text, kLargestPayeesFile)) {
+  if (int err = read_small_file(files, rules, text, kLargestPayeesFile)) {
     read.problems.push_back(problem(rules, err));
   } else {
     read.memory.rules = parse_payee_rules(text);
@@ -147,7 +91,7 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
                               ": not TEXT = PAYEE ; CATEGORY, left out");
   }
   const std::string learned = learned_pairs_path();
-  if (int err = read_text_file(files, learned, text, kLargestPayeesFile)) {
+  if (int err = read_small_file(files, learned, text, kLargestPayeesFile)) {
     read.problems.push_back(problem(learned, err));
   } else {
     read.memory.learned = parse_learned_pairs(text);
@@ -156,7 +100,7 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   if (int err = read_last_year(t, last_year))
     read.problems.push_back(problem(last_year_name(t.file.file_name), err));
   const int year = register_year(t.file.year_text);
-  read.memory.index = index_payees(register_records(t), year, last_year, year - 1);
+  read.memory.index = index_payees(register_records(t.store), year, last_year, year - 1);
   return read;
 }
 
@@ -188,11 +132,11 @@ std::string learn_line_payees(Tal& t, const Statement& statement,
   pc::Files& files = t.m.files();
   // The file as it is now, so that pairs another run learned meanwhile stay.
   std::string text;
-  if (int err = read_text_file(files, path, text, kLargestPayeesFile))
+  if (int err = read_small_file(files, path, text, kLargestPayeesFile))
     return "tal: payees not learned: " + problem(path, err).substr(5);
   LearnedPairs pairs = parse_learned_pairs(text);
   bool changed = false;
-  const auto records = register_records(t);
+  const auto records = register_records(t.store);
   const size_t count = records.size() / kRecordSize;
   for (size_t i = 0; i < proposals.size() && i < statement.lines.size(); ++i) {
     const Proposal& p = proposals[i];

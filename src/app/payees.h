@@ -24,10 +24,6 @@ struct Tal;
 std::string payee_rules_path();
 std::string learned_pairs_path();
 
-// Last year's register name: "CHECKS.26" gives "CHECKS.25", "CHECKS.00"
-// gives "CHECKS.99"; empty for a name without a two-digit year.
-std::string last_year_name(std::string_view name);
-
 // The memory for the register in the store: both files and last year's
 // register read (a missing one is none); what could not be read is told in
 // `problems`, one line each, and left out.

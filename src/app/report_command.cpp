@@ -1,8 +1,5 @@
 #include "app/report_command.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -10,6 +7,7 @@
 
 #include "app/export.h"
 #include "app/tal.h"
+#include "app/user_files.h"
 
 namespace tal {
 
@@ -22,11 +20,6 @@ constexpr int kExitCommandLine = 2;
 constexpr std::string_view kUsage = "tal: use tal --report [csv] FILE";
 constexpr std::string_view kCategoriesTail = "/tal/categories";
 constexpr size_t kCategoriesLimit = 1 << 20;  // far more than any list of names
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
 
 std::string two_digits(int v) {
   return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
@@ -50,36 +43,16 @@ std::string flow_cells(const Flow& f, const Accumulator& net) {
 }  // namespace
 
 std::string category_names_path() {
-  // A relative XDG_CONFIG_HOME is not to be used.
-  std::string config = env("XDG_CONFIG_HOME");
-  if (!config.empty() && config[0] == '/') return config + std::string(kCategoriesTail);
-  std::string home = env("HOME");
-  if (home.empty()) {
-    const passwd* pw = ::getpwuid(::getuid());
-    if (pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
-  }
-  if (home.empty()) return "";
-  return home + "/.config" + std::string(kCategoriesTail);
+  return config_file_path(kCategoriesTail);
 }
 
 CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems) {
   const std::string path = category_names_path();
   if (path.empty()) return {};
-  pc::Files& files = t.m.files();
-  pc::FileHandle fd = -1;
-  if (int err = files.open(path, pc::FileAccess::read, fd)) {
-    if (err != ENOENT) problems.push_back("tal: " + path + ": " + std::strerror(err));
-    return {};
-  }
   std::string text;
-  pc::FileInfo info;
-  int err = files.info(fd, info);
-  if (err == 0 && info.kind != pc::FileKind::regular) err = EISDIR;
-  if (err == 0) err = pc::read_all(files, fd, text, kCategoriesLimit);
-  files.close(fd);
-  if (err != 0) {
+  if (int err = read_small_file(t.m.files(), path, text, kCategoriesLimit)) {
     problems.push_back("tal: " + path + ": " +
-                       (err == EISDIR ? std::string("not a regular file") : std::strerror(err)));
+                       (err == EINVAL ? std::string("not a regular file") : std::strerror(err)));
     return {};
   }
   CategoryNames names = parse_category_names(text);

@@ -1,8 +1,6 @@
 // The settings file: the marker "{ZUN}" and the 80-byte parameter block.
 // It is read once at start-up and replaced atomically at the end of a run
 // that changed the block; bytes behind the block are kept as they are.
-#include <pwd.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +9,7 @@
 
 #include "app/params.h"
 #include "app/tal.h"
+#include "app/user_files.h"
 
 namespace tal {
 
@@ -22,11 +21,6 @@ constexpr std::string_view kSettingsTail = "/tal/TAL.PAR";
 constexpr std::string_view kNoMarker = "not a tal settings file (it does not begin with {ZUN})";
 constexpr std::string_view kNoBlock = "not a tal settings file (shorter than 85 bytes)";
 constexpr std::string_view kNotRegular = "not a tal settings file (not a regular file)";
-
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v != nullptr ? v : "";
-}
 
 // Reads at most `limit` bytes (all when 0) from the start of the file.
 int read_file(pc::Files& files, pc::FileHandle fd, std::string& out, size_t limit = 0) {
@@ -102,18 +96,9 @@ bool replace_file(Tal& t, const std::string& target, std::string_view contents, 
 }  // namespace
 
 std::string settings_file_path() {
-  std::string path = env("TAL_SETTINGS");
+  std::string path = environment_text("TAL_SETTINGS");
   if (!path.empty()) return path;
-  // A relative XDG_CONFIG_HOME is not to be used.
-  std::string config = env("XDG_CONFIG_HOME");
-  if (!config.empty() && config[0] == '/') return config + std::string(kSettingsTail);
-  std::string home = env("HOME");
-  if (home.empty()) {
-    const passwd* pw = ::getpwuid(::getuid());
-    if (pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
-  }
-  if (home.empty()) return "";
-  return home + "/.config" + std::string(kSettingsTail);
+  return config_file_path(kSettingsTail);
 }
 
 void load_parameter_block(Tal& t) {

@@ -219,9 +219,7 @@ struct Review {
     return t.store.area.data() + t.store.first + index * kRecordSize;
   }
 
-  std::span<const uint8_t> records() const {
-    return {t.store.area.data() + t.store.first, static_cast<size_t>(t.store.end - t.store.first)};
-  }
+  std::span<const uint8_t> records() const { return register_records(t.store); }
 
   // A match, a close match, or a new line the register can hold as a
   // record; nothing of another account's statement.
@@ -542,10 +540,8 @@ ReviewEnd review_proposals(Tal& t, const Statement& statement, std::string_view 
 
 ReviewEnd review_import(Tal& t, const Statement& statement, std::string_view name,
                         const ReviewChecks& checks) {
-  const StoreState& s = t.store;
   std::vector<Proposal> proposals =
-      match_statement(statement, {s.area.data() + s.first, static_cast<size_t>(s.end - s.first)},
-                      register_year(t.file.year_text));
+      match_statement(statement, register_records(t.store), register_year(t.file.year_text));
   return review_proposals(t, statement, name, std::move(proposals), checks);
 }
 

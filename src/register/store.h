@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 
 #include "register/record.h"
 
@@ -59,6 +60,10 @@ inline uint8_t* current_record(StoreState& s) {
 }
 inline const uint8_t* current_record(const StoreState& s) {
   return s.area.data() + s.current;
+}
+// The register records from the first, a multiple of 69 bytes.
+inline std::span<const uint8_t> register_records(const StoreState& s) {
+  return {s.area.data() + s.first, static_cast<size_t>(s.end - s.first)};
 }
 
 }  // namespace tal

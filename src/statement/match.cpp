@@ -669,16 +669,29 @@ std::string summary_text(const ImportSummary& s) {
   return out;
 }
 
-std::string next_year_name(std::string_view name) {
+namespace {
+
+// The name with its year's two digits moved by `step` years (in 100).
+std::string year_name(std::string_view name, int step) {
   const size_t n = name.size();
   if (n < 3 || name[n - 3] != '.' || !is_digit(static_cast<uint8_t>(name[n - 2])) ||
       !is_digit(static_cast<uint8_t>(name[n - 1])))
     return "";
-  const int next = ((name[n - 2] - '0') * 10 + (name[n - 1] - '0') + 1) % 100;
+  const int year = ((name[n - 2] - '0') * 10 + (name[n - 1] - '0') + 100 + step) % 100;
   std::string s(name.substr(0, n - 2));
-  s += static_cast<char>('0' + next / 10);
-  s += static_cast<char>('0' + next % 10);
+  s += static_cast<char>('0' + year / 10);
+  s += static_cast<char>('0' + year % 10);
   return s;
+}
+
+}  // namespace
+
+std::string next_year_name(std::string_view name) {
+  return year_name(name, 1);
+}
+
+std::string last_year_name(std::string_view name) {
+  return year_name(name, -1);
 }
 
 namespace {

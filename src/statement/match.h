@@ -153,6 +153,8 @@ struct NewYear {
 // "CHECKS.26" gives "CHECKS.27", "CHECKS.99" gives "CHECKS.00"; the name
 // must end in a point and two digits.
 std::string next_year_name(std::string_view name);
+// "CHECKS.26" gives "CHECKS.25", "CHECKS.00" gives "CHECKS.99".
+std::string last_year_name(std::string_view name);
 NewYear new_year_register(std::span<const uint8_t> records, std::string_view name,
                           std::string_view year_text);
 

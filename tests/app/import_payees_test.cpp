@@ -66,24 +66,6 @@ class ImportPayees : public test::MemoryDiskTest {
     write("stmt.csv", kCsv);
     write("config/tal/payees", "# mine\nGYM = Iron Works Gym ; HLT\n");
   }
-  void TearDown() override {
-    for (auto& [name, value] : kept_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-    MemoryDiskTest::TearDown();
-  }
-  void keep(const std::string& name, const std::string& value) {
-    const char* old = std::getenv(name.c_str());
-    kept_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-    ::setenv(name.c_str(), value.c_str(), 1);
-  }
-
- private:
-  std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
 };
 
 TEST_F(ImportPayees, PathsOfTheTwoFilesAndLastYear) {

@@ -584,16 +584,7 @@ class ImportAccounts : public ImportCommand {
  protected:
   void SetUp() override {
     ImportCommand::SetUp();
-    if (const char* data = std::getenv("XDG_DATA_HOME")) old_data_ = data;
-    ::setenv("XDG_DATA_HOME", path("data").c_str(), 1);
-  }
-  void TearDown() override {
-    if (old_data_) {
-      ::setenv("XDG_DATA_HOME", old_data_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_DATA_HOME");
-    }
-    ImportCommand::TearDown();
+    keep("XDG_DATA_HOME", path("data"));
   }
   static Statement of(std::string bank, std::string account) {
     Statement s;
@@ -609,7 +600,6 @@ class ImportAccounts : public ImportCommand {
     rig->t->import.new_account = new_account;
     return rig;
   }
-  std::optional<std::string> old_data_;
 };
 
 TEST_F(ImportAccounts, TheFirstOfxIsRememberedAndAnotherAccountRefused) {

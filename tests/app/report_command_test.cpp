@@ -30,18 +30,9 @@ class ReportRun : public test::MemoryDiskTest {
  protected:
   void SetUp() override {
     MemoryDiskTest::SetUp();
-    if (const char* c = std::getenv("XDG_CONFIG_HOME")) old_config_ = c;
-    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    keep("XDG_CONFIG_HOME", "/cfg");
     disk_->put_folder("/cfg");
     disk_->put_folder("/cfg/tal");
-  }
-  void TearDown() override {
-    if (old_config_) {
-      ::setenv("XDG_CONFIG_HOME", old_config_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
-    MemoryDiskTest::TearDown();
   }
   // The whole command line, as tal gets it.
   int run(const std::vector<std::string>& args) {
@@ -51,9 +42,6 @@ class ReportRun : public test::MemoryDiskTest {
     return take_options(*rig->t, args, rest, help).value_or(-1);
   }
   std::unique_ptr<Rig> rig;
-
- private:
-  std::optional<std::string> old_config_;
 };
 
 TEST_F(ReportRun, TheSampleRegistersTextAndCsv) {

@@ -47,8 +47,7 @@ class ReportScreen : public test::MemoryDiskTest {
  protected:
   void SetUp() override {
     MemoryDiskTest::SetUp();
-    if (const char* c = std::getenv("XDG_CONFIG_HOME")) old_config_ = c;
-    ::setenv("XDG_CONFIG_HOME", "/cfg", 1);
+    keep("XDG_CONFIG_HOME", "/cfg");
     disk_->put_folder("/cfg");
     disk_->put_folder("/cfg/tal");
     select_screen(t);
@@ -57,14 +56,6 @@ class ReportScreen : public test::MemoryDiskTest {
     t.file.year_text = "2026";
     t.file.gathered_name = "CHECKS.26";
     rig.m.date = {2026, 2, 10};
-  }
-  void TearDown() override {
-    if (old_config_) {
-      ::setenv("XDG_CONFIG_HOME", old_config_->c_str(), 1);
-    } else {
-      ::unsetenv("XDG_CONFIG_HOME");
-    }
-    MemoryDiskTest::TearDown();
   }
   // The screen at each key wait while the keys are typed, then Q.
   std::vector<pc::ScreenBuffer> run(std::vector<uint16_t> keys) {
@@ -77,9 +68,6 @@ class ReportScreen : public test::MemoryDiskTest {
 
   Rig rig{disk_};
   Tal& t = *rig.t;
-
- private:
-  std::optional<std::string> old_config_;
 };
 
 std::string row_of(std::string_view left, std::string_view right = "") {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pc/headless.h"
 
@@ -17,16 +19,23 @@ namespace tal::test {
 
 class MemoryDiskTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    if (const char* settings = std::getenv("TAL_SETTINGS")) old_settings_ = settings;
-    ::setenv("TAL_SETTINGS", path("TAL.PAR").c_str(), 1);
-  }
+  void SetUp() override { keep("TAL_SETTINGS", path("TAL.PAR")); }
+  // The variables the test set, back as they were, the last set first.
   void TearDown() override {
-    if (old_settings_) {
-      ::setenv("TAL_SETTINGS", old_settings_->c_str(), 1);
-    } else {
-      ::unsetenv("TAL_SETTINGS");
+    for (auto it = kept_.rbegin(); it != kept_.rend(); ++it) {
+      if (it->second) {
+        ::setenv(it->first.c_str(), it->second->c_str(), 1);
+      } else {
+        ::unsetenv(it->first.c_str());
+      }
     }
+    kept_.clear();
+  }
+  // Sets an environment variable for the test; TearDown puts it back.
+  void keep(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    kept_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
   }
 
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
@@ -55,7 +64,7 @@ class MemoryDiskTest : public ::testing::Test {
   const std::string dir_ = disk_->cwd;
 
  private:
-  std::optional<std::string> old_settings_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> kept_;
 };
 
 }  // namespace tal::test

@@ -67,7 +67,7 @@ struct VariableRow {
 };
 
 // One row per environment variable the program reads, in the help's order.
-constexpr std::array<VariableRow, 9> kVariables = {{
+constexpr std::array<VariableRow, 11> kVariables = {{
     {"TAL_PRINTER", "the printer: a file or device (default tal.prn), |command,"},
     {"", "pdf:PATH, lp: or lp:QUEUE"},
     {"TAL_SOUND", "tones: audio (default), bell or off"},
@@ -76,9 +76,11 @@ constexpr std::array<VariableRow, 9> kVariables = {{
     {"NO_COLOR", "when set: the monochrome screen, without colours"},
     {"TAL_PAPER", "paper for PDF printing: Letter or A4"},
     {"TAL_PRINT_OFFSET", "X,Y: shift of PDF printing in 1/100 inch (default 25,25)"},
-    {"XDG_CONFIG_HOME", "its tal/categories names the categories (default ~/.config)"},
+    {"XDG_CONFIG_HOME", "holds tal/categories and tal/payees (default ~/.config)"},
+    {"XDG_DATA_HOME", "holds the learned tal/payees and tal/accounts (default"},
+    {"", "~/.local/share)"},
 }};
-static_assert(kVariables.size() == 9);
+static_assert(kVariables.size() == 11);
 
 constexpr std::string_view kVersionTail =
     "Copyright (c) 2026 the tal authors\n"

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "statement/match.h"
+#include "import/match.h"
 #include "statement/statement.h"
 #include "support/rig.h"
 

@@ -6,6 +6,7 @@
 
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "report/report.h"
 
 namespace tal {
 
@@ -13,15 +14,6 @@ namespace {
 
 constexpr std::string_view kFileTail = "/tal/payees";
 constexpr size_t kLargestPayeesFile = 16u << 20;  // far more than any user's rules or pairs
-
-// Where a proposal came from, as the review names it.
-constexpr std::string_view kSourceWords[] = {
-    "rule",       // the user's rules file
-    "learned",    // the learned pairs file
-    "register",   // this year's register
-    "last year",  // last year's register beside it
-};
-static_assert(std::size(kSourceWords) == static_cast<size_t>(PayeeSource::last_year) + 1);
 
 std::string problem(const std::string& path, int err) {
   return "tal: " + path + ": " + (err == EINVAL ? "not a regular file" : std::strerror(err)) +
@@ -104,26 +96,6 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   return read;
 }
 
-LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& statement,
-                               std::span<const Proposal> proposals) {
-  LinePayees out(statement.lines.size());
-  for (size_t i = 0; i < out.size() && i < proposals.size(); ++i)
-    if (proposals[i].kind == ProposalKind::new_record)
-      out[i] = propose_payee(memory, statement.lines[i].name);
-  return out;
-}
-
-Statement with_line_payees(const Statement& statement, const LinePayees& payees,
-                           const std::vector<bool>& bank_text) {
-  Statement s = statement;
-  for (size_t i = 0; i < s.lines.size() && i < payees.size(); ++i) {
-    if (!payees[i] || (i < bank_text.size() && bank_text[i])) continue;
-    s.lines[i].payee = payees[i]->fill.payee;
-    s.lines[i].category = payees[i]->fill.category;
-  }
-  return s;
-}
-
 std::string learn_line_payees(Tal& t, const Statement& statement,
                               std::span<const Proposal> proposals,
                               const std::vector<bool>& accepted) {
@@ -155,10 +127,6 @@ std::string learn_line_payees(Tal& t, const Statement& statement,
   if (err != 0 && r.failed != pc::ReplaceStep::sync_folder)
     return "tal: payees not learned: " + path + ": " + std::strerror(err);
   return {};
-}
-
-std::string_view payee_source_word(PayeeSource source) {
-  return kSourceWords[static_cast<size_t>(source)];
 }
 
 }  // namespace tal

@@ -11,6 +11,7 @@
 
 #include "app/payees.h"
 #include "app/startup.h"
+#include "report/report.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
 

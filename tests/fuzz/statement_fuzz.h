@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "register/record.h"
-#include "statement/match.h"
+#include "import/match.h"
 #include "statement/statement.h"
 
 namespace tal::fuzz {

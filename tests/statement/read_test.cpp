@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "statement/match.h"
+#include "import/apply.h"
+#include "import/match.h"
+#include "import/summary.h"
 #include "statement/statement.h"
-#include "statement_support.h"
+#include "support/statements.h"
 
 namespace tal {
 namespace {

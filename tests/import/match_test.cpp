@@ -1,12 +1,14 @@
-#include "statement/match.h"
+#include "import/match.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "statement/accounts.h"
-#include "statement_support.h"
+#include "import/accounts.h"
+#include "import/apply.h"
+#include "import/summary.h"
+#include "support/statements.h"
 
 namespace tal {
 

@@ -48,29 +48,29 @@ std::string read_statement_bytes(Tal& t, const std::string& path, std::string& b
   pc::Files& files = t.m.files();
   pc::FileHandle h = -1;
   if (int err = files.open(path, pc::FileAccess::read, h))
-    return "tal: cannot open " + path + ": " + std::strerror(err);
+    return error_text("cannot open " + path, std::strerror(err));
   pc::FileInfo info;
   if (files.info(h, info) != 0 || info.kind != pc::FileKind::regular) {
     files.close(h);
-    return "tal: " + path + ": not a regular file";
+    return error_text(path, "not a regular file");
   }
   const int err = pc::read_all(files, h, bytes, kLargestStatementFile + 1);
   files.close(h);
-  if (err != 0) return "tal: cannot read " + path + ": " + std::strerror(err);
+  if (err != 0) return error_text("cannot read " + path, std::strerror(err));
   return {};
 }
 
 // The statement read, or the message that says why not (on standard
-// error, "tal: " first). An import takes no statement without lines.
+// error). An import takes no statement without lines.
 std::string read_statement_file(Tal& t) {
   ImportState& im = t.import;
   std::string bytes;
   if (std::string message = read_statement_bytes(t, im.statement_path, bytes); !message.empty())
     return message;
   StatementRead read = read_statement(bytes, im.statement_path, im.options);
-  if (!read.statement) return "tal: " + read.error;
+  if (!read.statement) return error_text(read.error);
   if (read.statement->lines.empty())
-    return "tal: " + im.statement_path + ": the statement holds no transactions";
+    return error_text(im.statement_path, "the statement holds no transactions");
   im.statement = std::move(read.statement);
   return {};
 }
@@ -219,7 +219,7 @@ int import_statement(Tal& t, bool on_screen) {
   const Statement& statement = *t.import.statement;
   const std::string refusal = account_refusal(t, statement);
   if (!on_screen && !refusal.empty()) {
-    show_startup_message(t, "tal: " + t.import.statement_path + ": " + refusal);
+    show_startup_message(t, error_text(t.import.statement_path, refusal));
     return kExitStopped;
   }
   const int year = register_year(t.file.year_text);
@@ -252,7 +252,7 @@ int import_statement(Tal& t, bool on_screen) {
                           taken.span(), t.store.capacity);
     if (result.error.empty()) break;
     if (!review) {
-      show_startup_message(t, "tal: " + t.file.file_name + ": " + result.error);
+      show_startup_message(t, error_text(t.file.file_name, result.error));
       return kExitStopped;
     }
     review->refuse(result.error);
@@ -288,7 +288,7 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   if (message.empty()) {
     if (std::string bad = unreadable_error(*t.import.statement, t.import.statement_path);
         !bad.empty())
-      message = "tal: " + bad;
+      message = error_text(bad);
   }
   if (!message.empty()) {
     show_startup_message(t, message);
@@ -308,7 +308,7 @@ std::string remember_statement_account(Tal& t, const Statement& statement) {
   const std::optional<KnownAccount> found = find_account(known, account.path);
   if (found == account || (found && !t.import.new_account)) return {};
   const std::string path = accounts_file_path();
-  if (path.empty()) return "tal: the account is not remembered: no home folder";
+  if (path.empty()) return error_text("the account is not remembered: no home folder");
   pc::Files& files = t.m.files();
   int err = make_folders(files, pc::folder_of(path));
   if (err == 0) {
@@ -319,7 +319,7 @@ std::string remember_statement_account(Tal& t, const Statement& statement) {
     err = pc::replace_file(files, r, format_accounts(remember_account(known, account)));
     if (r.failed == pc::ReplaceStep::sync_folder) err = 0;
   }
-  if (err != 0) return "tal: the account is not remembered in " + path + ": " + std::strerror(err);
+  if (err != 0) return error_text("the account is not remembered in " + path, std::strerror(err));
   return {};
 }
 
@@ -414,9 +414,9 @@ void run_import_screens(Tal& t) {
 
 void explain_register_name(Tal& t) {
   if (!t.import.requested) return;
-  show_startup_message(t, "tal: " + t.file.file_name +
-                              " is not a check register: FILE names the register, such as "
-                              "CHECKS.26, after the statement");
+  show_startup_message(
+      t, error_text(t.file.file_name + " is not a check register: FILE names the register, such as "
+                                       "CHECKS.26, after the statement"));
 }
 
 int run_new_year(Tal& t, const std::vector<std::string>& words) {
@@ -430,7 +430,7 @@ int run_new_year(Tal& t, const std::vector<std::string>& words) {
     next.error = next.name + " would hold " + std::to_string(next.records) +
                  " records; a register holds " + std::to_string(t.store.capacity);
   if (!next.error.empty()) {
-    show_startup_message(t, "tal: " + next.error);
+    show_startup_message(t, error_text(next.error));
     return kExitStopped;
   }
   // Written whole under a name no file has, never over one, and as
@@ -452,8 +452,8 @@ int run_new_year(Tal& t, const std::vector<std::string>& words) {
   if (int err = pc::replace_file(files, r, bytes);
       err != 0 && r.failed != pc::ReplaceStep::sync_folder) {
     show_startup_message(t, err == EEXIST && r.failed == pc::ReplaceStep::rename
-                                ? "tal: " + next.name + " exists already; it is kept"
-                                : "tal: cannot write " + next.name + ": " + std::strerror(err));
+                                ? error_text(next.name + " exists already; it is kept")
+                                : error_text("cannot write " + next.name, std::strerror(err)));
     return kExitStopped;
   }
   t.m.console_out(next.name + ": " + std::to_string(next.records) +

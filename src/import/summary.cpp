@@ -8,7 +8,7 @@
 
 namespace tal {
 
-std::string account_text(const StatementAccount& account) {
+std::string summary_account_text(const StatementAccount& account) {
   std::string s = account.type;
   if (!account.account_id.empty()) {
     const std::string& id = account.account_id;
@@ -60,7 +60,7 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
     s.difference = cents_text(*statement.closing_balance - cleared_balance_cents(result.records));
   s.skipped = statement.skipped;
   s.date_order = date_order_text(statement);
-  s.account = account_text(statement.account);
+  s.account = summary_account_text(statement.account);
   s.currency = statement.currency;
   const size_t before =
       result.records.size() -

@@ -13,9 +13,10 @@
 
 namespace tal {
 
-// "CHECKING ending 6789": the account's type and the last four characters
+// "CHECKING ending 6789", as the summary names the account (the review's
+// title names it by account_text()): its type and the last four characters
 // of its ACCTID, as far as the statement gives them; empty for none.
-std::string account_text(const StatementAccount& account);
+std::string summary_account_text(const StatementAccount& account);
 
 // "month/day" or "day/month" when the statement's numeric dates could each
 // be read either way and were read in that order; empty otherwise.
@@ -37,7 +38,7 @@ struct ImportSummary {
   std::vector<std::string> close_lines;   // "line 14: -112.56, the record DM 1/18 has 112.65"
   std::vector<SkippedRow> skipped;        // rows that hold no transaction
   std::string date_order;                 // date_order_text()
-  std::string account;                    // account_text()
+  std::string account;                    // summary_account_text()
   std::string currency;
   std::string warning;  // no_match_warning()
 };

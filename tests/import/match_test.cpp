@@ -434,8 +434,8 @@ TEST(Summary, SaysWhatItLeftAndHowItRead) {
   // A day above 12 says the order by itself.
   s.lines[1].date.day = 13;
   EXPECT_EQ(date_order_text(s), "");
-  EXPECT_EQ(account_text(StatementAccount{"SAVINGS", "", "77"}), "SAVINGS ending 77");
-  EXPECT_EQ(account_text(StatementAccount{}), "");
+  EXPECT_EQ(summary_account_text(StatementAccount{"SAVINGS", "", "77"}), "SAVINGS ending 77");
+  EXPECT_EQ(summary_account_text(StatementAccount{}), "");
 }
 
 TEST(Summary, AStatementOfAnotherAccountIsWarnedOf) {

@@ -9,6 +9,7 @@
 
 #include "app/tal.h"
 #include "import/accounts.h"
+#include "support/import.h"
 #include "support/rig.h"
 
 namespace tal {
@@ -16,12 +17,8 @@ namespace {
 
 using test::rec;
 using test::Rig;
+using test::trimmed;
 using K = ProposalKind;
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
 
 StatementLine line(int month, int day, int64_t cents, std::string name, std::string memo = "",
                    std::string check = "") {

@@ -44,8 +44,7 @@ int usage(Tal& t, std::string_view text) {
 
 // The statement file's bytes through the file service; the message when
 // it cannot be read.
-std::string read_statement_bytes(Tal& t, const std::string& path, std::string& bytes) {
-  pc::Files& files = t.m.files();
+std::string read_statement_bytes(pc::Files& files, const std::string& path, std::string& bytes) {
   pc::FileHandle h = -1;
   if (int err = files.open(path, pc::FileAccess::read, h))
     return error_text("cannot open " + path, std::strerror(err));
@@ -62,10 +61,9 @@ std::string read_statement_bytes(Tal& t, const std::string& path, std::string& b
 
 // The statement read, or the message that says why not (on standard
 // error). An import takes no statement without lines.
-std::string read_statement_file(Tal& t) {
-  ImportState& im = t.import;
+std::string read_statement_file(pc::Files& files, ImportState& im) {
   std::string bytes;
-  if (std::string message = read_statement_bytes(t, im.statement_path, bytes); !message.empty())
+  if (std::string message = read_statement_bytes(files, im.statement_path, bytes); !message.empty())
     return message;
   StatementRead read = read_statement(bytes, im.statement_path, im.options);
   if (!read.statement) return error_text(read.error);
@@ -125,16 +123,15 @@ std::string accounts_file_path() {
 }
 
 // The register as the accounts file names it: its real path.
-std::string register_key(Tal& t) {
+std::string register_key(pc::Files& files, const RegisterFileState& file) {
   std::string real;
-  return t.m.files().real_path(t.file.file_name, real) == 0 ? real : t.file.file_name;
+  return files.real_path(file.file_name, real) == 0 ? real : file.file_name;
 }
 
 // The accounts remembered; none when the file is missing or unreadable.
-std::vector<KnownAccount> read_accounts(Tal& t) {
+std::vector<KnownAccount> read_accounts(pc::Files& files) {
   std::string text;
-  if (read_small_file(t.m.files(), accounts_file_path(), text, kLargestStatementFile) != 0)
-    return {};
+  if (read_small_file(files, accounts_file_path(), text, kLargestStatementFile) != 0) return {};
   return parse_accounts(text);
 }
 
@@ -284,7 +281,7 @@ int import_statement(Tal& t, bool on_screen) {
 int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   if (rest.size() != 1) return usage(t, kImportUsage);
   if (!name_register(t, rest[0])) return kExitCommandLine;
-  std::string message = read_statement_file(t);
+  std::string message = read_statement_file(t.m.files(), t.import);
   if (message.empty()) {
     if (std::string bad = unreadable_error(*t.import.statement, t.import.statement_path);
         !bad.empty())
@@ -300,16 +297,16 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
 
 }  // namespace
 
-std::string remember_statement_account(Tal& t, const Statement& statement) {
-  const KnownAccount account{register_key(t), statement.account.bank_id,
+std::string remember_statement_account(pc::Files& files, const RegisterFileState& file,
+                                       const ImportState& im, const Statement& statement) {
+  const KnownAccount account{register_key(files, file), statement.account.bank_id,
                              statement.account.account_id};
   if (!writable_account(account)) return {};
-  const std::vector<KnownAccount> known = read_accounts(t);
+  const std::vector<KnownAccount> known = read_accounts(files);
   const std::optional<KnownAccount> found = find_account(known, account.path);
-  if (found == account || (found && !t.import.new_account)) return {};
+  if (found == account || (found && !im.new_account)) return {};
   const std::string path = accounts_file_path();
   if (path.empty()) return error_text("the account is not remembered: no home folder");
-  pc::Files& files = t.m.files();
   int err = make_folders(files, pc::folder_of(path));
   if (err == 0) {
     pc::Replacement r;
@@ -323,10 +320,19 @@ std::string remember_statement_account(Tal& t, const Statement& statement) {
   return {};
 }
 
+std::string remember_statement_account(Tal& t, const Statement& statement) {
+  return remember_statement_account(t.m.files(), t.file, t.import, statement);
+}
+
+std::string account_refusal(pc::Files& files, const RegisterFileState& file, const ImportState& im,
+                            const Statement& statement) {
+  if (im.new_account) return {};
+  return other_account_error(
+      statement, find_account(read_accounts(files), register_key(files, file)), file.file_name);
+}
+
 std::string account_refusal(Tal& t, const Statement& statement) {
-  if (t.import.new_account) return {};
-  return other_account_error(statement, find_account(read_accounts(t), register_key(t)),
-                             t.file.file_name);
+  return account_refusal(t.m.files(), t.file, t.import, statement);
 }
 
 int yes_exit_status(std::span<const Proposal> proposals, const std::string& warning) {
@@ -393,7 +399,7 @@ std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>&
 
 bool prepare_import(Tal& t) {
   if (!t.import.requested) return true;
-  if (std::string message = read_statement_file(t); !message.empty()) {
+  if (std::string message = read_statement_file(t.m.files(), t.import); !message.empty()) {
     show_startup_message(t, message);
     return false;
   }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "import/apply.h"
 #include "import/match.h"
 #include "statement/statement.h"
 #include "support/rig.h"

@@ -1,9 +1,9 @@
 // Payee memory at import: the user's rules ($XDG_CONFIG_HOME/tal/payees),
 // the learned pairs ($XDG_DATA_HOME/tal/payees) and last year's register
 // beside this one (CHECKS.25 for CHECKS.26, only read), read through the
-// file service; the proposals for a statement's new records, the statement
-// with those taken, and the pairs learned from the lines an import matched.
-// Program tier: the model is in payees/.
+// file service, and the pairs learned from the lines an import matched.
+// Program tier: the model is in payees/, the proposals for a statement's
+// new lines in import/apply.h.
 #pragma once
 
 #include <optional>

@@ -90,12 +90,16 @@ std::string cleared_balance_text(std::span<const uint8_t> records) {
   return std::string(format_total(s, total).display);
 }
 
+int64_t signed_cents(const uint8_t* record) {
+  return adds_to_balance(record) ? record_cents(record) : -record_cents(record);
+}
+
 int64_t cleared_balance_cents(std::span<const uint8_t> records) {
   int64_t total = 0;
   for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
     const uint8_t* r = records.data() + p;
     if (r[kMark.offset] != 'X') continue;
-    total += adds_to_balance(r) ? record_cents(r) : -record_cents(r);
+    total += signed_cents(r);
   }
   return total;
 }

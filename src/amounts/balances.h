@@ -58,6 +58,8 @@ TotalTexts balance_texts(BalancesState& b, const Accumulator& total);
 // its own value; ":" counts ten, "A" one, a blank nothing), so that a
 // match compares what B adds up.
 int64_t record_cents(const uint8_t* record);
+// The same with the sign it adds to the balance with: money in positive.
+int64_t signed_cents(const uint8_t* record);
 
 // The cleared balance of register records (a multiple of 69 bytes), as B
 // shows it ("-17.25"), and in cents.

@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "app/payees.h"
+#include "app/statements.h"
 #include "app/tal.h"
 #include "app/user_files.h"
 #include "browser/review.h"
@@ -16,6 +17,7 @@
 #include "import/accounts.h"
 #include "import/apply.h"
 #include "import/match.h"
+#include "import/memory.h"
 #include "import/summary.h"
 #include "register/file.h"
 #include "register/store.h"
@@ -95,6 +97,8 @@ bool open_register(Tal& t) {
     message = "CHECK REGISTER FILE NOT FOUND: " + t.file.file_name;
   if (message.empty()) message = read_register_records(t.m.files(), t.file, t.store);
   if (!message.empty()) show_startup_message(t, message);
+  if (message.empty())
+    if (std::string told = read_statement_memory(t); !told.empty()) show_startup_message(t, told);
   return message.empty();
 }
 
@@ -163,7 +167,8 @@ struct Flags {
 // The reconcile screen on the records the import took, its closing balance
 // the statement's; the import and the reconcile are one undo step.
 void reconcile_import(Tal& t, const Statement& statement, std::span<const Proposal> proposals,
-                      const std::vector<bool>& taken, const ImportResult& result) {
+                      const std::vector<bool>& taken, const ImportResult& result,
+                      int64_t later_cleared) {
   StoreState& s = t.store;
   const std::vector<uint8_t> before(register_records(s).begin(), register_records(s).end());
   const auto old_end = static_cast<uint16_t>(s.first + before.size());
@@ -173,6 +178,7 @@ void reconcile_import(Tal& t, const Statement& statement, std::span<const Propos
   };
   ReconcileOpening opening;
   if (statement.closing_balance) opening.closing = cents_text(*statement.closing_balance);
+  opening.later_cleared = later_cleared;
   for (size_t i = 0; i < proposals.size(); ++i)
     if (matched(i))
       opening.proposed.push_back(
@@ -205,6 +211,32 @@ void reconcile_import(Tal& t, const Statement& statement, std::span<const Propos
     t.browser.notice = kImportedNotice;
   }
   undo_commit(t.undo, s);
+}
+
+// The statement against the register as of its period: `before` the
+// register's records before the import, `after` those after it, and the
+// statement as it is remembered once taken.
+struct StatementReckoning {
+  StatementCheck check;
+  RememberedStatement remembered;
+  int64_t later_cleared = 0;  // cleared by statements of a later period
+};
+
+StatementReckoning reckon_statement(const StatementMemory& memory, const Statement& statement,
+                                    std::span<const Proposal> proposals,
+                                    std::span<const bool> taken, std::span<const uint8_t> before,
+                                    std::span<const uint8_t> after) {
+  StatementReckoning r;
+  r.remembered = remember_statement(statement, proposals, taken, before, after);
+  StatementMemory with = memory;
+  with.statements.push_back(r.remembered);
+  const StatementPeriod& period = r.remembered.period;
+  r.check.end = std::to_string(period.to.month) + "/" + std::to_string(period.to.day);
+  r.check.cleared_as_of = cleared_as_of(after, with, date_key(period.to));
+  r.later_cleared = cleared_balance_cents(after) - r.check.cleared_as_of;
+  if (statement.beginning_balance)
+    r.check.cleared_before = cleared_before(before, memory, period, proposals);
+  return r;
 }
 
 // The import, for --yes and for the screen alike: the statement matched
@@ -254,13 +286,22 @@ int import_statement(Tal& t, bool on_screen) {
     }
     review->refuse(result.error);
   }
+  const std::vector<uint8_t> before(register_records(t.store).begin(),
+                                    register_records(t.store).end());
+  const Flags taken(choice.taken);
+  StatementReckoning reckoning = reckon_statement(t.statements.memory, statement, proposals,
+                                                  taken.span(), before, result.records);
   if (review) {
     review->close();
-    reconcile_import(t, statement, proposals, choice.taken, result);
+    reconcile_import(t, statement, proposals, choice.taken, result, reckoning.later_cleared);
+    // Remembered with the marks as the reconcile left them.
+    remember_taken_statement(t, remember_statement(statement, proposals, taken.span(), before,
+                                                   register_records(t.store)));
     if (std::string e = learn_line_payees(t, statement, proposals, choice.taken); !e.empty())
       tell(t, true, e);
     return kExitOk;
   }
+  remember_taken_statement(t, std::move(reckoning.remembered));
   // An import that changes nothing leaves the register and its backup as
   // they are, so that running it again keeps the version before the first.
   if (result.matched > 0 || result.added > 0) {
@@ -269,13 +310,17 @@ int import_statement(Tal& t, bool on_screen) {
       for (const std::string& e : t.app.deferred_errors) show_startup_message(t, e);
       return kExitStopped;
     }
+    for (const std::string& e : t.app.deferred_errors) show_startup_message(t, e);
+  } else if (std::string e = save_statement_memory(t); !e.empty()) {
+    show_startup_message(t, e);
   }
   if (std::string e = learn_line_payees(t, statement, proposals, choice.taken); !e.empty())
     show_startup_message(t, e);
   if (std::string told = remember_statement_account(t, statement); !told.empty())
     show_startup_message(t, told);
-  t.m.console_out(summary_text(summarize_import(statement, proposals, result)));
-  return yes_exit_status(proposals, warning);
+  const ImportSummary summary = summarize_import(statement, proposals, result, reckoning.check);
+  t.m.console_out(summary_text(summary));
+  return yes_exit_status(summary);
 }
 
 int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
@@ -335,11 +380,8 @@ std::string account_refusal(Tal& t, const Statement& statement) {
   return account_refusal(t.m.files(), t.file, t.import, statement);
 }
 
-int yes_exit_status(std::span<const Proposal> proposals, const std::string& warning) {
-  const bool left = std::any_of(proposals.begin(), proposals.end(), [](const Proposal& p) {
-    return p.kind == ProposalKind::close_match || p.kind == ProposalKind::conflict;
-  });
-  return left || !warning.empty() ? kExitLeft : kExitOk;
+int yes_exit_status(const ImportSummary& summary) {
+  return summary.unsettled.empty() ? kExitOk : kExitLeft;
 }
 
 std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& args, size_t& i) {

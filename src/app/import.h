@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "import/match.h"
+#include "import/summary.h"
 #include "pc/files.h"
 #include "register/file.h"
 #include "statement/statement.h"
@@ -58,10 +59,10 @@ std::string remember_statement_account(pc::Files& files, const RegisterFileState
                                        const ImportState& im, const Statement& statement);
 std::string remember_statement_account(Tal& t, const Statement& statement);
 
-// The status of a --yes run that saved: 0 when every line was settled, 3
-// when some are left for the user (a close match or a conflict, or every
-// line, when the statement matches nothing: `warning`).
-int yes_exit_status(std::span<const Proposal> proposals, const std::string& warning);
+// The status of a --yes run that saved: 0 when the statement is
+// reconciled (every line settled, and its balances agree with the
+// register's as of its period), 3 when the summary says what is left.
+int yes_exit_status(const ImportSummary& summary);
 
 // Before the register is loaded for an import in the full screen: the
 // statement read and the register there; false after a message (exit 1).

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include "app/export.h"
+#include "app/statements.h"
 #include "app/import.h"
 #include "app/report_command.h"
 #include "app/tal.h"
@@ -191,6 +192,10 @@ std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
         if (t.import.requested || t.import.options_given) return other_command(t, a);
         // The words after it are its format, if any, and the file.
         return run_report(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
+      case OptionId::statements:
+        if (t.import.requested || t.import.options_given) return other_command(t, a);
+        // The words after it are its format, if any, and the file.
+        return run_statements(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
     }
   }
   if (help) return std::nullopt;

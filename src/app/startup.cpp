@@ -6,6 +6,7 @@
 
 #include "app/import.h"
 #include "app/options.h"
+#include "app/statements.h"
 #include "app/tal.h"
 #include "register/file.h"
 
@@ -169,6 +170,8 @@ bool load_register_file(Tal& t) {
     show_startup_message(t, message);
     return false;
   }
+  if (std::string told = read_statement_memory(t); !told.empty())
+    t.app.deferred_errors.push_back(std::move(told));
   // Told inside the full screen, where it is seen, and again after it ends.
   t.app.interrupted_saves = interrupted_save_files(files, t.file.path);
   for (const std::string& temp : t.app.interrupted_saves)
@@ -221,6 +224,10 @@ bool save_register_file(Tal& t) {
   std::vector<std::string> reasons;
   const bool saved = tal::save_register_file(t.m.files(), t.file, t.store, reasons, rescue_folders);
   for (const std::string& r : reasons) t.app.deferred_errors.push_back(error_text(r));
+  // The statements taken go with the register's save, and only with it.
+  if (saved)
+    if (std::string told = save_statement_memory(t); !told.empty())
+      t.app.deferred_errors.push_back(std::move(told));
   return saved;
 }
 

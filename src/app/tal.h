@@ -11,6 +11,7 @@
 #include "browser/views.h"
 #include "editor/editor.h"
 #include "editor/form.h"
+#include "import/memory.h"
 #include "pc/machine.h"
 #include "print/printer.h"
 #include "register/file.h"
@@ -44,6 +45,7 @@ struct Tal {
   UndoState undo;
   BalancesState balances;
   ImportState import;
+  StatementMemoryState statements;
 };
 
 inline uint8_t param(const Tal& t, Param p) {

@@ -138,6 +138,7 @@ struct Reconcile {
   explicit Reconcile(Tal& tal) : t(tal) {}
   Tal& t;
   Accumulator closing{};
+  Accumulator later{};  // cleared by statements of a later period: not this one's
   std::vector<Listed> listed;
   ListCursor cursor;
 
@@ -154,7 +155,10 @@ struct Reconcile {
     AmountsState& s = t.balances.scratch;
     std::string line = " Statement ";
     line += format_total(s, closing).display;
-    const Accumulator& cleared = cleared_balance(t.balances);
+    Accumulator cleared = cleared_balance(t.balances);
+    s.amount = later;
+    s.amount[0] = later[0] == '-' ? '+' : '-';
+    add_to_total(s, cleared);
     line += "   Cleared (B) ";
     line += format_total(s, cleared).display;
     Accumulator difference = closing;
@@ -239,6 +243,7 @@ ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening) {
   const SavedScreen saved = save_screen(t);
   view::clear_view(t);
   Reconcile r(t);
+  r.later = accumulator_of(cents_text(opening.later_cleared));
   r.draw_title();
   if (opening.closing) {
     r.closing = accumulator_of(*opening.closing);

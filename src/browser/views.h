@@ -79,6 +79,9 @@ struct ReconcileOpening {
   // Records (positions) marked "X" as the screen opens; ESCAPE puts back
   // their marks as well. They are listed even when marked "X" before.
   std::vector<uint16_t> proposed;
+  // Cents of records marked "X" that statements of a later period cleared:
+  // left out of the cleared balance the statement is compared with.
+  int64_t later_cleared = 0;
 };
 enum class ReconcileEnd {
   kept,      // ENTER: the marks stay, one undo step takes them back

@@ -26,8 +26,36 @@ std::string date_order_text(const Statement& statement) {
   return statement.date_order == DateOrder::mdy ? "month/day" : "day/month";
 }
 
+std::string beginning_text(const Statement& statement, const std::optional<int64_t>& before) {
+  if (!statement.beginning_balance || !before || *statement.beginning_balance == *before) return "";
+  return "the statement begins at " + cents_text(*statement.beginning_balance) +
+         "; the register's cleared balance before it is " + cents_text(*before);
+}
+
+namespace {
+
+std::string count_of(int n, std::string_view one, std::string_view many) {
+  return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+// What keeps the statement from being reconciled.
+std::vector<std::string> unsettled_reasons(const ImportSummary& s) {
+  std::vector<std::string> out;
+  if (!s.warning.empty()) out.push_back("nothing taken");
+  if (s.close_matches > 0) out.push_back(count_of(s.close_matches, "close match", "close matches"));
+  if (s.conflicts > 0) out.push_back(count_of(s.conflicts, "conflict", "conflicts"));
+  if (!s.beginning.empty()) out.push_back("the beginning balance disagrees");
+  if (s.difference && *s.difference != "0.00")
+    out.push_back("the closing balance differs by " + *s.difference +
+                  (s.end.empty() ? "" : " as of " + s.end));
+  return out;
+}
+
+}  // namespace
+
 ImportSummary summarize_import(const Statement& statement, std::span<const Proposal> proposals,
-                               const ImportResult& result) {
+                               const ImportResult& result,
+                               const std::optional<StatementCheck>& check) {
   ImportSummary s;
   s.lines_read = static_cast<int>(statement.lines.size());
   int year = 0;  // the register's: that of a line to be added
@@ -56,8 +84,17 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
   s.matched = result.matched;
   s.added = result.added;
   s.cleared_balance = cleared_balance_text(result.records);
-  if (statement.closing_balance)
-    s.difference = cents_text(*statement.closing_balance - cleared_balance_cents(result.records));
+  const int64_t every = cleared_balance_cents(result.records);
+  const int64_t as_of = check ? check->cleared_as_of : every;
+  if (check) {
+    s.end = check->end;
+    if (as_of != every) s.as_of = check->end + " " + cents_text(as_of);
+    s.beginning = beginning_text(statement, check->cleared_before);
+    if (!s.beginning.empty())
+      s.beginning +=
+          ", a difference of " + cents_text(*statement.beginning_balance - *check->cleared_before);
+  }
+  if (statement.closing_balance) s.difference = cents_text(*statement.closing_balance - as_of);
   s.skipped = statement.skipped;
   s.date_order = date_order_text(statement);
   s.account = summary_account_text(statement.account);
@@ -68,6 +105,7 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
   if (year != 0)
     s.warning = no_match_warning(statement, proposals,
                                  std::span<const uint8_t>(result.records).first(before), year);
+  s.unsettled = unsettled_reasons(s);
   return s;
 }
 
@@ -98,8 +136,20 @@ std::string summary_text(const ImportSummary& s) {
       line("  ", "line " + std::to_string(r.line) + ": " + r.text);
   }
   line("Cleared balance:  ", s.cleared_balance);
+  if (!s.as_of.empty()) line("Cleared as of:    ", s.as_of);
   if (s.difference) line("Difference:       ", *s.difference);
+  if (!s.beginning.empty()) line("Beginning:        ", s.beginning);
   if (!s.warning.empty()) line("Warning:          ", s.warning);
+  std::string result;
+  for (const std::string& r : s.unsettled) result += (result.empty() ? "" : "; ") + r;
+  if (!result.empty()) {
+    result = "NOT RECONCILED: " + result;
+  } else if (s.difference) {
+    result = "RECONCILED" + (s.end.empty() ? "" : " as of " + s.end);
+  } else {
+    result = "every line settled; the statement gives no closing balance";
+  }
+  line("Result:           ", result);
   return out;
 }
 

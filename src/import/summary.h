@@ -22,6 +22,17 @@ std::string summary_account_text(const StatementAccount& account);
 // be read either way and were read in that order; empty otherwise.
 std::string date_order_text(const Statement& statement);
 
+// The statement's balances against the register's as of its period.
+struct StatementCheck {
+  std::string end;                        // "10/31": the statement's last day
+  int64_t cleared_as_of = 0;              // the register's cleared balance then, after the import
+  std::optional<int64_t> cleared_before;  // before the statement, when it gives a beginning
+};
+
+// "the statement begins at 7317.65; the register's cleared balance before
+// it is 7310.50", when the two differ; empty otherwise.
+std::string beginning_text(const Statement& statement, const std::optional<int64_t>& before);
+
 // What `--yes` prints.
 struct ImportSummary {
   int lines_read = 0;
@@ -40,11 +51,21 @@ struct ImportSummary {
   std::string date_order;                 // date_order_text()
   std::string account;                    // summary_account_text()
   std::string currency;
-  std::string warning;  // no_match_warning()
+  std::string warning;    // no_match_warning()
+  std::string as_of;      // "10/31 1159.07": the cleared balance as of the end, when not B's
+  std::string beginning;  // beginning_text() and the difference
+  std::string end;        // the statement's last day, "10/31"
+  // Why the statement is not reconciled: lines left for the user, a
+  // difference, a beginning that disagrees; empty when it is.
+  std::vector<std::string> unsettled;
 };
+// Without a check, the closing balance is compared with every record
+// marked "X".
 ImportSummary summarize_import(const Statement& statement, std::span<const Proposal> proposals,
-                               const ImportResult& result);
-// The summary as lines of text, each ending in "\n".
+                               const ImportResult& result,
+                               const std::optional<StatementCheck>& check = std::nullopt);
+// The summary as lines of text, each ending in "\n"; the last says
+// whether the statement is reconciled, or what keeps it from that.
 std::string summary_text(const ImportSummary& summary);
 
 }  // namespace tal

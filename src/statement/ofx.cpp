@@ -11,6 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -37,6 +38,7 @@ enum class Tag : uint8_t {
   bankacctfrom,
   stmttrn,
   payee,
+  banktranlist,
   ledgerbal,
   // Leaves.
   curdef,
@@ -49,6 +51,9 @@ enum class Tag : uint8_t {
   checknum,
   name,
   memo,
+  dtstart,
+  dtend,
+  dtasof,
   balamt,
 };
 
@@ -69,6 +74,7 @@ constexpr TagName kTags[] = {
     {"BANKACCTFROM", Tag::bankacctfrom},  // the account of the statement
     {"STMTTRN", Tag::stmttrn},            // one transaction
     {"PAYEE", Tag::payee},                // the payee's name and address, for one without NAME
+    {"BANKTRANLIST", Tag::banktranlist},  // the transactions and the period they cover
     {"LEDGERBAL", Tag::ledgerbal},        // the balance at the statement's end
     {"CURDEF", Tag::curdef},              // the statement's currency
     {"BANKID", Tag::bankid},              // the bank's routing number
@@ -80,9 +86,12 @@ constexpr TagName kTags[] = {
     {"CHECKNUM", Tag::checknum},          // the check's number
     {"NAME", Tag::name},                  // the payee or the description
     {"MEMO", Tag::memo},                  // more of the description
+    {"DTSTART", Tag::dtstart},            // the first day the statement covers
+    {"DTEND", Tag::dtend},                // its last day
+    {"DTASOF", Tag::dtasof},              // the day a balance is of
     {"BALAMT", Tag::balamt},              // a balance's amount
 };
-static_assert(std::size(kTags) == 19);
+static_assert(std::size(kTags) == 23);
 
 // The leaves read, each as part of one aggregate.
 struct Field {
@@ -91,14 +100,16 @@ struct Field {
 };
 
 constexpr Field kFields[] = {
-    {Tag::curdef, Tag::stmtrs},       {Tag::bankid, Tag::bankacctfrom},
-    {Tag::acctid, Tag::bankacctfrom}, {Tag::accttype, Tag::bankacctfrom},
-    {Tag::dtposted, Tag::stmttrn},    {Tag::trnamt, Tag::stmttrn},
-    {Tag::fitid, Tag::stmttrn},       {Tag::checknum, Tag::stmttrn},
-    {Tag::name, Tag::stmttrn},        {Tag::memo, Tag::stmttrn},
-    {Tag::name, Tag::payee},          {Tag::balamt, Tag::ledgerbal},
+    {Tag::curdef, Tag::stmtrs},        {Tag::bankid, Tag::bankacctfrom},
+    {Tag::acctid, Tag::bankacctfrom},  {Tag::accttype, Tag::bankacctfrom},
+    {Tag::dtposted, Tag::stmttrn},     {Tag::trnamt, Tag::stmttrn},
+    {Tag::fitid, Tag::stmttrn},        {Tag::checknum, Tag::stmttrn},
+    {Tag::name, Tag::stmttrn},         {Tag::memo, Tag::stmttrn},
+    {Tag::name, Tag::payee},           {Tag::balamt, Tag::ledgerbal},
+    {Tag::dtstart, Tag::banktranlist}, {Tag::dtend, Tag::banktranlist},
+    {Tag::dtasof, Tag::ledgerbal},
 };
-static_assert(std::size(kFields) == 12);
+static_assert(std::size(kFields) == 15);
 
 // For each tag, the aggregates it is read in, a bit for each.
 struct Owners {
@@ -251,6 +262,12 @@ struct Transaction {
   }
 };
 
+// The date part of an OFX date and time ("20261031120000[-5:EST]").
+std::optional<StatementDate> ofx_date(std::string_view text) {
+  auto raw = split_date(text.substr(0, 8));
+  return raw ? make_date(*raw, DateOrder::ymd) : std::nullopt;
+}
+
 StatementLine line_of(Transaction& t) {
   StatementLine l;
   l.line = t.line;
@@ -258,9 +275,7 @@ StatementLine line_of(Transaction& t) {
   l.memo = std::move(t.memo);
   l.check_number = check_digits(t.check);
   l.fitid = std::move(t.fitid);
-  // The date part of the date and time, as written.
-  auto raw = split_date(std::string_view(t.posted).substr(0, 8));
-  auto date = raw ? make_date(*raw, DateOrder::ymd) : std::nullopt;
+  auto date = ofx_date(t.posted);
   auto cents = parse_amount(t.amount);
   line_from_raw(l,
                 {t.has_posted, date, t.has_amount, cents, "<STMTTRN> has no <DTPOSTED>",
@@ -298,6 +313,7 @@ class Reader {
   StatementAccount account;
   std::string currency;
   std::optional<std::string> ledger_balance;
+  std::string dtstart, dtend, dtasof;  // LEDGERBAL's DTASOF
 
   int line() const {
     if (parser != nullptr)
@@ -425,6 +441,15 @@ class Reader {
         break;
       case Tag::balamt:
         ledger_balance = std::string(value);
+        break;
+      case Tag::dtstart:
+        dtstart = value;
+        break;
+      case Tag::dtend:
+        dtend = value;
+        break;
+      case Tag::dtasof:
+        dtasof = value;
         break;
       default:
         break;
@@ -605,6 +630,13 @@ StatementRead read_ofx(std::string_view bytes, std::string_view name) {
   st.account = std::move(r.account);
   st.currency = std::move(r.currency);
   if (r.ledger_balance) st.closing_balance = parse_amount(*r.ledger_balance);
+  st.period_start = ofx_date(r.dtstart);
+  st.period_end = ofx_date(r.dtend.empty() ? r.dtasof : r.dtend);
+  // A start after the end gives no period.
+  if (st.period_start && st.period_end &&
+      std::tie(st.period_start->year, st.period_start->month, st.period_start->day) >
+          std::tie(st.period_end->year, st.period_end->month, st.period_end->day))
+    st.period_start = st.period_end = std::nullopt;
   // The same FITID again is the same transaction.
   std::unordered_set<std::string_view> seen;
   seen.reserve(st.lines.size());

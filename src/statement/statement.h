@@ -72,6 +72,13 @@ struct Statement {
   StatementFormat format = StatementFormat::csv;
   std::vector<StatementLine> lines;
   std::optional<int64_t> closing_balance;  // cents; OFX LEDGERBAL, a CSV balance column
+  // Cents before the first line: a CSV "Beginning balance" row, or its
+  // balance column's first balance less that line's amount; OFX gives none.
+  std::optional<int64_t> beginning_balance;
+  // The period the statement says it covers: OFX DTSTART and DTEND (or
+  // LEDGERBAL's DTASOF for the end); its lines' dates otherwise.
+  std::optional<StatementDate> period_start;
+  std::optional<StatementDate> period_end;
   StatementAccount account;
   std::string currency;                         // OFX CURDEF ("USD"); empty when not given
   DateOrder date_order = DateOrder::automatic;  // the order its numeric dates were read in

@@ -14,6 +14,7 @@
 #include "support/import.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
+#include "support/statements.h"
 
 namespace tal {
 namespace {
@@ -372,7 +373,8 @@ TEST_F(ImportCommand, YesTakesEveryProposalAndSavesAsQDoes) {
             "Added:            2\n"
             "Conflicts:        1\n"
             "Outside the year: 1\n"
-            "Cleared balance:  2091.73\n");
+            "Cleared balance:  2091.73\n"
+            "Result:           NOT RECONCILED: 1 conflict\n");
   EXPECT_EQ(rig.m.stderr_text, "");
   EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + fee + interest);
   EXPECT_EQ(read("CHECKS.26B"), kRegister);
@@ -415,30 +417,35 @@ TEST_F(ImportCommand, YesReadsQifAndTheOptions) {
   EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + r3 + r4);
 }
 
-// 0 when every line was settled, 3 when some are left for the user.
+// 0 when every line was settled, 3 when some are left for the user; the
+// last two lines of standard output say which.
 TEST_F(ImportCommand, YesTellsByItsStatusWhetherLinesWereLeft) {
   struct Case {
     const char* what;
     std::string statement;
     int status;
     std::string register_after;
-    std::string last_line;  // of standard output
+    std::string last_lines;  // of standard output
   };
   const Case cases[] = {
       {"every line taken",
        "Date,Description,Amount\n2026-01-16,PAYROLL,2150.00\n2026-01-31,SERVICE FEE,-3.50\n", 0,
-       r1 + marked(r2, 'X') + r3 + r4 + fee, "Cleared balance:  2101.30"},
+       r1 + marked(r2, 'X') + r3 + r4 + fee,
+       "Cleared balance:  2101.30\n"
+       "Result:           every line settled; the statement gives no closing balance\n"},
       {"a conflict", "Date,Description,Amount,Check Number\n2026-01-23,CHECK 103,-85.00,103\n", 3,
-       kRegister, "Cleared balance:  -45.20"},
+       kRegister, "Cleared balance:  -45.20\nResult:           NOT RECONCILED: 1 conflict\n"},
       // Nothing agrees with the four records of 1/3 to 1/25: nothing is taken.
       {"a statement that matches nothing",
        "Date,Description,Amount\n2026-01-03,ELSEWHERE,-7.77\n2026-01-25,ELSEWHERE,-8.88\n", 3,
        kRegister,
-       "Warning:          no line matches the 4 records of 1/3-1/25: another account's statement?"},
+       "Warning:          no line matches the 4 records of 1/3-1/25: another account's statement?\n"
+       "Result:           NOT RECONCILED: nothing taken\n"},
       {"new lines after the register's records",
        "Date,Description,Amount\n2026-02-03,ELSEWHERE,-7.77\n", 0,
        kRegister + rec("DM", "2", "3", "ELSEWHERE", "", "7.77", "", "X"),
-       "Cleared balance:  -52.97"},
+       "Cleared balance:  -52.97\n"
+       "Result:           every line settled; the statement gives no closing balance\n"},
   };
   for (const Case& c : cases) {
     write("CHECKS.26", kRegister);
@@ -448,27 +455,51 @@ TEST_F(ImportCommand, YesTellsByItsStatusWhetherLinesWereLeft) {
     EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), c.status)
         << c.what << rig.m.stderr_text;
     EXPECT_EQ(read("CHECKS.26"), c.register_after) << c.what;
-    std::string out = rig.m.stdout_text;
-    out.pop_back();
-    EXPECT_EQ(out.substr(out.rfind('\n') + 1), c.last_line) << c.what;
+    const std::string& out = rig.m.stdout_text;
+    EXPECT_TRUE(out.ends_with(c.last_lines)) << c.what << "\n" << out;
   }
 }
 
-TEST(ImportStatus, CloseMatchesConflictsAndWarningsLeaveLines) {
+// --yes exits 0 only for a statement that is reconciled: every line
+// settled, and its balances the register's as of its period.
+TEST(ImportStatus, ZeroOnlyForAReconciledStatement) {
   using K = ProposalKind;
   struct Case {
+    const char* what;
     std::vector<Proposal> proposals;
-    std::string warning;
+    std::optional<int64_t> closing;    // the statement's; the register has 100.00 as of its end
+    std::optional<int64_t> beginning;  // the statement's; the register had 40.00 before it
+    bool warned;                       // a record in the period that no line matches
     int status;
   };
   const Case cases[] = {
-      {{{K::match, 0}, {K::new_record}, {K::already_cleared, 1}, {K::outside_year}}, "", 0},
-      {{{K::duplicate}, {K::unreadable}}, "", 0},
-      {{{K::match, 0}, {K::close_match, 1}}, "", 3},
-      {{{K::conflict, 0}}, "", 3},
-      {{{K::new_record}}, "no line matches", 3},
+      {"every line settled",
+       {{K::match, 0}, {K::new_record}, {K::already_cleared, 1}, {K::outside_year}},
+       {},
+       {},
+       false,
+       0},
+      {"nothing to settle", {{K::duplicate}, {K::unreadable}}, {}, {}, false, 0},
+      {"a close match left", {{K::match, 0}, {K::close_match, 1}}, {}, {}, false, 3},
+      {"a conflict left", {{K::conflict, 0}}, {}, {}, false, 3},
+      {"another account's statement?", {{K::new_record}}, {}, {}, true, 3},
+      {"the closing balance agrees", {{K::match, 0}}, 10000, {}, false, 0},
+      {"the closing balance differs", {{K::match, 0}}, 10001, {}, false, 3},
+      {"the beginning agrees", {{K::match, 0}}, 10000, 4000, false, 0},
+      {"the beginning differs", {{K::match, 0}}, 10000, 4100, false, 3},
   };
-  for (const Case& c : cases) EXPECT_EQ(yes_exit_status(c.proposals, c.warning), c.status);
+  for (const Case& c : cases) {
+    Statement s;
+    for (size_t i = 0; i < c.proposals.size(); ++i)
+      s.lines.push_back(test::line_of("2026-01-10", -1));
+    s.closing_balance = c.closing;
+    s.beginning_balance = c.beginning;
+    ImportResult result;
+    if (c.warned) result.records = test::records_of({rec("DM", "1", "10", "", "", "5.00")});
+    const StatementCheck check{"1/31", 10000, 4000};
+    const ImportSummary summary = summarize_import(s, c.proposals, result, check);
+    EXPECT_EQ(yes_exit_status(summary), c.status) << c.what << "\n" << summary_text(summary);
+  }
 }
 
 TEST_F(ImportCommand, YesRefusesAndLeavesTheRegisterAndItsBackup) {

@@ -156,7 +156,8 @@ Added:            1
 Conflicts:        1
 Outside the year: 0
 Cleared balance:  938.77
-Difference:       0.00'
+Difference:       0.00
+Result:           NOT RECONCILED: 1 conflict'
 # The account and its currency come first: OFX names them.
 [ "$(cat "$DIR/out")" = "$want" ] || fail "--yes printed: $(cat "$DIR/out")"
 same_file "$DIR/CHECKS.26" "$imported" "--yes did not save the import"

@@ -269,7 +269,10 @@ TEST_P(JanuaryImport, ProposalsResultAndSummary) {
                                              "Conflicts:        1\n"
                                              "Outside the year: 1\n"
                                              "Cleared balance:  769.77\n") +
-                                 (closing ? "Difference:       1826.44\n" : ""));
+                                 (closing ? "Difference:       1826.44\n"
+                                            "Result:           NOT RECONCILED: 1 conflict; the "
+                                            "closing balance differs by 1826.44\n"
+                                          : "Result:           NOT RECONCILED: 1 conflict\n"));
 
   // The same statement again changes nothing: all is cleared already.
   const auto again = match_statement(*r.statement, result.records, 2026);
@@ -430,7 +433,8 @@ TEST(Summary, SaysWhatItLeftAndHowItRead) {
             "Outside the year: 0\n"
             "Skipped rows:     1\n"
             "  line 2: 01/01/2026,Beginning balance,1000.00\n"
-            "Cleared balance:  100.00\n");
+            "Cleared balance:  100.00\n"
+            "Result:           NOT RECONCILED: 1 close match\n");
   // A day above 12 says the order by itself.
   s.lines[1].date.day = 13;
   EXPECT_EQ(date_order_text(s), "");
@@ -473,7 +477,8 @@ TEST(Summary, AStatementOfAnotherAccountIsWarnedOf) {
     EXPECT_EQ(no_match_warning(s, p, records, 2026), c.expected);
     ImportResult result = apply_import(records, s, p);
     const std::string text = summary_text(summarize_import(s, p, result));
-    EXPECT_EQ(text.ends_with("Warning:          " + c.expected + "\n"), !c.expected.empty())
+    EXPECT_EQ(text.find("Warning:          " + c.expected + "\n") != std::string::npos,
+              !c.expected.empty())
         << text;
   }
 }

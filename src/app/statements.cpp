@@ -1,0 +1,112 @@
+#include "app/statements.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "app/startup.h"
+#include "app/tal.h"
+#include "app/user_files.h"
+#include "register/file.h"
+
+namespace tal {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitStopped = 1;
+constexpr int kExitCommandLine = 2;
+
+constexpr std::string_view kUsage = "tal: use tal --statements [csv] FILE";
+constexpr std::string_view kSuffix = ".statements";
+constexpr uint32_t kMemoryMode = 0600;
+constexpr size_t kLargestMemory = 16u << 20;  // far beyond a year of statements
+
+std::string register_path(const Tal& t) {
+  return t.file.path.empty() ? t.file.file_name : t.file.path;
+}
+
+}  // namespace
+
+std::string statement_memory_path(const std::string& register_path) {
+  return register_path + std::string(kSuffix);
+}
+
+std::string read_statement_memory(Tal& t) {
+  StatementMemoryState& m = t.statements;
+  m = {};
+  m.path = statement_memory_path(register_path(t));
+  const std::string& path = m.path;
+  std::string text;
+  if (int err = read_small_file(t.m.files(), path, text, kLargestMemory)) {
+    m.damaged = true;
+    return error_text(path, (err == EINVAL ? std::string("not a regular file")
+                                           : std::string(std::strerror(err))) +
+                                "; the statements remembered are left out");
+  }
+  if (text.empty()) return "";
+  StatementMemoryRead read = parse_statement_memory(text);
+  if (!read.problem.empty()) {
+    m.damaged = true;
+    return error_text(path,
+                      read.problem + "; the statements remembered are left out, the file kept");
+  }
+  m.memory = std::move(read.memory);
+  m.read = m.memory.statements.size();
+  return "";
+}
+
+void remember_taken_statement(Tal& t, RememberedStatement statement) {
+  t.statements.memory.statements.push_back(std::move(statement));
+  t.statements.changed = true;
+}
+
+std::string save_statement_memory(Tal& t) {
+  StatementMemoryState& m = t.statements;
+  if (!m.changed || m.damaged) return "";
+  StatementMemory kept = m.memory;
+  auto& list = kept.statements;
+  for (size_t i = list.size(); i-- > m.read;)
+    if (!still_taken(list[i], register_records(t.store))) list.erase(list.begin() + i);
+  if (m.path.empty()) m.path = statement_memory_path(register_path(t));
+  const std::string& path = m.path;
+  pc::Files& files = t.m.files();
+  pc::Replacement r;
+  r.path = path;
+  r.temp = path + ".XXXXXX";
+  r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, kMemoryMode); };
+  int err = pc::replace_file(files, r, format_statement_memory(kept));
+  if (r.failed == pc::ReplaceStep::sync_folder) err = 0;
+  if (err != 0)
+    return error_text("the statements are not remembered in " + path, std::strerror(err));
+  m.changed = false;
+  return "";
+}
+
+int run_statements(Tal& t, const std::vector<std::string>& words) {
+  const bool csv = words.size() == 2 && words[0] == "csv";
+  if (words.empty() || words.size() > 2 || (words.size() == 2 && !csv)) {
+    show_startup_message(t, kUsage);
+    return kExitCommandLine;
+  }
+  gather_file_name(t.file, words.back());
+  if (!check_file_name(t)) return kExitCommandLine;
+  if (!set_up_record_area(t)) {
+    show_startup_message(t, kNoMemory);
+    return kExitStopped;
+  }
+  if (!read_register_file(t)) return kExitStopped;
+  release_register_file(t.m.files(), t.file);
+  if (std::string told = read_statement_memory(t); !told.empty()) show_startup_message(t, told);
+  const StatementMemory& memory = t.statements.memory;
+  const std::string text = csv ? statements_csv(memory, register_records(t.store))
+                               : statements_text(memory, register_records(t.store));
+  if (int err = t.m.console_export(text); err != 0) {
+    if (err != EPIPE)
+      show_startup_message(t,
+                           "tal: cannot write the statements: " + std::string(std::strerror(err)));
+    return kExitStopped;
+  }
+  return kExitOk;
+}
+
+}  // namespace tal

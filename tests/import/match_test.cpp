@@ -253,6 +253,13 @@ TEST_P(JanuaryImport, ProposalsResultAndSummary) {
   for (int k : {1, 4, 5, 6, 7}) EXPECT_EQ(result.records[k * kRecordSize + kMark.offset], 'X');
   EXPECT_EQ(result.records[2 * kRecordSize + kMark.offset], 'P');  // the conflict: untouched
   EXPECT_EQ(result.records[3 * kRecordSize + kMark.offset], kEmpty);
+  // OFX gives its period; the others' is that of their lines.
+  const bool with_period =
+      r.statement->format == StatementFormat::ofx1 || r.statement->format == StatementFormat::ofx2;
+  EXPECT_EQ(r.statement->period_start,
+            with_period ? std::optional<StatementDate>({2025, 12, 31}) : std::nullopt);
+  EXPECT_EQ(r.statement->period_end,
+            with_period ? std::optional<StatementDate>({2026, 1, 31}) : std::nullopt);
   ImportSummary s = summarize_import(*r.statement, proposals, result);
   const bool closing = r.statement->closing_balance.has_value();
   // OFX names the account and its currency.

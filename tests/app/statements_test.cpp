@@ -1,0 +1,188 @@
+// The statements remembered beside the register: imports out of order and
+// twice, each compared with the register as of its own period; the file
+// written with the save only, read never trusted; tal --statements.
+#include "app/statements.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/startup.h"
+#include "support/import.h"
+#include "support/memory_disk.h"
+#include "support/rig.h"
+
+namespace tal {
+namespace {
+
+using test::rec;
+using test::Rig;
+
+// Three months of 2026, nothing cleared but the opening.
+const std::string kRegister =
+    rec("DEP", "1", "1", "BALANCE FORWARD", "", "1000.00", "", "X") +
+    rec("101", "10", "5", "RENT", "", "100.00") + rec("DEP", "10", "15", "PAY", "", "500.00") +
+    rec("102", "10", "20", "GROCER", "", "50.00") + rec("103", "11", "3", "RENT", "", "200.00") +
+    rec("DEP", "11", "15", "PAY", "", "500.00") + rec("104", "12", "2", "RENT", "", "75.49") +
+    rec("DEP", "12", "10", "PAY", "", "300.00") + rec("105", "12", "20", "GROCER", "", "40.00");
+
+const std::string kOctober =
+    "Date,Description,Amount,Balance\n"
+    "2026-10-05,CHECK 101,-100.00,900.00\n"
+    "2026-10-15,PAY,500.00,1400.00\n"
+    "2026-10-20,CHECK 102,-50.00,1350.00\n";
+const std::string kNovember =
+    "Date,Description,Amount,Balance\n"
+    "2026-11-03,CHECK 103,-200.00,1150.00\n"
+    "2026-11-15,PAY,500.00,1650.00\n";
+const std::string kDecember =
+    "Date,Description,Amount,Balance\n"
+    "2026-12-02,CHECK 104,-75.49,1574.51\n"
+    "2026-12-10,PAY,300.00,1874.51\n"
+    "2026-12-20,CHECK 105,-40.00,1834.51\n";
+
+// Downloaded on 12/15: the period ends at its balance's date.
+const std::string kMidDecember =
+    "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n"
+    "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><CURDEF>USD<BANKACCTFROM><BANKID>121000248"
+    "<ACCTID>4417803321<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST><DTSTART>20261201\n"
+    "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20261202<TRNAMT>-75.49<FITID>1<CHECKNUM>104</STMTTRN>\n"
+    "<STMTTRN><TRNTYPE>DEP<DTPOSTED>20261210<TRNAMT>300.00<FITID>2<NAME>PAY</STMTTRN>\n"
+    "</BANKTRANLIST><LEDGERBAL><BALAMT>1874.51<DTASOF>20261215120000</LEDGERBAL>"
+    "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+
+class Statements : public test::MemoryDiskTest {
+ protected:
+  void SetUp() override {
+    MemoryDiskTest::SetUp();
+    keep("XDG_DATA_HOME", path("data"));
+    write("CHECKS.26", kRegister);
+    write("oct.csv", kOctober);
+    write("nov.csv", kNovember);
+    write("dec.csv", kDecember);
+    write("mid.ofx", kMidDecember);
+  }
+
+  struct Run {
+    int status;
+    std::string out, err;
+  };
+  Run yes(const std::string& statement) {
+    Rig rig{disk_};
+    rig.m.terminal = false;
+    const int status = program_entry(*rig.t, {"--import", statement, "--yes", "CHECKS.26"});
+    return {status, rig.m.stdout_text, rig.m.stderr_text};
+  }
+  static std::string line_of(const std::string& out, const std::string& label) {
+    const size_t at = out.find("\n" + label);
+    if (at == std::string::npos) return "";
+    return out.substr(at + 1, out.find('\n', at + 1) - at - 1);
+  }
+};
+
+// The order users take: October, a mid-December download (before
+// November is in: its balance holds November's lines), November, October
+// again, then December's statement. Each reconciles as of its end.
+TEST_F(Statements, ImportsOutOfOrderAndTwiceEachReconcile) {
+  struct Step {
+    const char* statement;
+    int status;
+    std::string difference;
+    std::string result;
+  };
+  const Step steps[] = {
+      {"oct.csv", 0, "0.00", "RECONCILED as of 10/20"},
+      {"mid.ofx", 3, "300.00", "NOT RECONCILED: the closing balance differs by 300.00 as of 12/15"},
+      {"nov.csv", 0, "0.00", "RECONCILED as of 11/15"},
+      {"oct.csv", 0, "0.00", "RECONCILED as of 10/20"},
+      {"dec.csv", 0, "0.00", "RECONCILED as of 12/20"},
+  };
+  for (const Step& s : steps) {
+    const Run r = yes(s.statement);
+    EXPECT_EQ(r.status, s.status) << s.statement << "\n" << r.out << r.err;
+    EXPECT_EQ(line_of(r.out, "Difference:"), "Difference:       " + s.difference) << s.statement;
+    EXPECT_EQ(line_of(r.out, "Result:"), "Result:           " + s.result) << s.statement;
+  }
+  EXPECT_EQ(mode("CHECKS.26.statements"), 0600u);
+  Rig rig{disk_};
+  EXPECT_EQ(program_entry(*rig.t, {"--statements", "CHECKS.26"}), 0) << rig.m.stderr_text;
+  EXPECT_EQ(rig.m.stdout_text,
+            "2026-10-05 to 2026-10-20  begins ?  closes 1350.00  lines 3  agrees\n"
+            "2026-12-01 to 2026-12-15  account 121000248 4417803321  begins ?  closes 1874.51  "
+            "lines 2  agrees\n"
+            "2026-11-03 to 2026-11-15  begins ?  closes 1650.00  lines 2  agrees\n"
+            "2026-10-05 to 2026-10-20  begins ?  closes 1350.00  lines 3  agrees\n"
+            "2026-12-02 to 2026-12-20  begins ?  closes 1834.51  lines 3  agrees\n");
+}
+
+// Without the memory, November again after December differs by December's
+// records: what the memory mends.
+TEST_F(Statements, AMissingOrDamagedMemoryComparesWithEveryClearedRecord) {
+  for (const char* s : {"oct.csv", "nov.csv", "dec.csv"}) EXPECT_EQ(yes(s).status, 0) << s;
+  remove("CHECKS.26.statements");
+  Run r = yes("nov.csv");
+  EXPECT_EQ(r.status, 3);
+  EXPECT_EQ(line_of(r.out, "Difference:"), "Difference:       -184.51");
+  EXPECT_EQ(r.err, "");
+
+  const std::string damaged = "tal statements 1\nstatement\tsoon\n";
+  write("CHECKS.26.statements", damaged);
+  r = yes("oct.csv");
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_EQ(r.err,
+            "tal: CHECKS.26.statements: line 2: a statement is FROM, TO, BEGINNING, CLOSING, "
+            "LINES, BANKID, "
+            "ACCTID; the statements remembered are left out, the file kept\n");
+  EXPECT_EQ(read("CHECKS.26.statements"), damaged);  // never written over
+}
+
+// F10 leaves the memory as it was; Q writes it with the register, without
+// an import that F4 took back.
+TEST_F(Statements, TheMemoryIsWrittenWithTheSaveOnly) {
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;      // after ENTER in the review and in the reconcile
+    const char* last;                // typed last: Q, or Y after F10
+    std::optional<bool> remembered;  // nothing: no file
+  };
+  const Case cases[] = {
+      {"Q saves", {}, "Q", true},
+      {"F10 quits without saving", {pc::kKeyF10}, "Y", std::nullopt},
+      {"F4 takes the import back", {pc::kKeyF4}, "Q", false},
+  };
+  for (const Case& c : cases) {
+    write("CHECKS.26", kRegister);
+    remove("CHECKS.26.statements");
+    Rig rig{disk_};
+    rig.m.key(pc::kKeyEnter);  // the review
+    rig.m.key(pc::kKeyEnter);  // the reconcile
+    for (uint16_t k : c.keys) rig.m.key(k);
+    rig.m.type(c.last);
+    EXPECT_EQ(program_entry(*rig.t, {"--import", "oct.csv", "CHECKS.26"}), 0) << c.what;
+    const std::optional<std::string> memory = read("CHECKS.26.statements");
+    EXPECT_EQ(memory.has_value(), c.remembered.has_value()) << c.what;
+    if (memory && c.remembered)
+      EXPECT_EQ(memory->find("\nstatement\t2026-10-05") != std::string::npos, *c.remembered)
+          << c.what << *memory;
+  }
+}
+
+TEST_F(Statements, TheListAsCsvAndItsCommandLine) {
+  yes("oct.csv");
+  Rig rig{disk_};
+  EXPECT_EQ(program_entry(*rig.t, {"--statements", "csv", "CHECKS.26"}), 0);
+  EXPECT_EQ(rig.m.stdout_text,
+            "From,To,Account,Beginning,Closing,Lines,Cleared,Agrees\n"
+            "2026-10-05,2026-10-20,,,1350.00,3,1350.00,yes\n");
+  for (const std::vector<std::string>& words :
+       {std::vector<std::string>{"--statements"}, {"--statements", "pdf", "CHECKS.26"}}) {
+    Rig bad{disk_};
+    EXPECT_EQ(program_entry(*bad.t, words), 2);
+    EXPECT_EQ(bad.m.stderr_text, "tal: use tal --statements [csv] FILE\n");
+  }
+}
+
+}  // namespace
+}  // namespace tal

@@ -11,7 +11,13 @@ namespace tal {
 
 namespace {
 
-constexpr std::string_view kForwardPayee = "Balance forward";
+// The Payee/Note texts of an opening record, upper case: as --new-year
+// writes it, as /KC:1 types it, and as other books name it.
+constexpr std::string_view kOpeningPayees[] = {
+    "BALANCE FORWARD",  // --new-year
+    "OPENING BALANCE",  // the name other books give it
+};
+static_assert(std::size(kOpeningPayees) == 2);
 
 // The name column of the month rows and the right ends of their figures.
 constexpr int kNameCol = 1;
@@ -251,14 +257,28 @@ std::string amount_text(const Accumulator& a) {
   return std::string(format_total(scratch, a).display);
 }
 
+namespace {
+
+std::string folded_field(const uint8_t* record, Field f) {
+  std::string s = trimmed_field(record, f);
+  for (char& c : s) c = static_cast<char>(case_fold(static_cast<uint8_t>(c)));
+  return s;
+}
+
+bool is_opening_record(const uint8_t* r) {
+  // The Number as the balances read it: "dep" is no deposit.
+  const std::string number = trimmed_field(r, kNumber);
+  if ((number != "DEP" && number != "DM") || !category_empty(r)) return false;
+  const std::string payee = folded_field(r, kPayee);
+  return std::find(std::begin(kOpeningPayees), std::end(kOpeningPayees), payee) !=
+         std::end(kOpeningPayees);
+}
+
+}  // namespace
+
 uint16_t balance_forward_record(const StoreState& s) {
-  for (int p = s.first; p < s.end; p += kRecordSize) {
-    const uint8_t* r = s.area.data() + p;
-    const std::string number = trimmed_field(r, kNumber);
-    if (trimmed_field(r, kPayee) == kForwardPayee && (number == "DEP" || number == "DM") &&
-        category_empty(r))
-      return static_cast<uint16_t>(p);
-  }
+  for (int p = s.first; p < s.end; p += kRecordSize)
+    if (is_opening_record(s.area.data() + p)) return static_cast<uint16_t>(p);
   return 0;
 }
 

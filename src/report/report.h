@@ -57,8 +57,8 @@ struct YearReport {
 
 // The record that brings last year's balance into a new year's register
 // (tal --new-year writes it): the first record whose Payee/Note reads
-// "Balance forward", whose Number is "DEP" or "DM" and whose Category is
-// empty. Its position, or 0 when there is none.
+// "Balance forward" or "Opening balance" in any case, whose Number is "DEP"
+// or "DM" and whose Category is empty. Its position, or 0 when there is none.
 uint16_t balance_forward_record(const StoreState& s);
 
 // The figures of the register of `year`; brings the balances up to date.

@@ -131,8 +131,14 @@ TEST(YearReport, TheBalanceForwardRecordIsTheOpeningNotMoneyIn) {
        2},
       {{rec("DEP", "1", "1", "Balance forward", "INC", "100.00")}, 0},  // has a category
       {{rec("CM", "1", "1", "Balance forward", "", "100.00")}, 0},
-      {{rec("DEP", "1", "1", "balance forward", "", "100.00")}, 0},
       {{rec("DEP", "1", "1", "Balance forwarded", "", "100.00")}, 0},
+      // The text in any case, as /KC:1 types it, and as other books name it.
+      {{rec("DEP", "1", "1", "BALANCE FORWARD", "", "100.00", "", "X")}, 1},
+      {{rec("DEP", "1", "1", "balance forward", "", "100.00")}, 1},
+      {{rec("dep", "1", "1", "balance forward", "", "100.00")}, 0},  // no deposit to B
+      {{rec("DM", "1", "1", "Opening balance", "", "3.00", "", "X")}, 1},
+      {{rec("DEP", "1", "1", "OPENING BALANCE", "", "3.00")}, 1},
+      {{rec("DEP", "1", "1", "Opening balances", "", "3.00")}, 0},
   };
   for (const Case& c : cases) {
     Rig rig;

@@ -248,7 +248,10 @@ std::string journal(Tal& t, const CategoryNames& names) {
     if (mark == "P" || mark == "W") out += "    ; mark: " + mark + "\n";
     // The category carries the amount; the checking account balances it.
     Money m = money(t, r);
-    const bool is_forward = forward != 0 && r == t.store.area.data() + forward;
+    // A record carried from last year is last year's money: part of the
+    // opening, so that two years' journals count it once.
+    const bool is_forward = (forward != 0 && r == t.store.area.data() + forward) ||
+                            carried_from(r, std::stoi(year)).has_value();
     out += "    " + account(r, names, is_forward) + "  " + dollars(negated(m.amount)) +
            "\n    assets:checking\n\n";
   });

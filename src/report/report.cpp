@@ -290,6 +290,7 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
   r.total = zero_flow();
   r.cleared = zero_flow();
   r.opening = zero();
+  r.carried = zero();
   AmountsState scratch;
   const uint16_t forward = balance_forward_record(s);
   std::vector<std::pair<CategoryCode, int>> index;  // code, place in r.categories
@@ -301,6 +302,12 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
       r.has_opening = true;
       load_amount(record, scratch.amount);
       add_signed(r.opening, scratch.amount, scratch);
+      continue;
+    }
+    if (carried_from(record, year)) {
+      ++r.carried_records;
+      load_amount(record, scratch.amount);
+      add_signed(r.carried, scratch.amount, scratch);
       continue;
     }
     const auto date = record_date(record, year);
@@ -325,7 +332,7 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
     add_flow(c.periods[period], amount, adds);
     add_flow(c.year, amount, adds);
   }
-  Accumulator balance = r.opening;
+  Accumulator balance = year_start(r);
   for (int m = 0; m < kReportMonths; ++m) {
     add_signed(balance, net_of(r.months[m], scratch), scratch);
     r.month_end[m] = balance;
@@ -335,6 +342,13 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
                   : zero();
   r.cleared_balance = cleared_balance(b);
   return r;
+}
+
+Accumulator year_start(const YearReport& r) {
+  AmountsState scratch;
+  Accumulator start = r.opening;
+  add_signed(start, r.carried, scratch);
+  return start;
 }
 
 CategoryNames parse_category_names(std::string_view text) {
@@ -388,6 +402,14 @@ std::string month_heading() {
 std::vector<ReportLine> month_lines(YearReport& r, BarStyle bars) {
   std::vector<ReportLine> lines;
   if (r.has_opening) lines.push_back({month_row("Opening", nullptr, &r.opening)});
+  if (r.carried_records > 0) {
+    // Neither money in nor out of this year: their net and the balance
+    // the year starts from.
+    const Accumulator start = year_start(r);
+    std::string line = month_row("Carried", nullptr, &start);
+    put_figure(line, kMonthFigureEnds[2], amount_text(r.carried));
+    lines.push_back({line});
+  }
   const uint64_t largest = largest_month_out(r);
   for (int m = 0; m < kPeriods; ++m) {
     if (m == kNoDate && r.records[kNoDate] == 0) continue;

@@ -701,15 +701,20 @@ std::string last_year_name(std::string_view name) {
 namespace {
 
 // A record not cleared, carried into the new year: dated 1/1 like the
-// Balance forward record, an empty Memo keeping its old date ("from
-// 12/30/26"); every other byte as it was.
-RecordBytes carried_record(RecordBytes r, int year, const std::string& yy) {
-  std::string_view memo = text_of(r.data(), kMemo);
-  while (!memo.empty() && memo.back() == ' ') memo.remove_suffix(1);
-  if (memo.empty())
-    if (const auto date = record_date(r.data(), year))
-      put(r, kMemo,
-          "from " + std::to_string(date->month) + "/" + std::to_string(date->day) + "/" + yy);
+// Balance forward record, its Memo keeping its old date ("from 12/30/26",
+// after its own text where there is room), so that the report and the
+// journal count it as last year's; every other byte as it was.
+RecordBytes carried_record(RecordBytes r, int year) {
+  std::string memo(text_of(r.data(), kMemo));
+  while (!memo.empty() && memo.back() == ' ') memo.pop_back();
+  if (const auto date = record_date(r.data(), year)) {
+    const std::string from = carried_date_text(*date, year);
+    if (memo.empty()) {
+      put(r, kMemo, from);
+    } else if (memo.size() + 1 + from.size() <= static_cast<size_t>(kMemo.width)) {
+      put(r, kMemo, memo + " " + from);
+    }
+  }
   put(r, kMonth, "1");
   put(r, kDay, "1");
   return r;
@@ -749,13 +754,11 @@ NewYear new_year_register(std::span<const uint8_t> records, std::string_view nam
   };
   append(forward.data());
   const int year = register_year(year_text);
-  const std::string yy = year_text.size() >= 2 ? std::string(year_text.substr(year_text.size() - 2))
-                                               : std::string(year_text);
   for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
     if (records[p + kMark.offset] == 'X') continue;
     RecordBytes carried;
     std::copy_n(records.data() + p, kRecordSize, carried.begin());
-    append(carried_record(carried, year, yy).data());
+    append(carried_record(carried, year).data());
   }
   return y;
 }

@@ -141,6 +141,19 @@ TEST(Export, JournalNamesAccountsAndPostsTheOpeningToEquity) {
   EXPECT_EQ(posting("Fuel"), "expenses:Car:Fuel and oil  $30.00");
   EXPECT_EQ(posting("Odd"), "expenses:ODD  $1.00");  // a name of no text: the code
   EXPECT_EQ(posting("Rent"), "expenses:Rent , x  $9.00");
+  // A record carried from last year is part of the opening too.
+  rig.load({rec("DEP", "1", "1", "Balance forward", "", "10.00", "From 2025", "X"),
+            rec("1356", "1", "1", "Bank", "MTG", "45.20", "from 12/28/25"),
+            rec("1357", "1", "1", "Bank", "MTG", "1.00", "from 12/28/24")});
+  const std::string carried = export_register(*rig.t, ExportFormat::journal);
+  EXPECT_NE(carried.find("2026-01-01 (1356) Bank\n    ; from 12/28/25\n"
+                         "    equity:opening balances  $45.20\n"),
+            std::string::npos)
+      << carried;
+  // One of two years before is no record of last year's.
+  EXPECT_NE(carried.find("(1357) Bank\n    ; from 12/28/24\n    expenses:MTG  $1.00\n"),
+            std::string::npos)
+      << carried;
   // A Balance forward below zero is a debit memo: still the opening.
   rig.load({rec("DM", "1", "1", "Balance forward", "", "5.00", "From 2025", "X")});
   EXPECT_EQ(export_register(*rig.t, ExportFormat::journal),

@@ -94,9 +94,10 @@ TEST(RecordDate, ACarriedRecordKeepsItsDateOfTheYearBefore) {
         memory_form(test::rec("101", c.month, c.day, "Payee", "", "1.00", c.memo));
     const auto got = carried_from(bytes_of(r), 2027);
     expect_date(got, c.want_month, c.want_day);
-    if (got)
+    if (got) {
       EXPECT_EQ(carried_date_text(*got, 2026),
                 "from " + std::to_string(c.want_month) + "/" + std::to_string(c.want_day) + "/26");
+    }
   }
 }
 

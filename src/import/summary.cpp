@@ -44,6 +44,7 @@ std::vector<std::string> unsettled_reasons(const ImportSummary& s) {
   if (!s.warning.empty()) out.push_back("nothing taken");
   if (s.close_matches > 0) out.push_back(count_of(s.close_matches, "close match", "close matches"));
   if (s.conflicts > 0) out.push_back(count_of(s.conflicts, "conflict", "conflicts"));
+  if (s.pending > 0) out.push_back(count_of(s.pending, "pending line", "pending lines"));
   if (!s.beginning.empty()) out.push_back("the beginning balance disagrees");
   if (s.difference && *s.difference != "0.00")
     out.push_back("the closing balance differs by " + *s.difference +
@@ -66,6 +67,7 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
     s.outside_year += p.kind == ProposalKind::outside_year;
     s.unreadable += p.kind == ProposalKind::unreadable;
     s.duplicates += p.kind == ProposalKind::duplicate;
+    s.pending += p.kind == ProposalKind::pending;
     if (i < statement.lines.size() && p.kind == ProposalKind::new_record)
       year = statement.lines[i].date.year;
     if (p.kind != ProposalKind::close_match || i >= statement.lines.size()) continue;
@@ -102,7 +104,7 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
   const size_t before =
       result.records.size() -
       std::min(result.records.size(), static_cast<size_t>(result.added) * kRecordSize);
-  if (year != 0)
+  if (year != 0 || statement.sign_may_be_missing)
     s.warning = no_match_warning(statement, proposals,
                                  std::span<const uint8_t>(result.records).first(before), year);
   s.unsettled = unsettled_reasons(s);
@@ -130,6 +132,7 @@ std::string summary_text(const ImportSummary& s) {
   line("Outside the year: ", std::to_string(s.outside_year));
   if (s.unreadable > 0) line("Unreadable:       ", std::to_string(s.unreadable));
   if (s.duplicates > 0) line("Duplicates:       ", std::to_string(s.duplicates));
+  if (s.pending > 0) line("Pending:          ", std::to_string(s.pending) + ", not posted yet");
   if (!s.skipped.empty()) {
     line("Skipped rows:     ", std::to_string(s.skipped.size()));
     for (const SkippedRow& r : s.skipped)

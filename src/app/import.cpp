@@ -225,7 +225,8 @@ struct StatementReckoning {
 StatementReckoning reckon_statement(const StatementMemory& memory, const Statement& statement,
                                     std::span<const Proposal> proposals,
                                     std::span<const bool> taken, std::span<const uint8_t> before,
-                                    std::span<const uint8_t> after) {
+                                    std::span<const uint8_t> after,
+                                    const std::optional<int64_t>& cleared_before) {
   StatementReckoning r;
   r.remembered = remember_statement(statement, proposals, taken, before, after);
   StatementMemory with = memory;
@@ -234,9 +235,18 @@ StatementReckoning reckon_statement(const StatementMemory& memory, const Stateme
   r.check.end = std::to_string(period.to.month) + "/" + std::to_string(period.to.day);
   r.check.cleared_as_of = cleared_as_of(after, with, date_key(period.to));
   r.later_cleared = cleared_balance_cents(after) - r.check.cleared_as_of;
-  if (statement.beginning_balance)
-    r.check.cleared_before = cleared_before(before, memory, period, proposals);
+  r.check.cleared_before = cleared_before;
   return r;
+}
+
+// The register's cleared balance before the statement, when the statement
+// gives its beginning balance to compare it with.
+std::optional<int64_t> register_before(const StatementMemory& memory, const Statement& statement,
+                                       std::span<const Proposal> proposals,
+                                       std::span<const uint8_t> records) {
+  const std::optional<StatementPeriod> period = statement_period(statement);
+  if (!statement.beginning_balance || !period) return std::nullopt;
+  return cleared_before(records, memory, *period, proposals);
 }
 
 // The import, for --yes and for the screen alike: the statement matched
@@ -264,10 +274,15 @@ int import_statement(Tal& t, bool on_screen) {
   // the user to look at.
   ReviewDecision choice;
   if (!warning.empty()) choice.taken.assign(proposals.size(), false);
+  const std::optional<int64_t> before_cleared =
+      register_before(t.statements.memory, statement, proposals, register_records(t.store));
   std::optional<ReviewScreen> review;
-  if (on_screen)
-    review.emplace(
-        t, ReviewOffer{statement, t.import.statement_path, proposals, payees, warning, refusal});
+  if (on_screen) {
+    ReviewOffer offer{statement, t.import.statement_path, proposals, payees, warning, refusal};
+    if (before_cleared && *before_cleared != *statement.beginning_balance)
+      offer.beginning = std::make_pair(*statement.beginning_balance, *before_cleared);
+    review.emplace(t, offer);
+  }
   ImportResult result;
   for (;;) {
     if (review) {
@@ -290,7 +305,8 @@ int import_statement(Tal& t, bool on_screen) {
                                     register_records(t.store).end());
   const Flags taken(choice.taken);
   StatementReckoning reckoning = reckon_statement(t.statements.memory, statement, proposals,
-                                                  taken.span(), before, result.records);
+                                                  taken.span(), before, result.records,
+                                                  before_cleared);
   if (review) {
     review->close();
     reconcile_import(t, statement, proposals, choice.taken, result, reckoning.later_cleared);

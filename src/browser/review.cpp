@@ -212,7 +212,8 @@ struct Review {
         proposals(o.proposals),
         payees(o.payees),
         warning(o.warning),
-        refusal(o.refusal) {}
+        refusal(o.refusal),
+        beginning(o.beginning) {}
   Tal& t;
   const Statement& statement;
   std::string_view name;
@@ -220,6 +221,7 @@ struct Review {
   const LinePayees& payees;  // the user's payee for each new line, when found
   std::string warning;       // no line agrees with the register
   std::string refusal;       // another account's statement
+  std::optional<std::pair<int64_t, int64_t>> beginning;  // the statement's and the register's
   SavedScreen saved;
   bool open = false;
   std::vector<bool> taken;  // one a line
@@ -378,6 +380,7 @@ struct Review {
       s = " " + warning;
       s[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[1])));
     }
+    if (s.empty() && beginning) s = beginning_row();
     if (s.empty()) {
       s = statement.closing_balance
               ? " Closing balance " + cents_text(*statement.closing_balance) + " from the statement"
@@ -386,6 +389,20 @@ struct Review {
       if (statement.date_order == DateOrder::dmy) s += "; dates read day/month";
     }
     view::put_row(t, kMessageRow, cut_at_word(s, pc::kCols), t.screen.normal);
+  }
+
+  // The beginning balance that disagrees, in the longest form that fits.
+  std::string beginning_row() const {
+    const auto [begins, before] = *beginning;
+    const std::string forms[] = {
+        " The statement begins at " + cents_text(begins) +
+            "; the register's cleared balance before it is " + cents_text(before),
+        " The statement begins at " + cents_text(begins) + "; cleared before it: " +
+            cents_text(before) + "; difference " + cents_text(begins - before),
+    };
+    for (const std::string& f : forms)
+      if (f.size() <= static_cast<size_t>(pc::kCols)) return f;
+    return forms[1];
   }
 
   void draw_rows() {

@@ -11,10 +11,12 @@
 #pragma once
 
 #include <memory>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "import/apply.h"
@@ -36,6 +38,9 @@ struct ReviewOffer {
   // Why nothing of it may be imported (the statement of another account):
   // shown on the message row; ENTER and SPACE are refused.
   std::string refusal;
+  // The statement's beginning balance and the register's cleared balance
+  // before it, when they differ (cents).
+  std::optional<std::pair<int64_t, int64_t>> beginning = std::nullopt;
 };
 
 // The user's decisions at ENTER, one flag a statement line each.

@@ -156,7 +156,7 @@ int date_key(const StatementDate& date) {
 std::optional<StatementPeriod> statement_period(const Statement& statement) {
   std::optional<StatementDate> first, last;
   for (const StatementLine& l : statement.lines) {
-    if (!l.readable) continue;
+    if (!l.readable || l.pending) continue;
     if (!first || date_key(l.date) < date_key(*first)) first = l.date;
     if (!last || date_key(l.date) > date_key(*last)) last = l.date;
   }
@@ -256,19 +256,20 @@ int64_t cleared_as_of(std::span<const uint8_t> records, const StatementMemory& m
 
 int64_t cleared_before(std::span<const uint8_t> records, const StatementMemory& memory,
                        const StatementPeriod& period, std::span<const Proposal> proposals) {
-  int64_t total = cleared_as_of(records, memory, date_key(period.to));
   const std::unordered_map<uint64_t, int> ends = first_ends(memory);
-  for (const Proposal& p : proposals) {
-    const auto at = static_cast<size_t>(p.record) * kRecordSize;
-    if (p.kind != ProposalKind::already_cleared || p.record < 0 ||
-        at + kRecordSize > records.size())
-      continue;
-    const uint8_t* r = records.data() + at;
-    // One that a statement of an earlier period took counts before this
-    // one; one of a later period is left out of the total already.
+  std::vector<bool> its(records.size() / kRecordSize, false);
+  for (const Proposal& p : proposals)
+    if (p.kind == ProposalKind::already_cleared && p.record >= 0 &&
+        static_cast<size_t>(p.record) < its.size())
+      its[static_cast<size_t>(p.record)] = true;
+  const int from = date_key(period.from);
+  int64_t total = 0;
+  size_t index = 0;
+  for_each_record(records, [&](const uint8_t* r) {
+    if (!cleared(r) || its[index++]) return;
     const auto it = ends.find(record_fingerprint(r));
-    if (it == ends.end() || it->second == date_key(period.to)) total -= signed_cents(r);
-  }
+    if (it == ends.end() || it->second < from) total += signed_cents(r);
+  });
   return total;
 }
 

@@ -79,7 +79,8 @@ std::string format_statement_memory(const StatementMemory& memory);
 int64_t cleared_as_of(std::span<const uint8_t> records, const StatementMemory& memory, int to);
 
 // The register's cleared balance before a statement of `period` is taken
-// (`records` as they are before it): as of its end, less the records it
+// (`records` as they are before it): the records marked "X" but those that
+// only statements ending on its first day or later took, and those it
 // finds cleared already (its `proposals`' already_cleared ones).
 int64_t cleared_before(std::span<const uint8_t> records, const StatementMemory& memory,
                        const StatementPeriod& period, std::span<const Proposal> proposals);

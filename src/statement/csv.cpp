@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -147,10 +148,12 @@ constexpr std::string_view kBalanceRows[] = {
     "STARTING BALANCE",   // the same, as some banks write it
     "PREVIOUS BALANCE",   // the same, as card issuers write it
     "BALANCE FORWARD",    // the same, as older statements write it
-    "ENDING BALANCE",     // the balance the period ends with
-    "CLOSING BALANCE",    // the same, as British banks write it
+    // The rows above give the beginning balance.
+    "ENDING BALANCE",   // the balance the period ends with
+    "CLOSING BALANCE",  // the same, as British banks write it
 };
 static_assert(std::size(kBalanceRows) == 7);
+constexpr size_t kBeginningRows = 5;
 
 #define LIBCSV_FUNCTIONS(X) \
   X(csv_error)              \
@@ -334,9 +337,10 @@ struct RowFacts {
   bool marked_pending = false;
 };
 
-// The closing balance: the balance column of the last posted line by date
-// (the first of its day when the statement lists the newest first).
-std::optional<int64_t> closing_balance(const Statement& s, const std::vector<RowFacts>& facts) {
+// The posted line that ends the statement by date (the first of its day
+// when the statement lists the newest first), or with `first` the one that
+// begins it (the last of its day then); the lines' count for none.
+size_t edge_line(const Statement& s, bool first_line) {
   const StatementLine* first = nullptr;
   const StatementLine* last = nullptr;
   for (const StatementLine& l : s.lines) {
@@ -344,20 +348,60 @@ std::optional<int64_t> closing_balance(const Statement& s, const std::vector<Row
     if (first == nullptr) first = &l;
     last = &l;
   }
-  if (first == nullptr) return std::nullopt;
-  auto key = [](const StatementLine& l) {
+  if (first == nullptr) return s.lines.size();
+  auto day = [](const StatementLine& l) {
     return day_number(l.date.year, l.date.month, l.date.day);
   };
-  const bool newest_first = key(*first) > key(*last);
+  auto key = [&](const StatementLine& l) { return first_line ? -day(l) : day(l); };
+  // Within a day, the one that the file's order puts at the edge: the
+  // later in the file ends an oldest-first statement, begins a newest-first one.
+  const bool newest_first = day(*first) > day(*last);
+  const bool later_wins = newest_first == first_line;
   size_t best = s.lines.size();
   for (size_t i = 0; i < s.lines.size(); ++i) {
     const StatementLine& l = s.lines[i];
     if (!l.readable || l.pending) continue;
     if (best == s.lines.size() || key(l) > key(s.lines[best]) ||
-        (key(l) == key(s.lines[best]) && !newest_first))
+        (key(l) == key(s.lines[best]) && later_wins))
       best = i;
   }
-  return parse_amount(facts[best].balance);
+  return best;
+}
+
+// The closing balance: the balance column of the last posted line.
+std::optional<int64_t> closing_balance(const Statement& s, const std::vector<RowFacts>& facts) {
+  const size_t last = edge_line(s, false);
+  if (last == s.lines.size()) return std::nullopt;
+  return parse_amount(facts[last].balance);
+}
+
+// The beginning balance from the balance column: the first posted line's
+// balance less its amount.
+std::optional<int64_t> beginning_from_column(const Statement& s,
+                                             const std::vector<RowFacts>& facts) {
+  const size_t first = edge_line(s, true);
+  if (first == s.lines.size()) return std::nullopt;
+  const std::optional<int64_t> balance = parse_amount(facts[first].balance);
+  if (!balance) return std::nullopt;
+  return *balance - s.lines[first].cents;
+}
+
+// A row that gives the balance the period starts from ("Beginning
+// balance", in its first cell, its date or its description): the amount
+// it holds, the last cell that reads as one.
+std::optional<int64_t> beginning_row_balance(const Row& r, const Columns& columns) {
+  bool beginning = false;
+  for (int column : {0, columns[kDate], columns[kName]}) {
+    const std::string u = upper(cell(r, column));
+    for (std::string_view start : std::span(kBalanceRows).first(kBeginningRows))
+      beginning = beginning || u.starts_with(start);
+  }
+  if (!beginning) return std::nullopt;
+  for (size_t c = r.cells.size(); c-- > 0;) {
+    if (static_cast<int>(c) == columns[kDate]) continue;
+    if (auto cents = parse_amount(trim(r.cells[c]))) return cents;
+  }
+  return std::nullopt;
 }
 
 // Lines the bank has not posted: marked so, or without the balance that
@@ -526,6 +570,7 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
     if (blank) continue;
     if (holds_no_transaction(r, columns)) {
       s.skipped.push_back({r.line, shown_text(line_text(bytes, starts, r.line), 60)});
+      if (!s.beginning_balance) s.beginning_balance = beginning_row_balance(r, columns);
       continue;
     }
     RowFacts f;
@@ -577,7 +622,10 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
   }
   mark_pending(s, facts, balance >= 0);
   s.sign_may_be_missing = columns[kAmount] >= 0 && !signs_used && sign_may_be_missing(s);
-  if (balance >= 0) s.closing_balance = closing_balance(s, facts);
+  if (balance >= 0) {
+    s.closing_balance = closing_balance(s, facts);
+    if (!s.beginning_balance) s.beginning_balance = beginning_from_column(s, facts);
+  }
   return finish_statement(std::move(s), name);
 }
 

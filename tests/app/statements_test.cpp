@@ -109,12 +109,12 @@ TEST_F(Statements, ImportsOutOfOrderAndTwiceEachReconcile) {
   Rig rig{disk_};
   EXPECT_EQ(program_entry(*rig.t, {"--statements", "CHECKS.26"}), 0) << rig.m.stderr_text;
   EXPECT_EQ(rig.m.stdout_text,
-            "2026-10-05 to 2026-10-20  begins ?  closes 1350.00  lines 3  agrees\n"
+            "2026-10-05 to 2026-10-20  begins 1000.00  closes 1350.00  lines 3  agrees\n"
             "2026-12-01 to 2026-12-15  account 121000248 4417803321  begins ?  closes 1874.51  "
             "lines 2  agrees\n"
-            "2026-11-03 to 2026-11-15  begins ?  closes 1650.00  lines 2  agrees\n"
-            "2026-10-05 to 2026-10-20  begins ?  closes 1350.00  lines 3  agrees\n"
-            "2026-12-02 to 2026-12-20  begins ?  closes 1834.51  lines 3  agrees\n");
+            "2026-11-03 to 2026-11-15  begins 1350.00  closes 1650.00  lines 2  agrees\n"
+            "2026-10-05 to 2026-10-20  begins 1000.00  closes 1350.00  lines 3  agrees\n"
+            "2026-12-02 to 2026-12-20  begins 1650.00  closes 1834.51  lines 3  agrees\n");
 }
 
 // Without the memory, November again after December differs by December's
@@ -163,9 +163,54 @@ TEST_F(Statements, TheMemoryIsWrittenWithTheSaveOnly) {
     EXPECT_EQ(program_entry(*rig.t, {"--import", "oct.csv", "CHECKS.26"}), 0) << c.what;
     const std::optional<std::string> memory = read("CHECKS.26.statements");
     EXPECT_EQ(memory.has_value(), c.remembered.has_value()) << c.what;
-    if (memory && c.remembered)
+    if (memory && c.remembered) {
       EXPECT_EQ(memory->find("\nstatement\t2026-10-05") != std::string::npos, *c.remembered)
           << c.what << *memory;
+    }
+  }
+}
+
+// A beginning balance that is not the register's cleared balance before
+// the statement is told with both figures, in the summary and on the
+// review's message row, and keeps the statement from being reconciled.
+TEST_F(Statements, ABeginningBalanceIsComparedWithTheClearedBalanceBefore) {
+  const std::string statement =
+      "Date,Description,Amount,Balance\n2026-01-05,CHECK 101,-100.00,7217.65\n";
+  const std::string check = rec("101", "1", "5", "RENT", "", "100.00");
+  struct Case {
+    const char* opening;  // the register's Balance forward, marked "X"
+    int status;
+    std::string beginning;  // the summary's line; empty for none
+    std::string row2;       // the review's message row
+  };
+  const Case cases[] = {
+      {"7317.65", 0, "", " Closing balance 7217.65 from the statement"},
+      {"7310.50", 3,
+       "Beginning:        the statement begins at 7317.65; the register's cleared balance before "
+       "it is 7310.50, a difference of 7.15",
+       " The statement begins at 7317.65; cleared before it: 7310.50; difference 7.15"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.opening);
+    const std::string opening = rec("DEP", "1", "1", "BALANCE FORWARD", "", c.opening, "", "X");
+    write("jan.csv", statement);
+    write("CHECKS.26", opening + check);
+    remove("CHECKS.26.statements");
+    const Run r = yes("jan.csv");
+    EXPECT_EQ(r.status, c.status) << r.out;
+    EXPECT_EQ(line_of(r.out, "Beginning:"), c.beginning);
+
+    write("CHECKS.26", opening + check);
+    remove("CHECKS.26.statements");
+    Rig rig{disk_};
+    std::string row2;
+    rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+      if (row2.empty()) row2 = test::trimmed(rig.row(2));
+    };
+    rig.m.key(pc::kKeyEscape);
+    rig.m.type("Q");
+    EXPECT_EQ(program_entry(*rig.t, {"--import", "jan.csv", "CHECKS.26"}), 0);
+    EXPECT_EQ(row2, c.row2);
   }
 }
 
@@ -175,7 +220,7 @@ TEST_F(Statements, TheListAsCsvAndItsCommandLine) {
   EXPECT_EQ(program_entry(*rig.t, {"--statements", "csv", "CHECKS.26"}), 0);
   EXPECT_EQ(rig.m.stdout_text,
             "From,To,Account,Beginning,Closing,Lines,Cleared,Agrees\n"
-            "2026-10-05,2026-10-20,,,1350.00,3,1350.00,yes\n");
+            "2026-10-05,2026-10-20,,1000.00,1350.00,3,1350.00,yes\n");
   for (const std::vector<std::string>& words :
        {std::vector<std::string>{"--statements"}, {"--statements", "pdf", "CHECKS.26"}}) {
     Rig bad{disk_};

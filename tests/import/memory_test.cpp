@@ -141,7 +141,8 @@ TEST(StatementMemory, TheClearedBalanceAsOfAStatementLeavesOutLaterOnes) {
   m.statements[0].shown = {print_of(records, 5)};
   EXPECT_EQ(cleared_as_of(records, m, 20261031), 132451);
 
-  // Before November: as of its end, less what November shows cleared.
+  // Before November: what statements ending before it took, and the
+  // records marked by hand, less what November shows cleared.
   m.statements[0].shown.clear();
   const std::vector<Proposal> november = {{ProposalKind::already_cleared, 3},
                                           {ProposalKind::already_cleared, 4}};

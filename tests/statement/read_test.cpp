@@ -81,6 +81,7 @@ TEST_P(EveryFormat, ReadsTheSameStatementFromTheContent) {
   }
   if (c.ofx) {
     EXPECT_EQ(s.closing_balance, 259621);  // LEDGERBAL, not AVAILBAL
+    EXPECT_FALSE(s.beginning_balance);     // OFX gives none
     EXPECT_EQ(s.account, (StatementAccount{"CHECKING", "121000248", "4417803321"}));
     EXPECT_EQ(s.currency, "USD");
   } else {
@@ -516,32 +517,52 @@ TEST(CsvRows, ABalanceOrASummaryIsSkipped) {
   }
 }
 
-// A balance column gives the closing balance: that of the last line by date.
-TEST(CsvRows, TheBalanceColumnGivesTheClosingBalance) {
+// A balance column gives the closing balance, that of the last line by
+// date, and the beginning balance: the first line's balance less its
+// amount, unless a row gives it.
+TEST(CsvRows, TheBalanceColumnGivesTheClosingAndBeginningBalance) {
   struct Case {
     const char* what;
     const char* text;
     std::optional<int64_t> closing;
+    std::optional<int64_t> beginning;
   };
   const Case cases[] = {
       {"oldest first",
        "Date,Description,Amount,Balance\n2026-01-02,A,-1.00,99.00\n"
        "2026-01-05,B,-2.00,97.00\n2026-01-05,C,-1.00,96.00\n",
-       9600},
+       9600, 10000},
       {"newest first",
        "Date,Description,Amount,Running Balance\n2026-01-05,C,-1.00,\"1,096.00\"\n"
        "2026-01-05,B,-2.00,\"1,097.00\"\n2026-01-02,A,-1.00,\"1,099.00\"\n",
-       109600},
-      {"ledger balance", "Posted Date,Amount,Ledger Balance\n01/13/2026,5.00,-20.00\n", -2000},
+       109600, 110000},
+      {"newest first, two lines on the first day",
+       "Date,Amount,Balance\n2026-01-05,-1.00,96.00\n2026-01-02,-2.00,97.00\n"
+       "2026-01-02,-3.00,99.00\n",
+       9600, 10200},
+      {"ledger balance", "Posted Date,Amount,Ledger Balance\n01/13/2026,5.00,-20.00\n", -2000,
+       -2500},
       {"no balance on the last line: it is pending, the balance is the posted line's",
-       "Date,Amount,Balance\n2026-01-02,1.00,5.00\n2026-01-03,1.00,\n", 500},
-      {"no balance column", "Date,Amount\n2026-01-02,1.00\n", std::nullopt},
+       "Date,Amount,Balance\n2026-01-02,1.00,5.00\n2026-01-03,1.00,\n", 500, 400},
+      {"no balance column", "Date,Amount\n2026-01-02,1.00\n", std::nullopt, std::nullopt},
+      {"a beginning balance row",
+       "Date,Description,Amount\n2026-01-01,Beginning balance,\"7,317.65\"\n"
+       "2026-01-02,A,1.00\n",
+       std::nullopt, 731765},
+      {"a row before the balance column",
+       "Date,Description,Amount,Balance\n,Opening Balance,,50.00\n2026-01-02,A,-1.00,99.00\n", 9900,
+       5000},
+      {"an ending balance row is none",
+       "Date,Description,Amount\n,Ending balance,5.00\n"
+       "2026-01-02,A,1.00\n",
+       std::nullopt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     StatementRead r = read_csv(c.text, "S.CSV");
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->closing_balance, c.closing);
+    EXPECT_EQ(r.statement->beginning_balance, c.beginning);
   }
 }
 

@@ -36,7 +36,6 @@ constexpr std::string_view kImportUsage =
     "tal: use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] "
     "[--new-account] FILE";
 constexpr std::string_view kAccountsTail = "/tal/accounts";
-constexpr uint32_t kAccountsMode = 0600;
 constexpr std::string_view kNewYearUsage = "tal: use tal --new-year FILE";
 
 int usage(Tal& t, std::string_view text) {
@@ -187,9 +186,7 @@ void reconcile_import(Tal& t, const Statement& statement, std::span<const Propos
     opening.proposed.push_back(static_cast<uint16_t>(old_end + k * kRecordSize));
   undo_begin(t.undo, s);
   put_records(s, result.records);
-  // Told after the full screen, as the save's failures are.
-  if (std::string told = remember_statement_account(t, statement); !told.empty())
-    tell(t, true, told);
+  remember_statement_account(t, statement);
   // The reconcile screen marks the records it is given as it opens, so
   // that its own ESCAPE puts back their marks of before the import.
   for (size_t i = 0; i < proposals.size(); ++i) {
@@ -304,9 +301,9 @@ int import_statement(Tal& t, bool on_screen) {
   const std::vector<uint8_t> before(register_records(t.store).begin(),
                                     register_records(t.store).end());
   const Flags taken(choice.taken);
-  StatementReckoning reckoning = reckon_statement(t.statements.memory, statement, proposals,
-                                                  taken.span(), before, result.records,
-                                                  before_cleared);
+  StatementReckoning reckoning =
+      reckon_statement(t.statements.memory, statement, proposals, taken.span(), before,
+                       result.records, before_cleared);
   if (review) {
     review->close();
     reconcile_import(t, statement, proposals, choice.taken, result, reckoning.later_cleared);
@@ -318,6 +315,7 @@ int import_statement(Tal& t, bool on_screen) {
     return kExitOk;
   }
   remember_taken_statement(t, std::move(reckoning.remembered));
+  remember_statement_account(t, statement);
   // An import that changes nothing leaves the register and its backup as
   // they are, so that running it again keeps the version before the first.
   if (result.matched > 0 || result.added > 0) {
@@ -332,8 +330,6 @@ int import_statement(Tal& t, bool on_screen) {
   }
   if (std::string e = learn_line_payees(t, statement, proposals, choice.taken); !e.empty())
     show_startup_message(t, e);
-  if (std::string told = remember_statement_account(t, statement); !told.empty())
-    show_startup_message(t, told);
   const ImportSummary summary = summarize_import(statement, proposals, result, reckoning.check);
   t.m.console_out(summary_text(summary));
   return yes_exit_status(summary);
@@ -358,42 +354,41 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
 
 }  // namespace
 
-std::string remember_statement_account(pc::Files& files, const RegisterFileState& file,
-                                       const ImportState& im, const Statement& statement) {
-  const KnownAccount account{register_key(files, file), statement.account.bank_id,
-                             statement.account.account_id};
-  if (!writable_account(account)) return {};
-  const std::vector<KnownAccount> known = read_accounts(files);
-  const std::optional<KnownAccount> found = find_account(known, account.path);
-  if (found == account || (found && !im.new_account)) return {};
-  const std::string path = accounts_file_path();
-  if (path.empty()) return error_text("the account is not remembered: no home folder");
-  int err = make_folders(files, pc::folder_of(path));
-  if (err == 0) {
-    pc::Replacement r;
-    r.path = path;
-    r.temp = path + ".XXXXXX";
-    r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, kAccountsMode); };
-    err = pc::replace_file(files, r, format_accounts(remember_account(known, account)));
-    if (r.failed == pc::ReplaceStep::sync_folder) err = 0;
-  }
-  if (err != 0) return error_text("the account is not remembered in " + path, std::strerror(err));
-  return {};
+std::optional<KnownAccount> register_account(pc::Files& files, const RegisterFileState& file,
+                                             const StatementMemory& memory) {
+  const std::string key = register_key(files, file);
+  if (!memory.account_id.empty()) return KnownAccount{key, memory.bank_id, memory.account_id};
+  return find_account(read_accounts(files), key);
 }
 
-std::string remember_statement_account(Tal& t, const Statement& statement) {
-  return remember_statement_account(t.m.files(), t.file, t.import, statement);
+void remember_statement_account(pc::Files& files, const RegisterFileState& file,
+                                const ImportState& im, StatementMemoryState& memory,
+                                const Statement& statement) {
+  StatementMemory& m = memory.memory;
+  const KnownAccount account{register_key(files, file), statement.account.bank_id,
+                             statement.account.account_id};
+  if (!writable_account(account)) return;
+  std::optional<KnownAccount> known = register_account(files, file, m);
+  // The old file's tie moves into the memory; --new-account replaces it.
+  if (im.new_account || !known) known = account;
+  if (m.bank_id == known->bank_id && m.account_id == known->account_id) return;
+  m.bank_id = known->bank_id;
+  m.account_id = known->account_id;
+  memory.changed = true;
+}
+
+void remember_statement_account(Tal& t, const Statement& statement) {
+  remember_statement_account(t.m.files(), t.file, t.import, t.statements, statement);
 }
 
 std::string account_refusal(pc::Files& files, const RegisterFileState& file, const ImportState& im,
-                            const Statement& statement) {
+                            const StatementMemory& memory, const Statement& statement) {
   if (im.new_account) return {};
-  return other_account_error(
-      statement, find_account(read_accounts(files), register_key(files, file)), file.file_name);
+  return other_account_error(statement, register_account(files, file, memory), file.file_name);
 }
 
 std::string account_refusal(Tal& t, const Statement& statement) {
-  return account_refusal(t.m.files(), t.file, t.import, statement);
+  return account_refusal(t.m.files(), t.file, t.import, t.statements.memory, statement);
 }
 
 int yes_exit_status(const ImportSummary& summary) {

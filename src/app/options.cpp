@@ -1,9 +1,9 @@
 #include "app/options.h"
 
 #include "app/export.h"
-#include "app/statements.h"
 #include "app/import.h"
 #include "app/report_command.h"
+#include "app/statements.h"
 #include "app/tal.h"
 
 namespace tal {

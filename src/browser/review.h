@@ -10,8 +10,8 @@
 // Rows 0 to 23. Program tier.
 #pragma once
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>

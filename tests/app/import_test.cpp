@@ -7,9 +7,11 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/startup.h"
+#include "app/statements.h"
 #include "browser/review.h"
 #include "support/import.h"
 #include "support/memory_disk.h"
@@ -691,36 +693,47 @@ class ImportAccounts : public ImportCommand {
 };
 
 TEST_F(ImportAccounts, TheFirstOfxIsRememberedAndAnotherAccountRefused) {
-  const std::string accounts = "data/tal/accounts";
-  const std::string line = "121000248\t4417803321\t" + path("CHECKS.26") + "\n";
-  // A statement that names no account (QIF, CSV) leaves no line.
-  EXPECT_EQ(remember_statement_account(*on_register()->t, Statement{}), "");
-  EXPECT_EQ(read(accounts), std::nullopt);
+  auto rig = on_register();
+  Tal& t = *rig->t;
+  const StatementMemory& m = t.statements.memory;
+  auto tie = [&m] { return m.bank_id + " " + m.account_id; };
+  // A statement that names no account (QIF, CSV) leaves none.
+  remember_statement_account(t, Statement{});
+  EXPECT_EQ(tie(), " ");
+  EXPECT_FALSE(t.statements.changed);
 
-  EXPECT_EQ(account_refusal(*on_register()->t, of("121000248", "4417803321")), "");
-  EXPECT_EQ(remember_statement_account(*on_register()->t, of("121000248", "4417803321")), "");
-  EXPECT_EQ(read(accounts), line);
-  EXPECT_EQ(mode(accounts), 0600u);
+  EXPECT_EQ(account_refusal(t, of("121000248", "4417803321")), "");
+  remember_statement_account(t, of("121000248", "4417803321"));
+  EXPECT_EQ(tie(), "121000248 4417803321");
+  EXPECT_TRUE(t.statements.changed);
 
   // The same account again: nothing to say; another: refused, both named.
-  EXPECT_EQ(account_refusal(*on_register()->t, of("121000248", "4417803321")), "");
-  EXPECT_EQ(account_refusal(*on_register()->t, of("121000248", "5550001234")),
+  EXPECT_EQ(account_refusal(t, of("121000248", "4417803321")), "");
+  EXPECT_EQ(account_refusal(t, of("121000248", "5550001234")),
             "the statement is of account ...1234 at bank 121000248, CHECKS.26 of account ...3321 "
             "at bank 121000248; --new-account takes it");
   // Remembering is for the first only.
-  EXPECT_EQ(remember_statement_account(*on_register()->t, of("121000248", "5550001234")), "");
-  EXPECT_EQ(read(accounts), line);
+  remember_statement_account(t, of("121000248", "5550001234"));
+  EXPECT_EQ(tie(), "121000248 4417803321");
 
-  // --new-account takes the other and remembers it in its place; another
-  // register keeps a line of its own.
-  EXPECT_EQ(account_refusal(*on_register(true)->t, of("121000248", "5550001234")), "");
-  EXPECT_EQ(remember_statement_account(*on_register(true)->t, of("121000248", "5550001234")), "");
+  // --new-account takes the other and remembers it in its place.
+  t.import.new_account = true;
+  EXPECT_EQ(account_refusal(t, of("121000248", "5550001234")), "");
+  remember_statement_account(t, of("121000248", "5550001234"));
+  EXPECT_EQ(tie(), "121000248 5550001234");
+
+  // The old accounts file's line for a register is still read, and moves
+  // into its memory.
+  write("data/tal/accounts", "121000248\t9\t" + path("SAVE.26") + "\n");
   write("SAVE.26", "");
   auto save = std::make_unique<Rig>(disk_);
   gather_file_name(save->t->file, "SAVE.26");
-  EXPECT_EQ(remember_statement_account(*save->t, of("121000248", "9")), "");
-  EXPECT_EQ(read(accounts), "121000248\t5550001234\t" + path("CHECKS.26") + "\n" +
-                                "121000248\t9\t" + path("SAVE.26") + "\n");
+  EXPECT_EQ(account_refusal(*save->t, of("121000248", "5550001234")),
+            "the statement is of account ...1234 at bank 121000248, SAVE.26 of account 9 at bank "
+            "121000248; --new-account takes it");
+  remember_statement_account(*save->t, of("121000248", "9"));
+  EXPECT_EQ(save->t->statements.memory.account_id, "9");
+  EXPECT_TRUE(save->t->statements.changed);
 }
 
 // On the screen: ENTER in the review remembers the account; a statement of
@@ -735,13 +748,15 @@ TEST_F(ImportAccounts, TheReviewRemembersTheAccountOrRefusesTheStatement) {
     rig->t->import.requested = true;
     rig->t->import.statement_path = "stmt.ofx";
     rig->t->import.statement = statement;
+    EXPECT_EQ(read_statement_memory(*rig->t), "");
     std::string message;
     rig->m.on_key_wait = [&](pc::HeadlessMachine&) {
       if (message.empty()) message = trimmed(rig->row(2));
     };
     for (uint16_t k : keys) rig->m.key(k);
     run_import_screens(*rig->t);
-    return std::make_pair(message, record_count(rig->t->store) == 3 ? rig->record(3) : "");
+    return std::make_tuple(message, record_count(rig->t->store) == 3 ? rig->record(3) : "",
+                           rig->t->statements.memory.account_id);
   };
   Statement first = of("121000248", "4417803321");
   StatementLine fee_line;
@@ -750,25 +765,33 @@ TEST_F(ImportAccounts, TheReviewRemembersTheAccountOrRefusesTheStatement) {
   fee_line.name = "SERVICE FEE";
   first.lines = {fee_line};
   // ESCAPE in the review: nothing remembered.
-  screen_import(first, {pc::kKeyEscape});
-  EXPECT_EQ(read(accounts), std::nullopt);
-  const auto [told, added] = screen_import(first, {pc::kKeyEnter, pc::kKeyEscape});
+  EXPECT_EQ(std::get<2>(screen_import(first, {pc::kKeyEscape})), "");
+  const auto [told, added, tie] = screen_import(first, {pc::kKeyEnter, pc::kKeyEscape});
   EXPECT_EQ(added, fee);
-  EXPECT_EQ(read(accounts), "121000248\t4417803321\t" + path("CHECKS.26") + "\n");
+  EXPECT_EQ(tie, "4417803321");
 
+  // Tied to it in the memory beside the register.
+  write("CHECKS.26.statements", "tal statements 1\naccount\t121000248\t4417803321\n");
   Statement other = first;
   other.account.account_id = "5550001234";
-  const auto [refused, nothing] = screen_import(other, {pc::kKeyEnter, pc::kKeyEscape});
+  const auto [refused, nothing, kept] = screen_import(other, {pc::kKeyEnter, pc::kKeyEscape});
   EXPECT_EQ(refused.substr(0, 46), " the statement is of account ...1234 at bank 1");
   EXPECT_EQ(nothing, "");
-  EXPECT_EQ(read(accounts), "121000248\t4417803321\t" + path("CHECKS.26") + "\n");
+  EXPECT_EQ(kept, "4417803321");
+  EXPECT_EQ(read(accounts), std::nullopt);  // the old file is only read
 }
 
-TEST_F(ImportAccounts, AnAccountThatCannotBeWrittenIsTold) {
-  write("data", "a file where the folder should be");
-  EXPECT_EQ(
-      remember_statement_account(*on_register()->t, of("1", "2")),
-      "tal: the account is not remembered in " + path("data/tal/accounts") + ": Not a directory");
+// The memory beside the register is written with its save; one that
+// cannot be is told, and the import stays.
+TEST_F(ImportAccounts, AMemoryThatCannotBeWrittenIsTold) {
+  disk_->fail(pc::FileCall::create_temp, EACCES, 1, ".statements");
+  Rig rig{disk_};
+  rig.m.terminal = false;
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 3);
+  EXPECT_EQ(rig.m.stderr_text,
+            "tal: the statements are not remembered in CHECKS.26.statements: Permission denied\n");
+  EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + fee + interest);
+  EXPECT_EQ(read("CHECKS.26.statements"), std::nullopt);
 }
 
 // The commands without the full screen make no sound and never pause: an

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "browser/views.h"
 #include "register/file.h"
 
 namespace tal {
@@ -80,6 +81,26 @@ std::string save_statement_memory(Tal& t) {
     return error_text("the statements are not remembered in " + path, std::strerror(err));
   m.changed = false;
   return "";
+}
+
+void reconcile_by_hand(Tal& t) {
+  ReconcileOpening opening;
+  if (const RememberedStatement* last = last_statement(t.statements.memory)) {
+    const StatementDate& d = last->period.to;
+    opening.last_statement = " Last statement " + std::to_string(d.month) + "/" +
+                             std::to_string(d.day) + "/" + std::to_string(d.year);
+    if (last->closing) opening.last_statement += ": closing balance " + cents_text(*last->closing);
+  }
+  ReconcileTaken taken;
+  if (reconcile(t, opening, &taken) != ReconcileEnd::kept || !taken.reconciled) return;
+  const pc::Date today = t.m.today();
+  RememberedStatement s;
+  s.period.from = s.period.to = {today.year, today.month, today.day};
+  s.closing = parse_amount(taken.closing);
+  s.lines = static_cast<int>(taken.marked.size());
+  for (uint16_t position : taken.marked)
+    s.cleared.push_back(record_fingerprint(t.store.area.data() + position));
+  remember_taken_statement(t, std::move(s));
 }
 
 int run_statements(Tal& t, const std::vector<std::string>& words) {

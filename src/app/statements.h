@@ -30,6 +30,11 @@ void remember_taken_statement(Tal& t, RememberedStatement statement);
 // could not be written; empty otherwise.
 std::string save_statement_memory(Tal& t);
 
+// F3: the reconcile screen, opening with the last statement's day and
+// closing balance; one that the user leaves with ENTER reconciled to 0.00
+// is remembered as a statement of today, with the records it marked.
+void reconcile_by_hand(Tal& t);
+
 // Runs `--statements [csv] FILE`: the words after "--statements".
 int run_statements(Tal& t, const std::vector<std::string>& words);
 

@@ -2,6 +2,7 @@
 #include <iterator>
 #include <string>
 
+#include "app/statements.h"
 #include "app/tal.h"
 #include "browser/browser.h"
 #include "browser/report_screen.h"
@@ -401,7 +402,7 @@ Next carry_out(Tal& t, Command c) {
       show_record(t);
       return Next::title;
     case Command::reconcile:
-      reconcile(t);
+      reconcile_by_hand(t);
       return Next::redisplay;
     case Command::undo:
       undo_change(t);

@@ -150,21 +150,34 @@ struct Reconcile {
     view::put_row(t, kTitleRow, title, t.screen.highlight);
   }
 
-  void draw_balances() {
+  // The cleared balance the statement is compared with, B's less what
+  // statements of a later period cleared, and the difference.
+  Accumulator statement_cleared() {
     update_balances(t.balances, t.store);
     AmountsState& s = t.balances.scratch;
-    std::string line = " Statement ";
-    line += format_total(s, closing).display;
     Accumulator cleared = cleared_balance(t.balances);
     s.amount = later;
     s.amount[0] = later[0] == '-' ? '+' : '-';
     add_to_total(s, cleared);
-    line += "   Cleared (B) ";
-    line += format_total(s, cleared).display;
+    return cleared;
+  }
+  Accumulator difference_to(const Accumulator& cleared) {
+    AmountsState& s = t.balances.scratch;
     Accumulator difference = closing;
     s.amount = cleared;
     s.amount[0] = cleared[0] == '-' ? '+' : '-';
     add_to_total(s, difference);
+    return difference;
+  }
+
+  void draw_balances() {
+    const Accumulator cleared = statement_cleared();
+    const Accumulator difference = difference_to(cleared);
+    AmountsState& s = t.balances.scratch;
+    std::string line = " Statement ";
+    line += format_total(s, closing).display;
+    line += "   Cleared (B) ";
+    line += format_total(s, cleared).display;
     line += "   Difference ";
     line += format_total(s, difference).display;
     view::put_row(t, kBalancesRow, line, t.screen.normal);
@@ -232,6 +245,14 @@ struct Reconcile {
     }
   }
 
+  void tell(ReconcileTaken& taken) {
+    taken.closing = format_total(t.balances.scratch, closing).display;
+    taken.reconciled = is_zero(difference_to(statement_cleared()));
+    for (const Listed& l : listed)
+      if (l.own != 'X' && t.store.area[l.position + kMark.offset] == 'X')
+        taken.marked.push_back(l.position);
+  }
+
   void put_back() {
     for (const Listed& l : listed) t.store.area[l.position + kMark.offset] = l.own;
   }
@@ -239,7 +260,7 @@ struct Reconcile {
 
 }  // namespace
 
-ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening) {
+ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening, ReconcileTaken* taken) {
   const SavedScreen saved = save_screen(t);
   view::clear_view(t);
   Reconcile r(t);
@@ -247,7 +268,8 @@ ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening) {
   r.draw_title();
   if (opening.closing) {
     r.closing = accumulator_of(*opening.closing);
-  } else if (!r.ask_closing()) {
+  } else if (view::put_row(t, kMessageRow, opening.last_statement, t.screen.normal);
+             !r.ask_closing()) {
     restore_screen(t, saved);
     return ReconcileEnd::left;
   }
@@ -283,6 +305,7 @@ ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening) {
     if (scan == kScanEnter || scan == kScanEscape) {
       const bool keep = scan == kScanEnter;
       if (!keep) r.put_back();
+      if (keep && taken != nullptr) r.tell(*taken);
       undo_commit(t.undo, t.store);
       restore_screen(t, saved);
       return keep ? ReconcileEnd::kept : ReconcileEnd::put_back;

@@ -82,13 +82,23 @@ struct ReconcileOpening {
   // Cents of records marked "X" that statements of a later period cleared:
   // left out of the cleared balance the statement is compared with.
   int64_t later_cleared = 0;
+  // Shown while the closing balance is asked for: the last statement
+  // remembered, its day and closing balance.
+  std::string last_statement;
+};
+// What the user left the reconcile screen with, for the command to act on.
+struct ReconcileTaken {
+  std::string closing;             // the closing balance, "-17.25"
+  bool reconciled = false;         // the difference was 0.00 at ENTER
+  std::vector<uint16_t> marked;    // records the screen marked "X" that were not before
 };
 enum class ReconcileEnd {
   kept,      // ENTER: the marks stay, one undo step takes them back
   put_back,  // ESCAPE in the list: every mark is as it was
   left,      // ESCAPE (or ENTER on nothing) at the closing balance: nothing changed
 };
-ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening = {});
+ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening = {},
+                       ReconcileTaken* taken = nullptr);
 
 // F4: takes back the newest change of this run; false when there is none.
 bool undo_change(Tal& t);

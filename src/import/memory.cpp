@@ -314,6 +314,13 @@ bool still_taken(const RememberedStatement& s, std::span<const uint8_t> records)
   return found;
 }
 
+const RememberedStatement* last_statement(const StatementMemory& memory) {
+  const RememberedStatement* last = nullptr;
+  for (const RememberedStatement& s : memory.statements)
+    if (last == nullptr || date_key(s.period.to) >= date_key(last->period.to)) last = &s;
+  return last;
+}
+
 std::string period_text(const StatementPeriod& p) {
   auto md = [](const StatementDate& d) {
     return std::to_string(d.month) + "/" + std::to_string(d.day);

@@ -99,6 +99,10 @@ RememberedStatement remember_statement(const Statement& statement,
 // none (F4 may have taken the import back).
 bool still_taken(const RememberedStatement& s, std::span<const uint8_t> records);
 
+// The statement of the latest period (the later taken of two that end on
+// the same day); none without statements.
+const RememberedStatement* last_statement(const StatementMemory& memory);
+
 // "10/01-10/31" as a period is told.
 std::string period_text(const StatementPeriod& period);
 

@@ -214,6 +214,35 @@ TEST_F(Statements, ABeginningBalanceIsComparedWithTheClearedBalanceBefore) {
   }
 }
 
+// F3 opens with the last statement's day and closing balance; a plain F3
+// reconciled to 0.00 is remembered as a statement of today.
+TEST_F(Statements, F3ShowsTheLastStatementAndRemembersOneReconciled) {
+  yes("oct.csv");
+  Rig rig{disk_};
+  rig.m.date = {2026, 11, 20};
+  std::string row2;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+    if (row2.empty() && test::trimmed(rig.row(1)).starts_with(" Closing balance of the bank"))
+      row2 = test::trimmed(rig.row(2));
+  };
+  rig.m.key(pc::kKeyF3);
+  rig.m.type("1650.00");
+  rig.m.key(pc::kKeyEnter);
+  // The first two records not cleared: November's.
+  rig.m.key(pc::kKeySpace);
+  rig.m.key(pc::kKeyDown);
+  rig.m.key(pc::kKeySpace);
+  rig.m.key(pc::kKeyEnter);
+  rig.m.type("Q");
+  EXPECT_EQ(program_entry(*rig.t, {"CHECKS.26"}), 0) << rig.m.stderr_text;
+  EXPECT_EQ(row2, " Last statement 10/20/2026: closing balance 1350.00");
+  Rig list{disk_};
+  EXPECT_EQ(program_entry(*list.t, {"--statements", "CHECKS.26"}), 0);
+  EXPECT_EQ(list.m.stdout_text,
+            "2026-10-05 to 2026-10-20  begins 1000.00  closes 1350.00  lines 3  agrees\n"
+            "2026-11-20 to 2026-11-20  begins ?  closes 1650.00  lines 2  agrees\n");
+}
+
 TEST_F(Statements, TheListAsCsvAndItsCommandLine) {
   yes("oct.csv");
   Rig rig{disk_};

@@ -53,12 +53,15 @@ std::string read_statement_memory(Tal& t) {
   }
   m.memory = std::move(read.memory);
   m.read = m.memory.statements.size();
+  m.standing = standing_records(register_records(t.store), m.memory);
   return "";
 }
 
 void remember_taken_statement(Tal& t, RememberedStatement statement) {
-  t.statements.memory.statements.push_back(std::move(statement));
-  t.statements.changed = true;
+  StatementMemoryState& m = t.statements;
+  m.memory.statements.push_back(std::move(statement));
+  m.changed = true;
+  m.standing = standing_records(register_records(t.store), m.memory);
 }
 
 std::string save_statement_memory(Tal& t) {
@@ -83,6 +86,33 @@ std::string save_statement_memory(Tal& t) {
   return "";
 }
 
+void tell_statement_change(Tal& t, bool quiet) {
+  StatementMemoryState& m = t.statements;
+  if (m.memory.statements.empty()) return;
+  std::vector<uint64_t> now = standing_records(register_records(t.store), m.memory);
+  const RememberedStatement* left = statement_left(m.standing, now, m.memory);
+  const bool back = now.size() > m.standing.size();
+  m.standing = std::move(now);
+  // F4 that brings the record back takes the notice away.
+  if (quiet && back) show_notice(t, Notice::main_menu);
+  if (left == nullptr || quiet) return;
+  t.browser.notice = "ON THE " + std::to_string(left->period.to.month) + "/" +
+                     std::to_string(left->period.to.day) + " STATEMENT: F4 TAKES IT BACK";
+  show_notice(t, Notice::main_menu);
+}
+
+std::string standing_notice(Tal& t, bool only_differs) {
+  const StatementStanding s = last_standing(register_records(t.store), t.statements.memory);
+  if (s.statement == nullptr) return "";
+  const std::string day = std::to_string(s.statement->period.to.month) + "/" +
+                          std::to_string(s.statement->period.to.day);
+  if (s.difference == 0 && s.gone == 0)
+    return only_differs ? "" : "AGREES WITH THE " + day + " STATEMENT";
+  std::string text = "THE " + day + " STATEMENT DIFFERS BY " + cents_text(s.difference);
+  if (s.gone > 0) text += ": " + std::to_string(s.gone) + " OF ITS RECORDS CHANGED";
+  return text;
+}
+
 void reconcile_by_hand(Tal& t) {
   ReconcileOpening opening;
   if (const RememberedStatement* last = last_statement(t.statements.memory)) {
@@ -90,6 +120,9 @@ void reconcile_by_hand(Tal& t) {
     opening.last_statement = " Last statement " + std::to_string(d.month) + "/" +
                              std::to_string(d.day) + "/" + std::to_string(d.year);
     if (last->closing) opening.last_statement += ": closing balance " + cents_text(*last->closing);
+    const StatementStanding now = last_standing(register_records(t.store), t.statements.memory);
+    if (now.statement == last && (now.difference != 0 || now.gone > 0))
+      opening.last_statement += "; it differs by " + cents_text(now.difference) + " now";
   }
   ReconcileTaken taken;
   if (reconcile(t, opening, &taken) != ReconcileEnd::kept || !taken.reconciled) return;

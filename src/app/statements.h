@@ -30,6 +30,18 @@ void remember_taken_statement(Tal& t, RememberedStatement statement);
 // could not be written; empty otherwise.
 std::string save_statement_memory(Tal& t);
 
+// After a command that may change the register: a record that a
+// remembered statement took, changed in its Amount or Mark or deleted, is
+// told on row 23 ("ON THE 12/31 STATEMENT: F4 TAKES IT BACK"), unless
+// `quiet` (F4 and F5 themselves).
+void tell_statement_change(Tal& t, bool quiet = false);
+
+// What row 23 says of the last statement with a closing balance: "AGREES
+// WITH THE 10/20 STATEMENT", or "THE 10/20 STATEMENT DIFFERS BY 12.34: 2
+// OF ITS RECORDS CHANGED"; empty without one. `only_differs` leaves out
+// the agreeing form (the start-up says only what is wrong).
+std::string standing_notice(Tal& t, bool only_differs);
+
 // F3: the reconcile screen, opening with the last statement's day and
 // closing balance; one that the user leaves with ENTER reconciled to 0.00
 // is remembered as a statement of today, with the records it marked.

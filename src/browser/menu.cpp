@@ -6,8 +6,8 @@
 #include "app/tal.h"
 #include "browser/browser.h"
 #include "browser/report_screen.h"
-#include "register/order.h"
 #include "import/match.h"
+#include "register/order.h"
 
 namespace tal {
 
@@ -380,6 +380,9 @@ Next carry_out(Tal& t, Command c) {
       return Next::title;
     case Command::statement_balance:
       show_balance(t, Balance::statement);
+      // Which remembered statement the cleared balance agrees with.
+      t.browser.notice = standing_notice(t, false);
+      if (!t.browser.notice.empty()) show_notice(t, Notice::main_menu);
       return Next::title;
     case Command::capacity:
       show_capacity(t);
@@ -460,8 +463,14 @@ Next dispatch(Tal& t, uint16_t key) {
     error_tone(t);
     return Next::title;
   }
-  UndoStep step(t, changes_register(c));
-  return carry_out(t, c);
+  Next next = Next::title;
+  {
+    UndoStep step(t, changes_register(c));
+    next = carry_out(t, c);
+  }
+  if (changes_register(c) || c == Command::reconcile || c == Command::undo || c == Command::redo)
+    tell_statement_change(t, c == Command::undo || c == Command::redo);
+  return next;
 }
 
 }  // namespace
@@ -473,6 +482,8 @@ void delete_record(Tal& t) {
 
 void main_menu(Tal& t) {
   Next next = Next::title;
+  // A register that no longer agrees with its last statement says so.
+  if (t.browser.notice.empty()) t.browser.notice = standing_notice(t, true);
   show_notice(t, Notice::main_menu);
   show_interrupted_save(t);
   // Without large print the capacity status greets the user, as if F had

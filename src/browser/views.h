@@ -88,9 +88,9 @@ struct ReconcileOpening {
 };
 // What the user left the reconcile screen with, for the command to act on.
 struct ReconcileTaken {
-  std::string closing;             // the closing balance, "-17.25"
-  bool reconciled = false;         // the difference was 0.00 at ENTER
-  std::vector<uint16_t> marked;    // records the screen marked "X" that were not before
+  std::string closing;           // the closing balance, "-17.25"
+  bool reconciled = false;       // the difference was 0.00 at ENTER
+  std::vector<uint16_t> marked;  // records the screen marked "X" that were not before
 };
 enum class ReconcileEnd {
   kept,      // ENTER: the marks stay, one undo step takes them back

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <unordered_map>
 
 #include "amounts/balances.h"
@@ -312,6 +313,53 @@ bool still_taken(const RememberedStatement& s, std::span<const uint8_t> records)
           std::find(s.cleared.begin(), s.cleared.end(), record_fingerprint(r)) != s.cleared.end();
   });
   return found;
+}
+
+std::vector<uint64_t> standing_records(std::span<const uint8_t> records,
+                                       const StatementMemory& memory) {
+  std::vector<uint64_t> out;
+  if (memory.statements.empty()) return out;
+  const std::unordered_map<uint64_t, int> ends = first_ends(memory);
+  for_each_record(records, [&](const uint8_t* r) {
+    const uint64_t f = record_fingerprint(r);
+    if (ends.contains(f)) out.push_back(f);
+  });
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+const RememberedStatement* statement_left(std::span<const uint64_t> before,
+                                          std::span<const uint64_t> after,
+                                          const StatementMemory& memory) {
+  std::vector<uint64_t> gone;
+  std::set_difference(before.begin(), before.end(), after.begin(), after.end(),
+                      std::back_inserter(gone));
+  if (gone.empty()) return nullptr;
+  const RememberedStatement* first = nullptr;
+  for (const RememberedStatement& s : memory.statements)
+    for (const auto* list : {&s.cleared, &s.shown})
+      for (uint64_t f : *list)
+        if (std::binary_search(gone.begin(), gone.end(), f) &&
+            (first == nullptr || date_key(s.period.to) < date_key(first->period.to)))
+          first = &s;
+  return first;
+}
+
+StatementStanding last_standing(std::span<const uint8_t> records, const StatementMemory& memory) {
+  StatementStanding out;
+  for (const RememberedStatement& s : memory.statements)
+    if (s.closing &&
+        (out.statement == nullptr || date_key(s.period.to) >= date_key(out.statement->period.to)))
+      out.statement = &s;
+  if (out.statement == nullptr) return out;
+  const RememberedStatement& s = *out.statement;
+  out.difference = *s.closing - cleared_as_of(records, memory, date_key(s.period.to));
+  std::vector<uint64_t> present;
+  for_each_record(records, [&](const uint8_t* r) { present.push_back(record_fingerprint(r)); });
+  std::sort(present.begin(), present.end());
+  for (const auto* list : {&s.cleared, &s.shown})
+    for (uint64_t f : *list) out.gone += !std::binary_search(present.begin(), present.end(), f);
+  return out;
 }
 
 const RememberedStatement* last_statement(const StatementMemory& memory) {

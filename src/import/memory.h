@@ -62,6 +62,7 @@ struct StatementMemoryState {
   size_t read = 0;       // statements read from the file; those behind were taken in this run
   bool changed = false;  // taken since, or the account tie
   bool damaged = false;  // the file did not read: it is kept as it is, never written
+  std::vector<uint64_t> standing;  // standing_records() after the last change looked at
 };
 
 // The memory file read: what it holds, or (damaged) nothing and the line
@@ -98,6 +99,28 @@ RememberedStatement remember_statement(const Statement& statement,
 // the records it marked or added is there as it left it, or it changed
 // none (F4 may have taken the import back).
 bool still_taken(const RememberedStatement& s, std::span<const uint8_t> records);
+
+// The fingerprints of the records of `records` that a remembered statement
+// took, sorted.
+std::vector<uint64_t> standing_records(std::span<const uint8_t> records,
+                                       const StatementMemory& memory);
+// The first statement to take a record of `before` (standing_records())
+// that `after` no longer holds as it was: changed in its Amount or Mark, or
+// deleted. None when every one stands.
+const RememberedStatement* statement_left(std::span<const uint64_t> before,
+                                          std::span<const uint64_t> after,
+                                          const StatementMemory& memory);
+
+// Whether the register still agrees with the last statement that gave a
+// closing balance: its cleared balance as of that statement's end less the
+// closing balance, and how many of the records the statement took are no
+// longer there as they were.
+struct StatementStanding {
+  const RememberedStatement* statement = nullptr;  // none: no such statement
+  int64_t difference = 0;                          // closing less cleared as of its end
+  int gone = 0;
+};
+StatementStanding last_standing(std::span<const uint8_t> records, const StatementMemory& memory);
 
 // The statement of the latest period (the later taken of two that end on
 // the same day); none without statements.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -241,6 +242,76 @@ TEST_F(Statements, F3ShowsTheLastStatementAndRemembersOneReconciled) {
   EXPECT_EQ(list.m.stdout_text,
             "2026-10-05 to 2026-10-20  begins 1000.00  closes 1350.00  lines 3  agrees\n"
             "2026-11-20 to 2026-11-20  begins ?  closes 1650.00  lines 2  agrees\n");
+}
+
+// Deleting a record a statement cleared is told on row 23 at once; F4
+// brings it back and says nothing of it.
+TEST_F(Statements, ARecordAStatementTookIsToldWhenItGoes) {
+  yes("oct.csv");
+  Rig rig{disk_};
+  std::vector<std::string> rows;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine&) { rows.push_back(test::trimmed(rig.row(23))); };
+  rig.m.key(pc::kKeyDown);  // 101 of 10/5, on the October statement
+  rig.m.key(pc::kKeyDelete);
+  rig.m.type("Y");
+  rig.m.key(pc::kKeyF4);
+  rig.m.key(pc::kKeyF10);
+  rig.m.type("Y");
+  EXPECT_EQ(program_entry(*rig.t, {"CHECKS.26"}), 0);
+  ASSERT_GE(rows.size(), 6u);
+  const std::string told = "ON THE 10/20 STATEMENT: F4 TAKES IT BACK";
+  EXPECT_EQ(rows[2].find(told), std::string::npos);  // the deletion's question
+  EXPECT_NE(rows[3].find(told), std::string::npos) << rows[3];
+  EXPECT_EQ(rows[4].find(told), std::string::npos) << rows[4];
+}
+
+// The start-up, B and F3 say whether the register still agrees with the
+// last statement: here 101, which October cleared, lost its X outside tal.
+TEST_F(Statements, TheStartUpBAndF3SayWhetherTheLastStatementAgrees) {
+  struct Case {
+    bool changed;
+    std::string start;  // row 23 at the first key
+    std::string after_b;
+    std::string f3;  // row 2 as F3 asks for the closing balance
+  };
+  const std::string last = " Last statement 10/20/2026: closing balance 1350.00";
+  const std::string differs = "THE 10/20 STATEMENT DIFFERS BY -100.00: 1 OF ITS RECORDS CHANGED";
+  const Case cases[] = {
+      {false, "", "AGREES WITH THE 10/20 STATEMENT", last},
+      {true, differs, differs, last + "; it differs by -100.00 now"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.changed);
+    write("CHECKS.26", kRegister);
+    remove("CHECKS.26.statements");
+    yes("oct.csv");
+    if (c.changed) {
+      std::string r = *read("CHECKS.26");
+      r[kRecordSize + kMark.offset] = '~';
+      write("CHECKS.26", r);
+    }
+    Rig rig{disk_};
+    std::vector<std::string> row23, row2;
+    rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+      std::string r = test::trimmed(rig.row(23));
+      row23.push_back(r.substr(std::min(r.find_first_not_of('\0'), r.size())));
+      row2.push_back(test::trimmed(rig.row(2)));
+    };
+    rig.m.type("B");
+    rig.m.key(pc::kKeyF3);
+    rig.m.key(pc::kKeyEscape);
+    rig.m.key(pc::kKeyF10);
+    rig.m.type("Y");
+    EXPECT_EQ(program_entry(*rig.t, {"CHECKS.26"}), 0);
+    ASSERT_GE(row23.size(), 3u);
+    if (c.start.empty()) {
+      EXPECT_EQ(row23[0].find("STATEMENT"), std::string::npos) << row23[0];
+    } else {
+      EXPECT_EQ(row23[0], c.start);
+    }
+    EXPECT_EQ(row23[1], c.after_b);
+    EXPECT_EQ(row2[2], c.f3);
+  }
 }
 
 TEST_F(Statements, TheListAsCsvAndItsCommandLine) {

@@ -28,10 +28,11 @@ std::string problem(const std::string& path, int err) {
          "; read without it";
 }
 
-// Last year's register beside this one, as record bytes (FFh for "~"): a
-// record a line, its line end CR LF or LF alone; nothing past the capacity
-// or a Ctrl-Z.
-int read_last_year(Tal& t, std::vector<uint8_t>& records) {
+}  // namespace
+
+// A record a line, its line end CR LF or LF alone; nothing past the
+// capacity or a Ctrl-Z.
+int read_last_year_register(Tal& t, std::vector<uint8_t>& records) {
   const std::string name = last_year_name(t.file.file_name);
   std::string bytes;
   if (name.empty()) return 0;
@@ -53,6 +54,8 @@ int read_last_year(Tal& t, std::vector<uint8_t>& records) {
   }
   return 0;
 }
+
+namespace {
 
 bool learns(const Proposal& p, bool accepted) {
   switch (p.kind) {
@@ -97,7 +100,7 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
     read.memory.learned = parse_learned_pairs(text);
   }
   std::vector<uint8_t> last_year;
-  if (int err = read_last_year(t, last_year))
+  if (int err = read_last_year_register(t, last_year))
     read.problems.push_back(problem(last_year_name(t.file.file_name), err));
   const int year = register_year(t.file.year_text);
   read.memory.index = index_payees(register_records(t.store), year, last_year, year - 1);

@@ -6,6 +6,7 @@
 #include "browser/view_screen.h"
 #include "browser/views.h"
 #include "register/order.h"
+#include "report/report.h"
 #include "statement/match.h"
 
 namespace tal {
@@ -25,6 +26,8 @@ static_assert(kListNotice.size() <= pc::kCols);
 // "/" asks for a text on row 23, "N" finds it again, "S" sorts by date.
 constexpr std::string_view kFindPrompt = " FIND (ENTER finds, ESCAPE back): ";
 constexpr std::string_view kNotFound = " NOT FOUND: ";
+constexpr std::string_view kFoundIn = " FOUND IN RECORD ";
+constexpr std::string_view kWrapped = ", FROM THE FIRST RECORD AGAIN";
 constexpr std::string_view kSortPrompt =
     " SORT THE REGISTER BY DATE? (Y sorts, any other key back)";
 constexpr std::string_view kSorted = " SORTED BY DATE; F4 in the main menu takes it back";
@@ -104,8 +107,11 @@ struct ListCommands {
   void find_next() {
     const std::string& text = t.browser.list_find;
     if (auto found = find_text(t.store, text, c.selected + 1)) {
+      const bool wrapped = *found <= c.selected;
       select(*found);
       acknowledge_tone(t);
+      say(std::string(kFoundIn) + std::to_string(*found + 1) + " OF " + std::to_string(c.count) +
+          (wrapped ? std::string(kWrapped) : std::string()));
       return;
     }
     not_found_tone(t);
@@ -130,8 +136,12 @@ struct ListCommands {
     message = false;
     if (answer != 'y') return;
     const int current = (t.store.current - t.store.first) / kRecordSize;
+    std::optional<int> opening;
+    if (const auto forward = balance_forward_record(t.store); forward != 0)
+      opening = (forward - t.store.first) / kRecordSize;
     undo_begin(t.undo, t.store);
-    const std::vector<int> moved = sort_by_date(t.store, register_year(t.file.year_text));
+    const std::vector<int> moved =
+        sort_by_date(t.store, register_year(t.file.year_text), opening);
     undo_commit(t.undo, t.store);
     t.store.current = position_of(t, moved[current]);
     select(moved[c.selected]);

@@ -178,6 +178,8 @@ std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balanc
     amount[0] = s.amount[0];
     add_digits(s.amount, amount);
     put_right(row, kAmountEnd, format_total(s, amount).display);
+  } else if (is_void_check(r)) {
+    put_right(row, kAmountEnd, "VOID");
   }
   row[kMarkCol] = shown(r[kMark.offset]);
   if (balance) {

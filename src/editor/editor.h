@@ -22,7 +22,7 @@ inline constexpr int kHelpTextSize = 56;
 struct PayeeCycle {
   bool active = false;
   std::string typed;
-  std::vector<int> found;  // register record indices, the most recent first
+  std::vector<const uint8_t*> found;  // records, the most recent first
   int at = -1;             // the one shown; -1 for what was typed
   // Category and Amount as they were before the first TAB: only empty ones
   // are filled from the payee's record.
@@ -37,9 +37,15 @@ struct EditorState {
   std::array<char, kHelpTextSize> category_tab_text{};
   std::array<HelpEntry, 5> category_help{};
   PayeeCycle payee_cycle;
+  // The fields the program filled for the user, a bit per field in ENTER's
+  // order: the first character typed into one replaces it whole.
+  uint8_t filled = 0;
+  // Last year's register beside this one, once TAB has read it.
+  std::optional<std::vector<uint8_t>> last_year;
 };
 
-void edit_record(Tal& t);
+// With `copy` every field but the Mark starts as filled by the program.
+void edit_record(Tal& t, bool copy = false);
 
 // The next sequential check number for the current record, as TAB in the
 // Number field enters it: one more than the nearest earlier check, with its

@@ -34,4 +34,15 @@ inline constexpr bool is_digit(uint8_t c) {
   return c >= '0' && c <= '9';
 }
 
+// A check without an amount is void: never printed, never carried into a
+// new year. `record` is 69 bytes, in memory or in file form.
+inline bool is_void_check(const uint8_t* record) {
+  if (!is_digit(record[kNumber.offset])) return false;
+  for (int i = 0; i < kAmount.width; ++i) {
+    const uint8_t b = record[kAmount.offset + i];
+    if (b != kEmpty && b != kFileEmpty && b != ' ') return false;
+  }
+  return true;
+}
+
 }  // namespace tal

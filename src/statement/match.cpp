@@ -748,7 +748,8 @@ NewYear new_year_register(std::span<const uint8_t> records, std::string_view nam
   const std::string yy = year_text.size() >= 2 ? std::string(year_text.substr(year_text.size() - 2))
                                                : std::string(year_text);
   for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
-    if (records[p + kMark.offset] == 'X') continue;
+    // Cleared records stay behind, and so do void checks.
+    if (records[p + kMark.offset] == 'X' || is_void_check(records.data() + p)) continue;
     RecordBytes carried;
     std::copy_n(records.data() + p, kRecordSize, carried.begin());
     append(carried_record(carried, year, yy).data());

@@ -84,10 +84,17 @@ TEST(NewYear, TheSampleRegisterByteForByte) {
   ASSERT_FALSE(before.b.starts_with("-"));
   std::string expected = rec("DEP", "1", "1", "Balance forward", "", before.b, "From 2026", "X");
   // Each record not cleared, dated 1/1; its Memo, when empty, the old date.
-  int carried = 0;
+  // A check without an amount (the sample's spoiled form and its unfilled
+  // one) is void and stays behind.
+  int carried = 0, voids = 0;
   for (size_t p = 0; p < file.size(); p += kRecordSize) {
     if (file[p + kMark.offset] == 'X') continue;
     std::string r = file.substr(p, kRecordSize);
+    if (r[0] >= '0' && r[0] <= '9' &&
+        r.substr(kAmount.offset, kAmount.width) == std::string(kAmount.width, '~')) {
+      ++voids;
+      continue;
+    }
     const std::string month = r.substr(kMonth.offset, 2), day = r.substr(kDay.offset, 2);
     auto digits = [](std::string f) { return f.substr(0, f.find('~')); };
     if (r.substr(kMemo.offset, kMemo.width) == std::string(kMemo.width, '~')) {
@@ -100,6 +107,7 @@ TEST(NewYear, TheSampleRegisterByteForByte) {
     ++carried;
   }
   ASSERT_GT(carried, 0);
+  EXPECT_EQ(voids, 2);
   EXPECT_EQ(std::string(y.bytes.begin(), y.bytes.end()), expected);
   EXPECT_EQ(y.records, carried + 1);
 

@@ -68,6 +68,23 @@ TEST(NewYear, TheNextName) {
   EXPECT_EQ(next_year_name("CHECKS.2A"), "");
 }
 
+// A check without an amount is void and never carried; a check with one,
+// and a memo without one, are.
+TEST(NewYear, AVoidCheckStaysBehind) {
+  const std::string kept_check = rec("101", "12", "20", "Power Co", "UTL", "40.00");
+  const std::string kept_memo = rec("", "12", "21", "Note to self", "", "", "call bank");
+  const std::string file = rec("102", "12", "21", "Oak Grove", "SCH") + kept_check +
+                           rec("103", "12", "22", "VOID", "", "", "Spoiled form", "W") + kept_memo;
+  const NewYear y = new_year_register(memory_form(file), "CHECKS.26", "2026");
+  ASSERT_EQ(y.error, "");
+  EXPECT_EQ(y.records, 3);
+  const std::string bytes(y.bytes.begin(), y.bytes.end());
+  EXPECT_NE(bytes.find("Power Co"), std::string::npos);
+  EXPECT_NE(bytes.find("Note to self"), std::string::npos);
+  EXPECT_EQ(bytes.find("Oak Grove"), std::string::npos);
+  EXPECT_EQ(bytes.find("Spoiled"), std::string::npos);
+}
+
 TEST(NewYear, TheSampleRegisterByteForByte) {
   const std::string file = file_bytes(std::string(TAL_SOURCE_DIR) + "/examples/SAMPLE.26");
   ASSERT_EQ(file.size() % kRecordSize, 0u);

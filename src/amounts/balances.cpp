@@ -15,7 +15,7 @@ BalanceKey key_of(const uint8_t* record) {
   return k;
 }
 
-int index_of(const StoreState& s, uint16_t position) {
+int index_of(const StoreState& s, Position position) {
   return (position - s.first) / kRecordSize;
 }
 
@@ -56,7 +56,7 @@ void update_balances(BalancesState& b, const StoreState& s) {
   b.cleared_valid = true;
 }
 
-const Accumulator& running_balance(const BalancesState& b, const StoreState& s, uint16_t position) {
+const Accumulator& running_balance(const BalancesState& b, const StoreState& s, Position position) {
   return b.running[static_cast<size_t>(index_of(s, position))];
 }
 

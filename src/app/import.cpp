@@ -166,7 +166,7 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   for (const std::string& p : payees.problems) show_startup_message(t, p);
   const LinePayees found = propose_line_payees(payees.memory, statement, proposals);
   ImportResult result = apply_import(register_records(t.store), with_line_payees(statement, found),
-                                     proposals, accepted);
+                                     proposals, accepted, t.store.capacity);
   if (result.error.empty()) result.error = import_capacity_error(t, result.added);
   if (!result.error.empty()) {
     show_startup_message(t, "tal: " + t.file.file_name + ": " + result.error);
@@ -177,7 +177,7 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   if (result.matched > 0 || result.added > 0) {
     StoreState& s = t.store;
     std::copy(result.records.begin(), result.records.end(), s.area.begin() + s.first);
-    s.end = static_cast<uint16_t>(s.first + result.records.size());
+    s.end = static_cast<Position>(s.first + result.records.size());
     if (!save_register_file(t)) {
       for (const std::string& e : t.app.deferred_errors) show_startup_message(t, e);
       return kExitStopped;
@@ -285,10 +285,7 @@ std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>&
 }
 
 std::string import_capacity_error(const Tal& t, int adding) {
-  const int count = record_count(t.store);
-  if (count + adding <= t.store.capacity) return {};
-  return "the " + std::to_string(adding) + " new records do not fit: the register holds " +
-         std::to_string(count) + " of " + std::to_string(t.store.capacity) + " records";
+  return capacity_error(record_count(t.store), adding, t.store.capacity);
 }
 
 bool prepare_import(Tal& t) {

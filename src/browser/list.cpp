@@ -36,8 +36,8 @@ static_assert(kFindPrompt.size() + kLongestFind < pc::kCols && kSortPrompt.size(
 constexpr uint8_t kScanN = 0x31;
 constexpr uint8_t kScanBackspace = 0x0E;
 
-uint16_t position_of(const Tal& t, int index) {
-  return static_cast<uint16_t>(t.store.first + index * kRecordSize);
+Position position_of(const Tal& t, int index) {
+  return static_cast<Position>(t.store.first + index * kRecordSize);
 }
 
 void draw_title(Tal& t, const ListCursor& c) {

@@ -208,8 +208,8 @@ std::string_view refusal_words(Tal& t, Command c) {
 bool has_records(const Tal& t) {
   return record_count(t.store) > 0;
 }
-uint16_t last_record(const Tal& t) {
-  return static_cast<uint16_t>(t.store.end - kRecordSize);
+Position last_record(const Tal& t) {
+  return static_cast<Position>(t.store.end - kRecordSize);
 }
 
 void redisplay(Tal& t) {
@@ -233,7 +233,7 @@ void edit_with_notice(Tal& t, bool copy = false) {
 // INSERT: a new blank record after the current one, edited; left wholly
 // empty, it is taken out again and the record before is current.
 void insert_record(Tal& t) {
-  const uint16_t before = t.store.current;
+  const Position before = t.store.current;
   const bool was_empty = !has_records(t);
   insert_blank_record(t.store);
   click(t);
@@ -309,7 +309,7 @@ void new_search(Tal& t) {
 }
 
 void continue_search(Tal& t) {
-  if (auto match = find_match(t.store, static_cast<uint16_t>(t.store.current + kRecordSize))) {
+  if (auto match = find_match(t.store, static_cast<Position>(t.store.current + kRecordSize))) {
     t.store.current = *match;
   } else {
     refuse_key(t, kNoMatch, RefusalTone::not_found);
@@ -365,7 +365,7 @@ void repeat_record(Tal& t) {
   const int index = (s.current - s.first) / kRecordSize;
   if (month_holds_copy(s, copy.data(), year, index) && !confirm_second_copy(t)) return;
   s.current = s.end;
-  s.end = static_cast<uint16_t>(s.end + kRecordSize);
+  s.end = static_cast<Position>(s.end + kRecordSize);
   std::copy(copy.begin(), copy.end(), current_record(s));
   if (is_digit(copy[kNumber.offset])) {
     const std::string number = next_check_number(s);
@@ -400,11 +400,11 @@ Next carry_out(Tal& t, Command c) {
       acknowledge_tone(t);
       return Next::redisplay;
     case Command::up:
-      t.store.current = static_cast<uint16_t>(t.store.current - kRecordSize);
+      t.store.current = static_cast<Position>(t.store.current - kRecordSize);
       acknowledge_tone(t);
       return Next::redisplay;
     case Command::down:
-      t.store.current = static_cast<uint16_t>(t.store.current + kRecordSize);
+      t.store.current = static_cast<Position>(t.store.current + kRecordSize);
       acknowledge_tone(t);
       return Next::redisplay;
     case Command::home:

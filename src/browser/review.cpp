@@ -409,7 +409,7 @@ struct Review {
   void put_records(const std::vector<uint8_t>& records) {
     StoreState& s = t.store;
     std::copy(records.begin(), records.end(), s.area.begin() + s.first);
-    s.end = static_cast<uint16_t>(s.first + records.size());
+    s.end = static_cast<Position>(s.first + records.size());
   }
 
   // The taken proposals put into the register, then the reconcile screen;
@@ -423,7 +423,7 @@ struct Review {
       accepted[i] = taken[i] && takeable(static_cast<int>(i));
     const ImportResult result =
         apply_import(before, with_line_payees(statement, payees, bank_text), proposals,
-                     std::span<const bool>(accepted.get(), taken.size()));
+                     std::span<const bool>(accepted.get(), taken.size()), s.capacity);
     std::string error = result.error;
     if (error.empty()) error = import_capacity_error(t, result.added);
     if (!error.empty()) {
@@ -431,17 +431,17 @@ struct Review {
       return std::nullopt;
     }
     restore_screen(t, saved);
-    const auto old_end = static_cast<uint16_t>(s.first + before.size());
+    const auto old_end = static_cast<Position>(s.first + before.size());
     ReconcileOpening opening;
     if (statement.closing_balance) opening.closing = cents_text(*statement.closing_balance);
     for (size_t i = 0; i < proposals.size(); ++i) {
       const ProposalKind k = proposals[i].kind;
       if (accepted[i] && (k == ProposalKind::match || k == ProposalKind::close_match))
         opening.proposed.push_back(
-            static_cast<uint16_t>(s.first + proposals[i].record * kRecordSize));
+            static_cast<Position>(s.first + proposals[i].record * kRecordSize));
     }
     for (int k = 0; k < result.added; ++k)
-      opening.proposed.push_back(static_cast<uint16_t>(old_end + k * kRecordSize));
+      opening.proposed.push_back(static_cast<Position>(old_end + k * kRecordSize));
     undo_begin(t.undo, s);
     put_records(result.records);
     if (checks.imported) checks.imported();

@@ -156,7 +156,7 @@ std::array<uint8_t, pc::kCols> record_heading(bool balance) {
   return row;
 }
 
-std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balance) {
+std::array<uint8_t, pc::kCols> record_row(Tal& t, Position position, bool balance) {
   std::array<uint8_t, pc::kCols> row;
   row.fill(' ');
   const uint8_t* r = t.store.area.data() + position;

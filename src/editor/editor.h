@@ -56,6 +56,6 @@ std::string next_check_number(const StoreState& s);
 // the register records.
 bool record_matches(const StoreState& s, int position);
 // First matching register record at or after `start`, or none.
-std::optional<uint16_t> find_match(const StoreState& s, uint16_t start);
+std::optional<Position> find_match(const StoreState& s, Position start);
 
 }  // namespace tal

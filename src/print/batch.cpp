@@ -33,7 +33,7 @@ void note_hand_written(Tal& t) {
 // interrupted check ends the batch.
 void batch_print_checks(Tal& t) {
   StoreState& s = t.store;
-  const uint16_t saved_position = s.current;
+  const Position saved_position = s.current;
   s.current = s.first;
   uint16_t count = 0;
   int voids = 0;  // unprinted checks left out for want of an amount
@@ -53,7 +53,7 @@ void batch_print_checks(Tal& t) {
           ++count;
         }
         if (record_status(s) & STATUS_LAST) break;
-        s.current = static_cast<uint16_t>(s.current + kRecordSize);
+        s.current = static_cast<Position>(s.current + kRecordSize);
       }
     }
   }

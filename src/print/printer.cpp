@@ -71,7 +71,7 @@ void end_print_job(Tal& t) {
   t.print.job_running = false;
   if (t.m.printer_end_job()) return;
   // A check counts as printed only once the printer has its job.
-  for (uint16_t position : t.print.printed_in_job) t.store.area[position + kMark.offset] = kEmpty;
+  for (Position position : t.print.printed_in_job) t.store.area[position + kMark.offset] = kEmpty;
   t.print.printed_in_job.clear();
   std::vector<std::string> failures = t.m.printer_failures();
   if (!failures.empty()) show_print_failure(t, failures.back());

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "register/record.h"
+#include "register/store.h"
 
 namespace tal {
 
@@ -41,7 +42,7 @@ struct PrintState {
   bool job_running = false;    // bytes since start_print_job belong to one job
   // Checks the running job has marked "P": their marks are taken back when
   // the printer cannot take the job after all.
-  std::vector<uint16_t> printed_in_job;
+  std::vector<Position> printed_in_job;
   ListingState listing{};
 };
 

@@ -251,13 +251,13 @@ std::string amount_text(const Accumulator& a) {
   return std::string(format_total(scratch, a).display);
 }
 
-uint16_t balance_forward_record(const StoreState& s) {
+Position balance_forward_record(const StoreState& s) {
   for (int p = s.first; p < s.end; p += kRecordSize) {
     const uint8_t* r = s.area.data() + p;
     const std::string number = trimmed_field(r, kNumber);
     if (trimmed_field(r, kPayee) == kForwardPayee && (number == "DEP" || number == "DM") &&
         category_empty(r))
-      return static_cast<uint16_t>(p);
+      return static_cast<Position>(p);
   }
   return 0;
 }
@@ -271,7 +271,7 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
   r.cleared = zero_flow();
   r.opening = zero();
   AmountsState scratch;
-  const uint16_t forward = balance_forward_record(s);
+  const Position forward = balance_forward_record(s);
   std::vector<std::pair<CategoryCode, int>> index;  // code, place in r.categories
   for (int p = s.first; p < s.end; p += kRecordSize) {
     const uint8_t* record = s.area.data() + p;
@@ -311,7 +311,7 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
     r.month_end[m] = balance;
   }
   r.closing = record_count(s) > 0
-                  ? running_balance(b, s, static_cast<uint16_t>(s.end - kRecordSize))
+                  ? running_balance(b, s, static_cast<Position>(s.end - kRecordSize))
                   : zero();
   r.cleared_balance = cleared_balance(b);
   return r;

@@ -495,14 +495,20 @@ std::vector<RecordBytes> records_for_lines(const Statement& statement, std::span
   return out;
 }
 
-std::string capacity_error(int records, int adding) {
-  if (records + adding <= kRecordCapacity) return "";
-  return "the " + std::to_string(adding) + " new records do not fit: the register holds " +
-         std::to_string(records) + " of " + std::to_string(kRecordCapacity) + " records";
+std::string capacity_error(int records, int adding, int capacity) {
+  if (records + adding <= capacity) return "";
+  const int needed = records + adding;
+  // Short enough for the review's row with the largest figures.
+  return "the " + std::to_string(adding) + " new records do not fit (" + std::to_string(records) +
+         " of " + std::to_string(capacity) + " used); " +
+         (needed <= kLargestCapacity
+              ? "/RC:" + std::to_string(needed) + " makes room"
+              : "a register holds at most " + std::to_string(kLargestCapacity));
 }
 
 ImportResult apply_import(std::span<const uint8_t> records, const Statement& statement,
-                          std::span<const Proposal> proposals, std::span<const bool> accepted) {
+                          std::span<const Proposal> proposals, std::span<const bool> accepted,
+                          int capacity) {
   ImportResult result;
   result.records.assign(records.begin(), records.end());
   std::vector<int> adding;
@@ -518,7 +524,7 @@ ImportResult apply_import(std::span<const uint8_t> records, const Statement& sta
   }
   const int count = static_cast<int>(records.size() / kRecordSize);
   std::vector<RecordBytes> added = records_for_lines(statement, adding);
-  result.error = capacity_error(count, static_cast<int>(added.size()));
+  result.error = capacity_error(count, static_cast<int>(added.size()), capacity);
   if (!result.error.empty()) return result;
   for (int k : marking) {
     if (k < 0 || k >= count) continue;

@@ -86,8 +86,10 @@ std::optional<RecordBytes> record_for_line(const StatementLine& line);
 // order within a day), to go at the end of the register.
 std::vector<RecordBytes> records_for_lines(const Statement& statement, std::span<const int> lines);
 
-// Empty when `adding` records fit behind `records`, else the message.
-std::string capacity_error(int records, int adding);
+// Empty when `adding` records fit behind `records` in a register of
+// `capacity`, else the message, which names the /RC setting that makes
+// room (or says that none does).
+std::string capacity_error(int records, int adding, int capacity = kRecordCapacity);
 
 // The register after an import: the records of `records`, the accepted
 // matches marked "X", the accepted new lines appended in date order.
@@ -102,7 +104,8 @@ struct ImportResult {
   std::string error;  // the capacity message; `records` is then unchanged
 };
 ImportResult apply_import(std::span<const uint8_t> records, const Statement& statement,
-                          std::span<const Proposal> proposals, std::span<const bool> accepted = {});
+                          std::span<const Proposal> proposals, std::span<const bool> accepted = {},
+                          int capacity = kRecordCapacity);
 
 // The cleared balance, as B shows it ("-17.25"), and in cents.
 std::string cleared_balance_text(std::span<const uint8_t> records);

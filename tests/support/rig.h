@@ -74,7 +74,7 @@ struct Rig {
     return r;
   }
 
-  void go_to(int k) { t->store.current = static_cast<uint16_t>(k * kRecordSize); }
+  void go_to(int k) { t->store.current = static_cast<Position>(k * kRecordSize); }
 
   // The characters of `len` cells of a row.
   std::string row(int r, int col = 0, int len = pc::kCols) const { return m.row_text(r, col, len); }

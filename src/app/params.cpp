@@ -140,9 +140,8 @@ std::string value_range(std::string_view tail, size_t slash) {
   const std::string name{'/', static_cast<char>(d->a - 'a' + 'A'),
                          d->b >= 'a' ? static_cast<char>(d->b - 'a' + 'A') : d->b};
   const auto [low, high] = d->kind == Kind::signed_value ? std::pair{-127, 127}
-                           : d->kind == Kind::capacity
-                               ? std::pair{kLeastCapacity, kLargestCapacity}
-                               : std::pair<int, int>{d->low, d->high};
+                           : d->kind == Kind::capacity ? std::pair{kLeastCapacity, kLargestCapacity}
+                                                       : std::pair<int, int>{d->low, d->high};
   return "tal: " + name + " takes a value from " + std::to_string(low) + " to " +
          std::to_string(high);
 }

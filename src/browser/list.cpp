@@ -140,8 +140,7 @@ struct ListCommands {
     if (const auto forward = balance_forward_record(t.store); forward != 0)
       opening = (forward - t.store.first) / kRecordSize;
     undo_begin(t.undo, t.store);
-    const std::vector<int> moved =
-        sort_by_date(t.store, register_year(t.file.year_text), opening);
+    const std::vector<int> moved = sort_by_date(t.store, register_year(t.file.year_text), opening);
     undo_commit(t.undo, t.store);
     t.store.current = position_of(t, moved[current]);
     select(moved[c.selected]);

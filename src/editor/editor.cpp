@@ -6,13 +6,13 @@
 #include <span>
 #include <string_view>
 
+#include "app/payees.h"
 #include "app/tal.h"
 #include "payees/payees.h"
-#include "app/payees.h"
 #include "pc/cp437.h"
 #include "pc/keymap.h"
-#include "statement/match.h"
 #include "register/dates.h"
+#include "statement/match.h"
 
 namespace tal {
 
@@ -498,9 +498,8 @@ void first_key_into_filled(Tal& t, EditField f, uint16_t key) {
   if (replaces(f, key)) {
     erase_field(t);
     t.editor.amount_state = 0;
-  } else if (key != kKeyEraseField && scan_of(key) != kScanEscape &&
-             scan_of(key) != kScanEnter && scan_of(key) != kScanBackspace &&
-             scan_of(key) != kScanTab) {
+  } else if (key != kKeyEraseField && scan_of(key) != kScanEscape && scan_of(key) != kScanEnter &&
+             scan_of(key) != kScanBackspace && scan_of(key) != kScanTab) {
     return;
   }
   set_filled(t, f, false);

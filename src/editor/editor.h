@@ -23,7 +23,7 @@ struct PayeeCycle {
   bool active = false;
   std::string typed;
   std::vector<const uint8_t*> found;  // records, the most recent first
-  int at = -1;             // the one shown; -1 for what was typed
+  int at = -1;                        // the one shown; -1 for what was typed
   // Category and Amount as they were before the first TAB: only empty ones
   // are filled from the payee's record.
   std::array<uint8_t, 3> category{};

@@ -11,8 +11,8 @@ inline constexpr uint8_t kFileEmpty = '~';  // empty position in the file
 inline constexpr uint8_t kCtrlZ = 0x1A;     // end of data in a file
 
 inline constexpr int kRecordSize = 69;
-inline constexpr int kRecordCapacity = 900;      // as delivered
-inline constexpr int kLargestCapacity = 9999;    // the most /RC sets
+inline constexpr int kRecordCapacity = 900;                             // as delivered
+inline constexpr int kLargestCapacity = 9999;                           // the most /RC sets
 inline constexpr int kAreaSize = kRecordSize * (kLargestCapacity + 1);  // template + records
 
 struct Field {

@@ -242,7 +242,9 @@ TEST_F(ListCommands, F7AsksBeforeASecondCopyAndSaysWhyDecemberIsRefused) {
       {"asked, N", copied, "n", 2},
       {"asked, Y", copied, "y", 3},
       {"another amount next month: not asked",
-       {copied[0], rec("102", "2", "3", "Rent Co", "RNT", "950.00")}, "", 3},
+       {copied[0], rec("102", "2", "3", "Rent Co", "RNT", "950.00")},
+       "",
+       3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -233,15 +233,30 @@ TEST_F(Typing, TabCompletesFromLastYearsRegisterToo) {
     std::string keys;
     std::string payee, category, amount;
   } cases[] = {
-      {"January's first check", {rec("1204", "1", "2")}, "Wat\t\x1b", "Water Dept", "UTL",
+      {"January's first check",
+       {rec("1204", "1", "2")},
+       "Wat\t\x1b",
+       "Water Dept",
+       "UTL",
        "20.00~~~~~"},
-      {"this year's first", {rec("1204", "1", "2", "Rent Co", "RNT", "950.00"), rec("1205", "2")},
-       "ren\t\x1b", "Rent Co", "RNT", "950.00~~~~"},
-      {"then last year's", {rec("1204", "1", "2", "Rent Co", "RNT", "950.00"), rec("1205", "2")},
-       "ren\t\t\x1b", "Renfrew Farm", "FOD", "31.50~~~~~"},
+      {"this year's first",
+       {rec("1204", "1", "2", "Rent Co", "RNT", "950.00"), rec("1205", "2")},
+       "ren\t\x1b",
+       "Rent Co",
+       "RNT",
+       "950.00~~~~"},
+      {"then last year's",
+       {rec("1204", "1", "2", "Rent Co", "RNT", "950.00"), rec("1205", "2")},
+       "ren\t\t\x1b",
+       "Renfrew Farm",
+       "FOD",
+       "31.50~~~~~"},
       {"then what was typed",
        {rec("1204", "1", "2", "Rent Co", "RNT", "950.00"), rec("1205", "2")},
-       "ren\t\t\t\x1b", "ren", "~~~", "~~~~~~~~~~"},
+       "ren\t\t\t\x1b",
+       "ren",
+       "~~~",
+       "~~~~~~~~~~"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -6,8 +6,8 @@
 #include "browser/view_screen.h"
 #include "browser/views.h"
 #include "register/order.h"
+#include "import/match.h"
 #include "report/report.h"
-#include "statement/match.h"
 
 namespace tal {
 

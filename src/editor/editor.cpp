@@ -10,9 +10,9 @@
 #include "app/tal.h"
 #include "payees/payees.h"
 #include "pc/cp437.h"
+#include "import/match.h"
 #include "pc/keymap.h"
 #include "register/dates.h"
-#include "statement/match.h"
 
 namespace tal {
 

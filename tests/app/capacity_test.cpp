@@ -8,7 +8,7 @@
 
 #include "app/startup.h"
 #include "pc/keymap.h"
-#include "statement/match.h"
+#include "import/apply.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
 

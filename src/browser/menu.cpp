@@ -5,8 +5,8 @@
 #include "app/tal.h"
 #include "browser/browser.h"
 #include "browser/report_screen.h"
-#include "register/order.h"
 #include "import/match.h"
+#include "register/order.h"
 
 namespace tal {
 
@@ -269,22 +269,28 @@ void confirm_deletion(Tal& t) {
   }
 }
 
-// F10: the question on the status row; Y ends the run without writing
-// anything, any other key goes back to the menu.
-constexpr std::string_view kQuitUnsavedPrompt = " QUIT WITHOUT SAVING (Y/N)? $";
-constexpr Pos kQuitUnsavedCursor{kStatusRow, 40};  // the question is centred
+// A question on the status row (F10's, F7's): Y answers yes; any other
+// key is acknowledged and answers no.
+constexpr Pos kQuestionCursor{kStatusRow, 40};  // the question is centred
 
-bool confirm_quit_unsaved(Tal& t) {
+bool asked_yes(Tal& t, std::string_view question) {
   draw_form_box(t);
   click(t);
-  set_cursor(t, kQuitUnsavedCursor);
-  show_message(t, kQuitUnsavedPrompt, true, 2, true);
+  set_cursor(t, kQuestionCursor);
+  show_message(t, question, true, 2, true);
   t.form.redraw_flag = true;
-  uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
-  if (answer != 'y') {
-    acknowledge_tone(t);
-    return false;
-  }
+  const uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
+  if (answer == 'y') return true;
+  acknowledge_tone(t);
+  return false;
+}
+
+// F10: Y ends the run without writing anything, any other key goes back
+// to the menu.
+constexpr std::string_view kQuitUnsavedPrompt = " QUIT WITHOUT SAVING (Y/N)? $";
+
+bool confirm_quit_unsaved(Tal& t) {
+  if (!asked_yes(t, kQuitUnsavedPrompt)) return false;
   t.app.discard = true;
   return true;
 }
@@ -337,19 +343,6 @@ void mark_cleared(Tal& t) {
 constexpr std::string_view kDecemberRepeat = "DECEMBER: F7 REPEATS INTO NEXT YEAR'S REGISTER";
 constexpr std::string_view kSecondCopyPrompt = " NEXT MONTH HAS THIS ONE. COPY AGAIN (Y/N)? $";
 
-// The question on the status row; Y makes the second copy.
-bool confirm_second_copy(Tal& t) {
-  draw_form_box(t);
-  click(t);
-  set_cursor(t, kQuitUnsavedCursor);
-  show_message(t, kSecondCopyPrompt, true, 2, true);
-  t.form.redraw_flag = true;
-  const uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
-  if (answer == 'y') return true;
-  acknowledge_tone(t);
-  return false;
-}
-
 // F7: a copy of the current record at the end of the register, a month
 // later, a check with the next sequential number, the Mark empty; then the
 // editor on it. A December record is refused: its next month is next year's.
@@ -363,7 +356,7 @@ void repeat_record(Tal& t) {
     return;
   }
   const int index = (s.current - s.first) / kRecordSize;
-  if (month_holds_copy(s, copy.data(), year, index) && !confirm_second_copy(t)) return;
+  if (month_holds_copy(s, copy.data(), year, index) && !asked_yes(t, kSecondCopyPrompt)) return;
   s.current = s.end;
   s.end = static_cast<Position>(s.end + kRecordSize);
   std::copy(copy.begin(), copy.end(), current_record(s));

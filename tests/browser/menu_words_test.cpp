@@ -17,7 +17,6 @@ using test::rec;
 using test::Rig;
 using test::run_menu;
 
-constexpr int kRow23 = 23;
 constexpr uint16_t kKeyF4 = 0x3E00;
 
 struct MenuWords : ::testing::Test {
@@ -32,11 +31,7 @@ struct MenuWords : ::testing::Test {
   }
   void run() {
     said.clear();
-    rig.m.on_key_wait = [this](pc::HeadlessMachine& m) {
-      std::string row = m.row_text(kRow23, 11, 69);
-      row.erase(row.find_last_not_of(std::string("\0 ", 2)) + 1);
-      said.push_back(row);
-    };
+    rig.m.on_key_wait = [this](pc::HeadlessMachine& m) { said.push_back(test::said_on_row23(m)); };
     run_menu(rig);
     rig.m.on_key_wait = nullptr;
   }

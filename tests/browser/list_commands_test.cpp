@@ -208,21 +208,20 @@ TEST_F(ListCommands, SortKeepsTheOpeningRecordFirst) {
       rec("102", "9", "28", "Power Co", "UTL", "40.00"),
       rec("101", "9", "27", "Gas Co", "UTL", "85.00"),
   };
-  rig.load(opening_late);
-  rig.m.key(pc::kKeyF2);
-  rig.m.type("sy");
-  rig.m.key(pc::kKeyEscape);
-  run();
+  auto sort_in_the_list = [this](const std::vector<std::string>& records) {
+    rig.load(records);
+    rig.m.key(pc::kKeyF2);
+    rig.m.type("sy");
+    rig.m.key(pc::kKeyEscape);
+    run();
+  };
+  sort_in_the_list(opening_late);
   EXPECT_EQ(rig.record(1), opening_late[0]);
   EXPECT_EQ(rig.record(2), opening_late[2]);
   EXPECT_EQ(rig.record(3), opening_late[1]);
   // Without one, the earliest date comes first as before.
   const std::vector<std::string> no_opening = {opening_late[1], opening_late[2]};
-  rig.load(no_opening);
-  rig.m.key(pc::kKeyF2);
-  rig.m.type("sy");
-  rig.m.key(pc::kKeyEscape);
-  run();
+  sort_in_the_list(no_opening);
   EXPECT_EQ(rig.record(1), no_opening[1]);
 }
 

@@ -16,6 +16,7 @@ namespace {
 enum class Next { redisplay, title, key, quit };
 
 constexpr std::string_view kDeletePrompt = " CONFIRM DELETION OF RECORD (Y/N) $";
+constexpr std::string_view kDeleteAnswers = "Y DELETES THE RECORD, N KEEPS IT";
 constexpr Pos kDeletePromptCursor{kMenuRow, 22};
 constexpr int kMenuBlanks = 54;  // cover the title bar's words for the prompt
 
@@ -254,6 +255,7 @@ void confirm_deletion(Tal& t) {
     show_message(t, kDeletePrompt, true, 2, true);
     // Straight from the keyboard: no keypad translation, colours or help.
     uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
+    clear_said(t);
     if (answer == 'n') {
       acknowledge_tone(t);
       return;
@@ -265,7 +267,7 @@ void confirm_deletion(Tal& t) {
       acknowledge_tone(t);
       return;
     }
-    error_tone(t);
+    refuse_key(t, kDeleteAnswers);
   }
 }
 

@@ -82,6 +82,29 @@ TEST_F(MenuWords, ARefusedCommandSaysWhy) {
   }
 }
 
+// Refusals inside a command: a search that finds nothing (the not-found
+// tone), and a key other than Y or N at the deletion question, whose words
+// stand until the next key.
+TEST_F(MenuWords, ARefusalInsideACommandSaysWhy) {
+  const std::string check = rec("101", "1", "2", "Gas", "UTL", "5.00");
+  rig.load({check});
+  rig.m.type("s\r\r\rzzz\x1b");
+  run();
+  ASSERT_FALSE(said.empty());
+  EXPECT_EQ(said.back(), "NO RECORD MATCHES THE SEARCH");
+  EXPECT_EQ(std::count(rig.m.sleeps.begin(), rig.m.sleeps.end(), 90u), 3);  // not found
+
+  rig.m.sleeps.clear();
+  rig.m.key(pc::kKeyDelete);
+  rig.m.type("xn");
+  run();
+  ASSERT_GE(said.size(), 4u);
+  EXPECT_EQ(said[2], "Y DELETES THE RECORD, N KEEPS IT");
+  EXPECT_NE(said[3], said[2]);  // N: the question is answered, the words gone
+  EXPECT_EQ(errors(), 1);
+  EXPECT_EQ(record_count(t.store), 1);
+}
+
 // A check without an amount is void: SHIFT-P and SHIFT-H print none and
 // say so; the list shows it as VOID.
 TEST_F(MenuWords, AVoidCheckIsNeverPrinted) {

@@ -58,6 +58,10 @@ uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_
 std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balance);
 // The heading over those rows.
 std::array<uint8_t, pc::kCols> record_heading(bool balance);
+// The same in `width` columns: wider than 80, the Payee/Note column is
+// wider and the Memo follows it once there is room for it.
+std::string record_row(Tal& t, uint16_t position, bool balance, int width);
+std::string record_heading(bool balance, int width);
 
 // F1: the keys of every mode on two pages; PAGE DOWN and PAGE UP turn the
 // page, any other key returns.

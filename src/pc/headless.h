@@ -208,7 +208,7 @@ class HeadlessMachine : public Machine {
   uint16_t shape = 0x0607;
   uint16_t equipment = kEquipmentColour;
   bool full_screen = false;
-  bool terminal = true;  // a terminal can be had
+  bool terminal = true;    // a terminal can be had
   Extent terminal_size{};  // the terminal's, as terminal_extent() tells it
   // The large view shown in place of the screen, nullptr for none.
   const Cell* large_view = nullptr;

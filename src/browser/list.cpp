@@ -1,6 +1,7 @@
 // F2: the register list, one row per record with the running balance, on
 // rows 0 to 23 of the screen, or on the whole of a larger terminal: its
 // rows, and its columns for a wider Payee/Note and the Memo.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -171,26 +172,44 @@ struct ListCommands {
   }
 };
 
+// The list on a blank view of its size: as many records as fit, the
+// highlighted one still among them.
+void lay_out(Tal& t, ListCursor& c) {
+  view::clear_view(t);
+  c.shown = notice_row(t) - kFirstRow;
+  c.top = std::max(0, std::min({c.top, c.selected, c.count - c.shown}));
+  if (c.selected >= c.top + c.shown) c.top = c.selected - c.shown + 1;
+  view::put_row(t, kHeadingRow, record_heading(true, view::view_extent(t).cols), t.screen.normal);
+  view::put_row(t, notice_row(t), kListNotice, t.screen.normal);
+}
+
 }  // namespace
 
 bool show_register_list(Tal& t) {
   const SavedScreen saved = save_screen(t);
-  const view::WholeTerminal whole(t, true);
-  view::clear_view(t);
+  view::WholeTerminal whole(t, true);
   ListCursor c;
   c.count = record_count(t.store);
-  c.shown = notice_row(t) - kFirstRow;
   c.selected = (t.store.current - t.store.first) / kRecordSize;
+  c.shown = notice_row(t) - kFirstRow;
   c.top = std::max(0, std::min(c.selected - c.shown / 2, c.count - c.shown));
-  view::put_row(t, kHeadingRow, record_heading(true, view::view_extent(t).cols), t.screen.normal);
-  view::put_row(t, notice_row(t), kListNotice, t.screen.normal);
+  lay_out(t, c);
   draw_rows(t, c);
   ListCommands commands{t, c};
   for (;;) {
-    const uint16_t key = read_list_key(t, c, [&] {
-      commands.restore();
-      draw_rows(t, c);
-    });
+    // A resize is followed at the next key: the list laid out again first.
+    const uint16_t key = read_list_key(
+        t, c,
+        [&] {
+          commands.restore();
+          draw_rows(t, c);
+        },
+        [&] {
+          if (!whole.follow()) return;
+          lay_out(t, c);
+          commands.message = false;
+          draw_rows(t, c);
+        });
     if (commands.carry_out(key)) continue;
     const uint8_t scan = scan_of(key);
     if (scan == kScanEnter || key == pc::kKeyF2) {

@@ -129,13 +129,21 @@ bool scroll(ReportView& v, uint16_t key) {
   return true;
 }
 
+// The report on a blank view of its size, the categories from where they
+// were as far as they fill it.
+void lay_out(Tal& t, ReportView& v) {
+  v.notice_row = view::view_extent(t).rows - 1;
+  v.top = std::max(std::min(v.top, static_cast<int>(v.categories.size()) - shown_rows(v)), 0);
+  view::clear_view(t);
+  view::put_row(t, v.notice_row, kNotice, t.screen.normal);
+}
+
 }  // namespace
 
 void show_year_report(Tal& t) {
   const SavedScreen saved = save_screen(t);
-  const view::WholeTerminal whole(t, false);
+  view::WholeTerminal whole(t, false);
   ReportView v;
-  v.notice_row = view::view_extent(t).rows - 1;
   v.report = register_report(t);
   std::vector<std::string> problems;  // the screen uses the names it can
   v.names = read_category_names(t, problems);
@@ -144,17 +152,19 @@ void show_year_report(Tal& t) {
   const pc::Date today = t.m.today();
   if (today.year == v.report.year) v.current_month = today.month - 1;
   choose_period(v, kWholeYear);
-  view::clear_view(t);
-  view::put_row(t, v.notice_row, kNotice, t.screen.normal);
+  lay_out(t, v);
   draw(t, v);
   for (;;) {
     const uint16_t key = read_key_with_colours(t);
+    // A resize is followed at the next key: the report laid out again first.
+    const bool resized = whole.follow();
+    if (resized) lay_out(t, v);
     if (scan_of(key) == kScanEscape || key == pc::kKeyF6) break;
     if (key == pc::kKeyLeft || key == pc::kKeyRight) {
       choose_period(v, next_period(v.period, key == pc::kKeyRight));
     } else if (!scroll(v, key)) {
       error_tone(t);
-      continue;
+      if (!resized) continue;
     }
     draw(t, v);
   }

@@ -72,9 +72,15 @@ class WholeTerminal {
   ~WholeTerminal();
   WholeTerminal(const WholeTerminal&) = delete;
   WholeTerminal& operator=(const WholeTerminal&) = delete;
+  // After a key: true when a resize has changed what the view draws on,
+  // which is then blank; the view lays itself out and draws again whole.
+  bool follow();
 
  private:
+  void open();
+  void close();
   Tal& t_;
+  bool wide_;
 };
 
 }  // namespace tal::view

@@ -97,23 +97,46 @@ std::array<uint8_t, pc::kCols> screen_row(const std::string& row) {
 constexpr int kMostViewRows = 200;
 constexpr int kMostViewCols = 400;
 
-}  // namespace
-
-view::WholeTerminal::WholeTerminal(Tal& t, bool wide) : t_(t) {
-  const pc::Extent terminal = t.m.terminal_extent();
+// The large view a terminal of `terminal` gives; none (empty) where the
+// screen serves.
+pc::Extent large_view_for(pc::Extent terminal, bool wide) {
   const pc::Extent e{std::min(terminal.rows, kMostViewRows),
                      wide ? std::min(terminal.cols, kMostViewCols) : pc::kCols};
-  if (e.rows <= pc::kRows && e.cols <= pc::kCols) return;
-  if (e.rows < view::kViewRows || e.cols < pc::kCols) return;
-  t.screen.large_extent = e;
-  t.screen.large.assign(static_cast<size_t>(e.rows * e.cols), pc::Cell{' ', t.screen.normal});
-  t.m.show_large_view(t.screen.large.data(), e);
+  if (e.rows <= pc::kRows && e.cols <= pc::kCols) return {0, 0};
+  if (e.rows < view::kViewRows || e.cols < pc::kCols) return {0, 0};
+  return e;
+}
+
+}  // namespace
+
+view::WholeTerminal::WholeTerminal(Tal& t, bool wide) : t_(t), wide_(wide) {
+  open();
 }
 
 view::WholeTerminal::~WholeTerminal() {
+  close();
+}
+
+void view::WholeTerminal::open() {
+  const pc::Extent e = large_view_for(t_.m.terminal_extent(), wide_);
+  if (e.rows == 0) return;
+  t_.screen.large_extent = e;
+  t_.screen.large.assign(static_cast<size_t>(e.rows * e.cols), pc::Cell{' ', t_.screen.normal});
+  t_.m.show_large_view(t_.screen.large.data(), e);
+}
+
+void view::WholeTerminal::close() {
   if (t_.screen.large.empty()) return;
   t_.m.show_large_view(nullptr, {});
   t_.screen.large.clear();
+}
+
+bool view::WholeTerminal::follow() {
+  const pc::Extent now = t_.screen.large.empty() ? pc::Extent{0, 0} : t_.screen.large_extent;
+  if (large_view_for(t_.m.terminal_extent(), wide_) == now) return false;
+  close();
+  open();
+  return true;
 }
 
 SavedScreen save_screen(Tal& t) {
@@ -174,9 +197,11 @@ Move move_list(ListCursor& c, uint16_t key) {
   return Move::moved;
 }
 
-uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_rows) {
+uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_rows,
+                       const std::function<void()>& on_key) {
   for (;;) {
     const uint16_t key = read_key_with_colours(t);
+    if (on_key) on_key();
     switch (move_list(c, key)) {
       case Move::moved:
         draw_rows();

@@ -241,6 +241,28 @@ TEST_F(ReportScreen, TheCategoriesFillATallerTerminal) {
   }
 }
 
+// A resize is followed at the next key, even one refused: the 13 lines
+// all fit in 40 rows.
+TEST_F(ReportScreen, ATallerTerminalIsFollowedAtTheNextKey) {
+  for (uint16_t k : {pc::kKeyF6, pc::kKeyDown, pc::kKeyEscape}) rig.m.key(k);
+  std::vector<std::vector<std::string>> seen;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < 40; ++row) rows.push_back(m.row_text(row));
+    seen.push_back(rows);
+    if (seen.size() == 2) m.terminal_size = {40, 120};
+  };
+  run_menu(rig);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1][22].substr(0, 4), " C06");  // six lines at 80 x 25
+  const std::vector<std::string>& taller = seen[2];
+  EXPECT_EQ(taller[17].substr(0, 4), " RNT");
+  EXPECT_EQ(taller[29].substr(0, 4), " INC");
+  EXPECT_EQ(taller[39].substr(0, 22), " LEFT RIGHT a month or");
+  EXPECT_EQ(error_tones(rig), 1);
+  EXPECT_EQ(rig.m.large_view, nullptr);
+}
+
 TEST_F(ReportScreen, RecordsWithoutADateAndTheOpeningHaveRowsOfTheirOwn) {
   rig.load({rec("DEP", "1", "1", "Balance forward", "", "50.00", "From 2025", "X"),
             rec("101", "13", "1", "Odd", "RNT", "20.00"), rec("102", "4", "", "Odd", "", "5.00")});

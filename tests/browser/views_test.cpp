@@ -294,6 +294,47 @@ TEST_F(Views, TheListUsesTheWholeTerminal) {
   }
 }
 
+// A resize is followed at the next key: 120 x 40, then 80 x 25 (the
+// screen), then 100 x 30, then 120 x 40 with a move refused.
+TEST_F(Views, TheListFollowsAResizeAtTheNextKey) {
+  std::vector<std::string> sixty;
+  for (int i = 1; i <= 60; ++i) sixty.push_back(rec(std::to_string(1000 + i), "2", "1", "P"));
+  rig.load(sixty);
+  rig.go_to(60);
+  rig.m.terminal_size = {40, 120};
+  const pc::Extent sizes[] = {{25, 80}, {30, 100}, {40, 120}};
+  for (uint16_t k : {pc::kKeyF2, pc::kKeyUp, pc::kKeyDown, pc::kKeyEnd, pc::kKeyEscape})
+    rig.m.key(k);
+  struct Seen {
+    bool large;
+    std::string notice, first_record;
+  };
+  std::vector<Seen> seen;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    const int rows = m.large_view ? m.large_view_extent.rows : 24;
+    seen.push_back({m.large_view != nullptr, m.row_text(rows - 1, 0, 7), m.row_text(2, 1, 4)});
+    if (seen.size() >= 2 && seen.size() <= std::size(sizes) + 1)
+      m.terminal_size = sizes[seen.size() - 2];
+  };
+  run_menu(rig);
+  ASSERT_EQ(seen.size(), 6u);
+  // The last record on the row above the notice: the first row tells how
+  // many fit.
+  const std::vector<std::pair<bool, std::string>> want = {
+      {true, "1024"},   // 120 x 40: 37 rows
+      {false, "1040"},  // UP at 80 x 25: the screen's 21
+      {true, "1034"},   // DOWN at 100 x 30: 27
+      {true, "1024"},   // END refused at 120 x 40: laid out all the same
+  };
+  for (size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(seen[k + 1].large, want[k].first) << k;
+    EXPECT_EQ(seen[k + 1].notice, " UP DOW") << k;
+    EXPECT_EQ(seen[k + 1].first_record, want[k].second) << k;
+  }
+  EXPECT_EQ(rig.m.large_view, nullptr);
+  EXPECT_EQ(error_tones(rig), 1);
+}
+
 // --- F3, reconcile -----------------------------------------------------------
 
 const std::vector<std::string> kStatement = {

@@ -116,6 +116,19 @@ TEST(LearnedPairsFile, WrittenAndReadBackTheNewestWinning) {
   EXPECT_EQ(read.at({"STARBUCKS", Direction::out}), (PayeeFill{"Coffee", "FUN"}));
 }
 
+// The payee and category proposed for each line of a direction, if any.
+struct FillCase {
+  const char* bank;
+  Direction direction;
+  std::optional<PayeeFill> fill;
+};
+void expect_fills(const PayeeMemory& m, std::initializer_list<FillCase> cases) {
+  for (const FillCase& c : cases) {
+    const auto found = propose_payee(m, c.bank, c.direction);
+    EXPECT_EQ(found ? std::optional(found->fill) : std::nullopt, c.fill) << c.bank;
+  }
+}
+
 // Pairs learned from records of both directions, and the lines they serve.
 TEST(LearnedPairs, OnlyForLinesOfTheRecordsDirection) {
   struct Taught {
@@ -145,26 +158,18 @@ TEST(LearnedPairs, OnlyForLinesOfTheRecordsDirection) {
 
   PayeeMemory m;
   m.learned = pairs;
-  struct Case {
-    const char* bank;
-    Direction direction;
-    std::optional<PayeeFill> fill;
-  };
   using D = Direction;
-  const Case cases[] = {
-      {"ONLINE TRANSFER TO SAVINGS XXXXXX9876", D::out, PayeeFill{"To savings", "SAV"}},
-      {"ONLINE TRANSFER FROM SAVINGS XXXXXX9876", D::in, PayeeFill{"From savings", "SAV"}},
-      {"ACH CREDIT ACME CORP PAYROLL PPD", D::in, PayeeFill{"Acme", "SAL"}},
-      {"ACH DEBIT ACME CORP PAYROLL PPD", D::out, std::nullopt},  // a payroll taken back
-      {"ZELLE TO MOM", D::out, PayeeFill{"Mom", "LOA"}},
-      {"ZELLE FROM MOM", D::in, PayeeFill{"Mom", "GFT"}},
-      {"MOBILE DEPOSIT", D::in, std::nullopt},
-      {"ATM WITHDRAWAL #0412", D::out, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const auto found = propose_payee(m, c.bank, c.direction);
-    EXPECT_EQ(found ? std::optional(found->fill) : std::nullopt, c.fill) << c.bank;
-  }
+  expect_fills(
+      m, {
+             {"ONLINE TRANSFER TO SAVINGS XXXXXX9876", D::out, PayeeFill{"To savings", "SAV"}},
+             {"ONLINE TRANSFER FROM SAVINGS XXXXXX9876", D::in, PayeeFill{"From savings", "SAV"}},
+             {"ACH CREDIT ACME CORP PAYROLL PPD", D::in, PayeeFill{"Acme", "SAL"}},
+             {"ACH DEBIT ACME CORP PAYROLL PPD", D::out, std::nullopt},  // a payroll taken back
+             {"ZELLE TO MOM", D::out, PayeeFill{"Mom", "LOA"}},
+             {"ZELLE FROM MOM", D::in, PayeeFill{"Mom", "GFT"}},
+             {"MOBILE DEPOSIT", D::in, std::nullopt},
+             {"ATM WITHDRAWAL #0412", D::out, std::nullopt},
+         });
 }
 
 // A file of an earlier version: keys without a direction serve both until
@@ -265,25 +270,18 @@ TEST(ProposePayee, ARegisterMatchNeedsAWordOfThePayeeAndItsDirection) {
   });
   PayeeMemory m;
   m.index = index_payees(now, 2026);
-  struct Case {
-    const char* bank;
-    Direction direction;
-    std::optional<PayeeFill> fill;
-  };
   using D = Direction;
-  const Case cases[] = {
-      {"ATM WITHDRAWAL 1234 MAIN ST SPRINGFIELD IL", D::out, PayeeFill{"Cash ATM Main St", "CSH"}},
-      {"ATM DEPOSIT 1234 MAIN ST SPRINGFIELD IL", D::in, std::nullopt},
-      {"ATM CASH DEPOSIT", D::in, std::nullopt},
-      {"MOBILE DEPOSIT", D::in, std::nullopt},
-      {"ONLINE TRANSFER TO SAVINGS XXXXXX4321", D::out, PayeeFill{"Transfer to savings", "SAV"}},
-      {"ONLINE TRANSFER FROM SAVINGS XXXXXX4321", D::in, std::nullopt},
-      {"ONLINE TRANSFER TO CHECKING XXXXXX1234", D::out, std::nullopt},
-  };
-  for (const Case& c : cases) {
-    const auto found = propose_payee(m, c.bank, c.direction);
-    EXPECT_EQ(found ? std::optional(found->fill) : std::nullopt, c.fill) << c.bank;
-  }
+  expect_fills(m, {
+                      {"ATM WITHDRAWAL 1234 MAIN ST SPRINGFIELD IL", D::out,
+                       PayeeFill{"Cash ATM Main St", "CSH"}},
+                      {"ATM DEPOSIT 1234 MAIN ST SPRINGFIELD IL", D::in, std::nullopt},
+                      {"ATM CASH DEPOSIT", D::in, std::nullopt},
+                      {"MOBILE DEPOSIT", D::in, std::nullopt},
+                      {"ONLINE TRANSFER TO SAVINGS XXXXXX4321", D::out,
+                       PayeeFill{"Transfer to savings", "SAV"}},
+                      {"ONLINE TRANSFER FROM SAVINGS XXXXXX4321", D::in, std::nullopt},
+                      {"ONLINE TRANSFER TO CHECKING XXXXXX1234", D::out, std::nullopt},
+                  });
 }
 
 TEST(ProposePayee, TheBanksOwnTextProposesNothing) {

@@ -77,8 +77,8 @@ class WholeTerminal {
   bool follow();
 
  private:
-  void open();
-  void close();
+  void open_view();
+  void close_view();
   Tal& t_;
   bool wide_;
 };

@@ -110,14 +110,14 @@ pc::Extent large_view_for(pc::Extent terminal, bool wide) {
 }  // namespace
 
 view::WholeTerminal::WholeTerminal(Tal& t, bool wide) : t_(t), wide_(wide) {
-  open();
+  open_view();
 }
 
 view::WholeTerminal::~WholeTerminal() {
-  close();
+  close_view();
 }
 
-void view::WholeTerminal::open() {
+void view::WholeTerminal::open_view() {
   const pc::Extent e = large_view_for(t_.m.terminal_extent(), wide_);
   if (e.rows == 0) return;
   t_.screen.large_extent = e;
@@ -125,7 +125,7 @@ void view::WholeTerminal::open() {
   t_.m.show_large_view(t_.screen.large.data(), e);
 }
 
-void view::WholeTerminal::close() {
+void view::WholeTerminal::close_view() {
   if (t_.screen.large.empty()) return;
   t_.m.show_large_view(nullptr, {});
   t_.screen.large.clear();
@@ -134,8 +134,8 @@ void view::WholeTerminal::close() {
 bool view::WholeTerminal::follow() {
   const pc::Extent now = t_.screen.large.empty() ? pc::Extent{0, 0} : t_.screen.large_extent;
   if (large_view_for(t_.m.terminal_extent(), wide_) == now) return false;
-  close();
-  open();
+  close_view();
+  open_view();
   return true;
 }
 

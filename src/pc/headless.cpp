@@ -47,7 +47,7 @@ std::string HeadlessMachine::row_text(int row, int col, int len) const {
     return s;
   }
   const ScreenBuffer& b = shown();
-  for (int i = 0; i < len && col + i < kCols; ++i)
+  for (int i = 0; i < len && col + i < kCols && row < kRows; ++i)
     s.push_back(static_cast<char>(b[row * kCols + col + i].ch));
   return s;
 }

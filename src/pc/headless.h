@@ -251,7 +251,8 @@ class HeadlessMachine : public Machine {
   int export_error = 0;  // the error number an export's write fails with
 
   // The characters of one row as a string (cells' character bytes), of the
-  // large view while one is shown; at most to the row's end.
+  // large view while one is shown; at most to the row's end, empty below
+  // the last row.
   std::string row_text(int row, int col = 0, int len = kCols) const;
   const ScreenBuffer& shown() const { return driver_buffer_active ? driver_buffer : adapter; }
 

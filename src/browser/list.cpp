@@ -95,7 +95,7 @@ std::optional<std::string> ask_text(Tal& t, std::string_view prompt) {
 struct ListCommands {
   Tal& t;
   ListCursor& c;
-  bool message = false;  // row 23 holds a message until the next key
+  bool message = false;  // the notice row holds a message until the next key
 
   void say(std::string_view text) {
     view::put_row(t, notice_row(t), text, t.screen.normal);

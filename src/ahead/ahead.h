@@ -59,17 +59,21 @@ struct Rule {
 };
 
 // The Number a scheduled record gets: the next check number, or a word.
-enum class Kind : uint8_t { check, deposit, debit, credit };
+enum class NumberKind : uint8_t { check, deposit, debit, credit };
 
 struct Schedule {
   Rule rule;
-  Kind kind = Kind::debit;
+  NumberKind kind = NumberKind::debit;
   std::string payee;     // at most 27 characters
   std::string category;  // at most 3, may be empty
   int64_t cents = 0;     // the Amount, positive
   std::string memo;      // at most 17
   friend bool operator==(const Schedule&, const Schedule&) = default;
 };
+
+// A schedule with the record's template (69 bytes): its Number's kind, its
+// Payee/Note, Category, Amount and Memo; the rule is left to the caller.
+Schedule schedule_from_record(const uint8_t* record);
 
 // Money in (deposit, credit memo) is positive, money out negative.
 int64_t signed_cents(const Schedule& s);

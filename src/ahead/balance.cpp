@@ -154,7 +154,8 @@ std::array<uint8_t, kRecordSize> scheduled_record(const Schedule& s, DayNumber d
                                                   std::string_view check_number) {
   std::array<uint8_t, kRecordSize> r;
   r.fill(kEmpty);
-  put(r, kNumber, s.kind == Kind::check ? check_number : kKindNumbers[static_cast<int>(s.kind)]);
+  put(r, kNumber,
+      s.kind == NumberKind::check ? check_number : kKindNumbers[static_cast<int>(s.kind)]);
   const CivilDay c = civil_day(day);
   put(r, kMonth, std::to_string(c.month));
   put(r, kDay, std::to_string(c.day));

@@ -36,28 +36,18 @@ int month_index(DayNumber d) {
 }
 
 // The record's Number as a schedule's kind.
-Kind kind_of(const uint8_t* r) {
+NumberKind kind_of(const uint8_t* r) {
   const std::string number = record_text(r, kNumber.offset, kNumber.width);
-  if (!number.empty() && is_digit(static_cast<uint8_t>(number[0]))) return Kind::check;
+  if (!number.empty() && is_digit(static_cast<uint8_t>(number[0]))) return NumberKind::check;
   auto up = [&](size_t i) { return i < number.size() ? number[i] & ~0x20 : 0; };
-  if (up(0) == 'D' && up(1) == 'E') return Kind::deposit;
-  if (up(0) == 'C' && up(1) == 'M') return Kind::credit;
-  return Kind::debit;
-}
-
-Schedule template_of(const Seen& last) {
-  Schedule s;
-  s.kind = kind_of(last.record);
-  s.payee = record_text(last.record, kPayee.offset, kPayee.width);
-  s.category = record_text(last.record, kCategory.offset, kCategory.width);
-  s.memo = record_text(last.record, kMemo.offset, kMemo.width);
-  s.cents = last.cents < 0 ? -last.cents : last.cents;
-  return s;
+  if (up(0) == 'D' && up(1) == 'E') return NumberKind::deposit;
+  if (up(0) == 'C' && up(1) == 'M') return NumberKind::credit;
+  return NumberKind::debit;
 }
 
 ScheduleProposal proposal_of(const std::vector<const Seen*>& from, const Rule& rule) {
   ScheduleProposal p;
-  p.schedule = template_of(*from.back());
+  p.schedule = schedule_from_record(from.back()->record);
   p.schedule.rule = rule;
   p.seen = static_cast<int>(from.size());
   p.lowest_cents = p.highest_cents = p.schedule.cents;
@@ -142,6 +132,16 @@ std::optional<ScheduleProposal> yearly(const std::vector<Seen>& seen) {
 }
 
 }  // namespace
+
+Schedule schedule_from_record(const uint8_t* record) {
+  Schedule s;
+  s.kind = kind_of(record);
+  s.payee = record_text(record, kPayee.offset, kPayee.width);
+  s.category = record_text(record, kCategory.offset, kCategory.width);
+  s.memo = record_text(record, kMemo.offset, kMemo.width);
+  s.cents = record_cents(record);
+  return s;
+}
 
 std::vector<ScheduleProposal> propose_schedules(const Register& reg, const Register& last_year,
                                                 std::span<const Schedule> schedules,

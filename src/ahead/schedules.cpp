@@ -14,14 +14,14 @@ namespace {
 constexpr int64_t kLargestAmount = 999999999;  // 9999999.99, ten places of the Amount
 constexpr int kLongestStep = 52;               // weeks
 
-// The words of the Number, in the order of Kind.
+// The words of the Number, in the order of NumberKind.
 constexpr std::string_view kKindWords[] = {
     "check",  // the next check number
     "DEP",    // a deposit
     "DM",     // a debit memo
     "CM",     // a credit memo
 };
-static_assert(std::size(kKindWords) == static_cast<size_t>(Kind::credit) + 1);
+static_assert(std::size(kKindWords) == static_cast<size_t>(NumberKind::credit) + 1);
 
 std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -67,9 +67,9 @@ bool lower_equal(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::optional<Kind> parse_kind(std::string_view s) {
+std::optional<NumberKind> parse_kind(std::string_view s) {
   for (size_t k = 0; k < std::size(kKindWords); ++k)
-    if (lower_equal(s, kKindWords[k])) return static_cast<Kind>(k);
+    if (lower_equal(s, kKindWords[k])) return static_cast<NumberKind>(k);
   return std::nullopt;
 }
 
@@ -140,7 +140,7 @@ std::string iso_day(DayNumber n) {
 }
 
 int64_t signed_cents(const Schedule& s) {
-  return s.kind == Kind::deposit || s.kind == Kind::credit ? s.cents : -s.cents;
+  return s.kind == NumberKind::deposit || s.kind == NumberKind::credit ? s.cents : -s.cents;
 }
 
 std::vector<DayNumber> rule_days(const Rule& r, DayNumber first, DayNumber last) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "amounts/amounts.h"
+#include "app/ahead.h"
 #include "amounts/balances.h"
 #include "app/import.h"
 #include "app/params.h"
@@ -44,6 +45,7 @@ struct Tal {
   UndoState undo;
   BalancesState balances;
   ImportState import;
+  AheadState ahead;
 };
 
 inline uint8_t param(const Tal& t, Param p) {

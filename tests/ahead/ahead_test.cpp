@@ -98,7 +98,7 @@ TEST(ScheduleFile, LinesCommentsBufferAndBadLinesKept) {
   EXPECT_EQ(book.schedules[0].memo, "loan 4417");
   EXPECT_EQ(signed_cents(book.schedules[0]), -125000);
   EXPECT_EQ(signed_cents(book.schedules[1]), 210417);
-  EXPECT_EQ(book.schedules[2].kind, Kind::check);
+  EXPECT_EQ(book.schedules[2].kind, NumberKind::check);
   // Unchanged, the file is written back as it was.
   EXPECT_EQ(schedule_book_text(book), text);
   // A removed schedule's line goes, a changed one is rewritten in place,
@@ -327,8 +327,8 @@ TEST(Proposals, FromRealShapedHistories) {
   }
   EXPECT_EQ(got[2].lowest_cents, 6695);
   EXPECT_EQ(got[2].highest_cents, 8040);
-  EXPECT_EQ(got[1].schedule.kind, Kind::deposit);
-  EXPECT_EQ(got[2].schedule.kind, Kind::check);
+  EXPECT_EQ(got[1].schedule.kind, NumberKind::deposit);
+  EXPECT_EQ(got[2].schedule.kind, NumberKind::check);
   // A payee with a schedule is not proposed again, in the bank's words or not.
   const std::vector<Schedule> have{sched("monthly 1 | DM | Riverside Mortgage | MTG | 1250.00")};
   got = propose_schedules(Register{now, 2026}, Register{last, 2025}, have, iso("2026-03-10"));

@@ -87,6 +87,8 @@ std::vector<std::string> read_schedules(Tal& t) {
                        "; schedules not read, the file is left as it is");
     return problems;
   }
+  pc::FileInfo info;
+  a.present = t.m.files().info(a.path, info) == 0;
   a.book = parse_schedule_book(text);
   for (const ScheduleBook::BadLine& bad : a.book.bad_lines)
     problems.push_back("tal: " + a.path + " line " + std::to_string(bad.line) + ": " + bad.why +
@@ -126,6 +128,7 @@ Ahead loaded_ahead(Tal& t, DayNumber last) {
 }
 
 std::string ahead_notice(Tal& t) {
+  if (!t.ahead.present) return {};
   const DayNumber today = today_day(t);
   const Ahead a = loaded_ahead(t, today + t.ahead.book.warning_days);
   std::string notice;

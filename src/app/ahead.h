@@ -20,6 +20,7 @@ struct AheadState {
   std::string path;      // the schedules file; empty until the register is named
   bool readable = true;  // false: the file is there but could not be read; never written
   bool changed = false;  // the schedules differ from the file's
+  bool present = false;  // the file is there: the account uses schedules
 };
 
 // "CHECKS.schedules" beside "CHECKS.26": the register's name without its
@@ -42,7 +43,8 @@ Ahead loaded_ahead(Tal& t, DayNumber last);
 
 // Start-up's row 23: "3 SCHEDULED RECORDS DUE: F8", then "LOW BALANCE
 // AHEAD: -123.45 ON 3/14: F8" when the lowest balance within the buffer's
-// days falls below it; empty when neither.
+// days falls below it; empty when neither, and for an account without a
+// schedules file.
 std::string ahead_notice(Tal& t);
 
 // Runs `--ahead [csv] [DAYS] FILE`: the words after "--ahead". Returns the

@@ -58,8 +58,8 @@ inline constexpr std::array<OptionRow, 11> kOptions = {{
     {OptionId::new_year, "--new-year", "", "FILE", "start next year's register from FILE", true},
     {OptionId::report, "--report", "", "[csv] FILE",
      "print the year report of FILE as text, or as csv", true},
-    {OptionId::ahead, "--ahead", "", "[csv] [DAYS] FILE",
-     "print the balance ahead; exit 4 if below the buffer", true},
+    {OptionId::ahead, "--ahead", "", "[csv] [N] FILE",
+     "print N days (14) ahead of FILE; exit 4 if low", true},
     {OptionId::help, "--help", "-h", "", "print this help, the settings, the environment", true},
     {OptionId::version, "--version", "-V", "", "print the version and the licence", true},
 }};

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "amounts/amounts.h"
-#include "app/ahead.h"
 #include "amounts/balances.h"
+#include "app/ahead.h"
 #include "app/import.h"
 #include "app/params.h"
 #include "app/startup.h"

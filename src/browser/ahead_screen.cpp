@@ -52,6 +52,7 @@ constexpr std::string_view kBadRule =
     "a rule: monthly D, twice D D, every N weeks from Y-M-D, yearly M/D [until Y-M-D]";
 constexpr std::string_view kRemoveQuestion = " REMOVE THE SCHEDULE (Y/N)? ";
 constexpr std::string_view kNoKey = "not a key of this screen";
+constexpr std::string_view kUnreadable = "the schedules file could not be read: it stays as it is";
 
 enum class LineKind { today, item, heading, schedule, proposal };
 struct Line {
@@ -322,6 +323,7 @@ void schedules_changed(Tal& t, AheadView& v) {
 
 // A: the highlighted proposal taken, or a schedule from the current record.
 std::string_view add(Tal& t, AheadView& v) {
+  if (!t.ahead.readable) return kUnreadable;
   const Line& l = v.lines[static_cast<size_t>(v.cursor.selected)];
   if (l.kind == LineKind::proposal) {
     add_schedule(t.ahead.book, v.proposals[static_cast<size_t>(l.index)].schedule);
@@ -341,6 +343,7 @@ std::string_view add(Tal& t, AheadView& v) {
 }
 
 std::string_view edit(Tal& t, AheadView& v) {
+  if (!t.ahead.readable) return kUnreadable;
   const int k = schedule_of(v);
   if (k < 0) return kNoSchedule;
   auto edited = ask_schedule(t, t.ahead.book.schedules[static_cast<size_t>(k)]);
@@ -351,6 +354,7 @@ std::string_view edit(Tal& t, AheadView& v) {
 }
 
 std::string_view remove(Tal& t, AheadView& v) {
+  if (!t.ahead.readable) return kUnreadable;
   const int k = schedule_of(v);
   if (k < 0) return kNoSchedule;
   view::put_row(t, kNoticeRow, kRemoveQuestion, t.screen.highlight);

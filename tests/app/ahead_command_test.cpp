@@ -78,6 +78,24 @@ TEST_F(AheadRun, RefusalsAndBadLines) {
             "Y-M-D, yearly M/D; left out\n");
 }
 
+TEST_F(AheadRun, NextYearsRegisterHasTheSchedules) {
+  EXPECT_EQ(run({"--new-year", "CHECKS.26"}), 0);
+  rig = std::make_unique<Rig>(disk_);
+  rig->m.date = {2027, 1, 3};
+  std::vector<std::string> rest;
+  bool help = false;
+  EXPECT_EQ(take_options(*rig->t, {"--ahead", "csv", "20", "CHECKS.27"}, rest, help), 0);
+  EXPECT_NE(rig->m.stdout_text.find("2027-01-15,check,Riverside Mortgage,MTG,scheduled,-250.00,"),
+            std::string::npos)
+      << rig->m.stdout_text;
+  EXPECT_EQ(read("CHECKS.schedules").value_or(""), std::string("# the account's schedules\n") +
+                                                      "buffer 150.00\n"
+                                                      "monthly 15 | check | Riverside Mortgage | "
+                                                      "MTG | 250.00\n"
+                                                      "every 2 weeks from 2026-03-06 | DEP | Harmon "
+                                                      "Industries | PAY | 400.00\n");
+}
+
 TEST(SchedulesPath, OneFileForEveryYearOfTheAccount) {
   EXPECT_EQ(schedules_path("CHECKS.26"), "CHECKS.schedules");
   EXPECT_EQ(schedules_path("CHECKS.27"), "CHECKS.schedules");

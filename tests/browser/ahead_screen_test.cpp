@@ -201,6 +201,22 @@ TEST_F(AheadScreen, SchedulesAreWrittenWithTheSaveOnly) {
             "# house\nbuffer 100.00\nmonthly 8 | DM | City Water | UTL | 95.50\n");
 }
 
+TEST_F(AheadScreen, AFileThatCannotBeReadIsNeverWritten) {
+  disk_->fail(pc::FileCall::open, EACCES, 1, "CHECKS.schedules");
+  run([](pc::HeadlessMachine& m) {
+    m.key(pc::kKeyF8);
+    m.key(pc::kKeyEnd);
+    m.type("a");  // refused: it could not be kept
+    m.key(pc::kKeyEscape);
+  });
+  EXPECT_EQ(read("CHECKS.schedules"), kSchedules);
+  EXPECT_EQ(error_tones(*rig), 1);
+  EXPECT_NE(rig->m.stderr_text.find("tal: CHECKS.schedules: Permission denied; schedules not read, "
+                                    "the file is left as it is\n"),
+            std::string::npos)
+      << rig->m.stderr_text;
+}
+
 TEST_F(AheadScreen, ASchedulesAProposalOrTheCurrentRecord) {
   // The pay of every 14 days, found in the register.
   std::string regs = rec("DEP", "1", "1", "Balance forward", "", "600.00", "", "X");

@@ -36,12 +36,7 @@ std::vector<std::string> year_records() {
   return r;
 }
 
-std::vector<uint8_t> bytes(const std::vector<std::string>& file_form) {
-  std::vector<uint8_t> out;
-  for (const std::string& r : file_form)
-    for (char c : r) out.push_back(c == '~' ? tal::kEmpty : static_cast<uint8_t>(c));
-  return out;
-}
+const auto bytes = tal::test::memory_records;
 
 std::vector<tal::Schedule> fifty_schedules() {
   std::vector<tal::Schedule> s;

@@ -153,14 +153,7 @@ int run_ahead(Tal& t, const std::vector<std::string>& words) {
     show_startup_message(t, kUsage);
     return kExitCommandLine;
   }
-  gather_file_name(t.file, w.back());
-  if (!check_file_name(t)) return kExitCommandLine;
-  if (!set_up_record_area(t)) {
-    show_startup_message(t, kNoMemory);
-    return kExitStopped;
-  }
-  if (!read_register_file(t)) return kExitStopped;
-  release_register_file(t.m.files(), t.file);
+  if (auto stop = read_register_only(t, w.back())) return *stop;
   for (const std::string& p : read_schedules(t)) show_startup_message(t, p);
   const Ahead a = loaded_ahead(t, today_day(t) + *days);
   const std::string text = csv ? ahead_csv(a) : ahead_text(a, t.file.gathered_name);

@@ -214,6 +214,18 @@ bool read_register_file(Tal& t) {
   return message.empty();
 }
 
+std::optional<int> read_register_only(Tal& t, std::string_view name) {
+  gather_file_name(t.file, name);
+  if (!check_file_name(t)) return kExitCommandLine;
+  if (!set_up_record_area(t)) {
+    show_startup_message(t, kNoMemory);
+    return kExitStopped;
+  }
+  if (!read_register_file(t)) return kExitStopped;
+  release_register_file(t.m.files(), t.file);
+  return std::nullopt;
+}
+
 bool save_register_file(Tal& t) {
   clear_screen(t, 0x00, 0x07);
   set_cursor(t, {23, 0});

@@ -15,12 +15,7 @@ namespace {
 
 using test::rec;
 
-std::vector<uint8_t> records(const std::vector<std::string>& file_form) {
-  std::vector<uint8_t> out;
-  for (const std::string& r : file_form)
-    for (char c : r) out.push_back(c == '~' ? kEmpty : static_cast<uint8_t>(c));
-  return out;
-}
+const auto records = test::memory_records;
 
 DayNumber iso(const char* s) {
   return day_number(std::stoi(std::string(s, 4)), std::stoi(std::string(s + 5, 2)),

@@ -88,12 +88,13 @@ TEST_F(AheadRun, NextYearsRegisterHasTheSchedules) {
   EXPECT_NE(rig->m.stdout_text.find("2027-01-15,check,Riverside Mortgage,MTG,scheduled,-250.00,"),
             std::string::npos)
       << rig->m.stdout_text;
-  EXPECT_EQ(read("CHECKS.schedules").value_or(""), std::string("# the account's schedules\n") +
-                                                      "buffer 150.00\n"
-                                                      "monthly 15 | check | Riverside Mortgage | "
-                                                      "MTG | 250.00\n"
-                                                      "every 2 weeks from 2026-03-06 | DEP | Harmon "
-                                                      "Industries | PAY | 400.00\n");
+  EXPECT_EQ(read("CHECKS.schedules").value_or(""),
+            std::string("# the account's schedules\n") +
+                "buffer 150.00\n"
+                "monthly 15 | check | Riverside Mortgage | "
+                "MTG | 250.00\n"
+                "every 2 weeks from 2026-03-06 | DEP | Harmon "
+                "Industries | PAY | 400.00\n");
 }
 
 TEST(SchedulesPath, OneFileForEveryYearOfTheAccount) {

@@ -3,8 +3,10 @@
 #include <charconv>
 
 #include "ahead/ahead.h"
+#include "amounts/balances.h"
+#include "import/apply.h"
+#include "register/dates.h"
 #include "register/text.h"
-#include "statement/match.h"
 #include "statement/statement.h"
 
 namespace tal {

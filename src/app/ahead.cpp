@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "amounts/balances.h"
 #include "app/export.h"
 #include "app/tal.h"
 #include "app/user_files.h"
-#include "statement/match.h"
+#include "import/apply.h"
+#include "register/dates.h"
 
 namespace tal {
 

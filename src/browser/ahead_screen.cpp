@@ -7,11 +7,12 @@
 #include <algorithm>
 #include <vector>
 
+#include "amounts/balances.h"
 #include "app/payees.h"
 #include "browser/view_screen.h"
 #include "browser/views.h"
+#include "import/apply.h"
 #include "register/dates.h"
-#include "statement/match.h"
 
 namespace tal {
 

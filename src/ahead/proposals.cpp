@@ -6,7 +6,6 @@
 #include "ahead/ahead.h"
 #include "amounts/amounts.h"
 #include "amounts/balances.h"
-#include "import/apply.h"
 #include "payees/payees.h"
 #include "register/dates.h"
 

@@ -3,9 +3,7 @@
 #include <charconv>
 
 #include "ahead/ahead.h"
-#include "amounts/balances.h"
 #include "import/apply.h"
-#include "register/dates.h"
 #include "register/text.h"
 #include "statement/statement.h"
 

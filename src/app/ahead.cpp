@@ -8,7 +8,6 @@
 #include "app/export.h"
 #include "app/tal.h"
 #include "app/user_files.h"
-#include "import/apply.h"
 #include "register/dates.h"
 
 namespace tal {

@@ -157,7 +157,7 @@ struct Ahead {
 };
 
 // The balance ahead from today through `last`. Due items are those of the
-// last 31 days (not before the register's year) that no record stands for:
+// last 31 days in the register's year that no record stands for:
 // a record of the same payee (as the payee memory compares them) and
 // amount within the rule's match days (same_payee); a record stands for one item only.
 // A record's day is its Month and Day in the register's year; a record

@@ -104,7 +104,8 @@ Ahead balance_ahead(const Register& reg, std::span<const Schedule> schedules, Da
         d.taken = stands = true;
         break;
       }
-      if (stands) continue;
+      // A day that has come in another year is that register's.
+      if (stands || (day <= today && civil_day(day).year != reg.year)) continue;
       AheadItem item;
       item.day = day;
       item.source = day <= today ? ItemSource::due : ItemSource::scheduled;

@@ -234,6 +234,10 @@ TEST_F(AheadFixture, ARecordStandsForTheItemNearItsDayOfTheSamePayeeAndAmount) {
   const std::vector<Schedule> rent{sched("monthly 28 | DM | Rent | | 700.00")};
   EXPECT_EQ(
       due_count(balance_ahead(Register{{}, 2026}, rent, iso("2026-01-05"), iso("2026-01-05"))), 0);
+  // Nor is this year's in last year's: 12/20 is due there, 1/5 is not.
+  const std::vector<Schedule> twice{sched("twice 5 20 | DM | Rent | | 350.00")};
+  EXPECT_EQ(
+      due_count(balance_ahead(Register{{}, 2025}, twice, iso("2026-01-10"), iso("2026-01-10"))), 1);
 }
 
 TEST_F(AheadFixture, AcrossTheYearsEndWithNextYearsDays) {

@@ -26,11 +26,21 @@ std::string problem(const std::string& path, int err) {
   return error_text(path, problem_reason(err));
 }
 
+bool learns(const Proposal& p, bool accepted) {
+  switch (p.kind) {
+    case ProposalKind::match:
+    case ProposalKind::close_match:
+      return accepted;
+    case ProposalKind::already_cleared:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
-// A record a line, its line end CR LF or LF alone; nothing past the
-// capacity or a Ctrl-Z.
-int read_last_year_register(Tal& t, std::vector<uint8_t>& records) {
+int read_last_year(Tal& t, std::vector<uint8_t>& records) {
   const std::string name = last_year_name(t.file.file_name);
   std::string bytes;
   if (name.empty()) return 0;
@@ -52,22 +62,6 @@ int read_last_year_register(Tal& t, std::vector<uint8_t>& records) {
   }
   return 0;
 }
-
-namespace {
-
-bool learns(const Proposal& p, bool accepted) {
-  switch (p.kind) {
-    case ProposalKind::match:
-    case ProposalKind::close_match:
-      return accepted;
-    case ProposalKind::already_cleared:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 std::string payee_rules_path() {
   return config_file_path(kFileTail);
@@ -98,7 +92,7 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
     read.memory.learned = parse_learned_pairs(text);
   }
   std::vector<uint8_t> last_year;
-  if (int err = read_last_year_register(t, last_year))
+  if (int err = read_last_year(t, last_year))
     read.problems.push_back(problem(last_year_name(t.file.file_name), err));
   const int year = register_year(t.file.year_text);
   read.memory.index = index_payees(register_records(t.store), year, last_year, year - 1);

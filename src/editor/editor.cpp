@@ -397,7 +397,7 @@ std::span<const uint8_t> last_year_records(Tal& t) {
   std::optional<std::vector<uint8_t>>& kept = t.editor.last_year;
   if (!kept) {
     kept.emplace();
-    if (read_last_year_register(t, *kept) != 0) kept->clear();
+    if (read_last_year(t, *kept) != 0) kept->clear();
   }
   return *kept;
 }

@@ -16,13 +16,7 @@ namespace {
 
 using test::rec;
 
-// Records in memory form (FFh for "~").
-std::vector<uint8_t> records(const std::vector<std::string>& file_form) {
-  std::vector<uint8_t> out;
-  for (const std::string& r : file_form)
-    for (char c : r) out.push_back(c == '~' ? kEmpty : static_cast<uint8_t>(c));
-  return out;
-}
+const auto records = test::memory_records;
 
 TEST(PayeeWords, BankTextsAsBanksWriteThem) {
   struct Case {
@@ -314,6 +308,15 @@ TEST(PayeeCompletions, MostRecentFirstEachPayeeOnce) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(payee_completions(r, 2026, c.typed, c.except), c.found) << c.typed << " " << c.except;
+}
+
+// In a register past 900 records a later date still counts before a later
+// place: the 1/2 record first, though the 1/1 one stands 1,500 places on.
+TEST(PayeeCompletions, ALaterDateBeatsALaterPlaceInALargeRegister) {
+  std::vector<std::string> texts = {rec("101", "1", "2", "Ann Newer", "", "5.00")};
+  texts.resize(1500, rec("DM", "1", "1", "", "", "1.00"));
+  texts.push_back(rec("102", "1", "1", "Ann Older", "", "5.00"));
+  EXPECT_EQ(payee_completions(records(texts), 2026, "ann"), (std::vector<int>{0, 1500}));
 }
 
 }  // namespace

@@ -20,10 +20,10 @@ trap 'rm -rf "$work"' EXIT
 printf "set -g status off\n" > "$work/tmux.conf"
 tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
 
-# A full register of 900 records; every third check not yet cleared, for
+# A full register of $1 records; every third check not yet cleared, for
 # the reconcile screen's list.
-{
-  for ((i = 1; i <= 900; i++)); do
+make_register() {
+  for ((i = 1; i <= $1; i++)); do
     month=$(( (i / 75) % 12 + 1 )) day=$(( i % 28 + 1 )) mark=X
     ((i % 3 == 0)) && mark='~'
     if ((i % 10 == 1)); then
@@ -33,7 +33,10 @@ tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
         "$((i % 90 + 10)).$((i % 90 + 10))" "memo $i" "$mark"
     fi
   done | tr ' ' '~' | sed 's/Payee~number~/Payee number /; s/memo~/memo /'
-} > "$work/BENCH.26"
+}
+make_register 900 > "$work/BENCH.26"
+# The largest register /RC allows, measured with its own settings file.
+make_register 9999 > "$work/LARGEST.26"
 export TAL_SETTINGS="$work/TAL.PAR" TAL_PRINTER="$work/bench.prn"
 unset TAL_SOUND
 
@@ -130,15 +133,15 @@ run_time() {
 }
 
 # One program's figures in each screen: $1 label, $2 command, $3 the
-# parameters after the register's name.
+# parameters after the register's name, $4 the register (BENCH.26).
 screens() {
-  local label=$1 run="$2 RUN.26 ${3:-}"
-  cp "$work/BENCH.26" "$work/RUN.26"
+  local label=$1 run="$2 RUN.26 ${3:-}" register="$work/${4:-BENCH.26}"
+  cp "$register" "$work/RUN.26"
   read -r _ f k c s m < <(measure "$label" "$run" "records have been used")
-  cp "$work/BENCH.26" "$work/RUN.26"
+  cp "$register" "$work/RUN.26"
   read -r _ _ lk lc ls _ < <(measure "$label" "$run" "records have been used" \
     F2 "REGISTER LIST")
-  cp "$work/BENCH.26" "$work/RUN.26"
+  cp "$register" "$work/RUN.26"
   read -r _ _ rk rc rs _ < <(measure "$label" "$run" "records have been used" \
     F3 "Closing balance" "1 0 0 Enter" "SPACE mark X")
   echo "$f $k $lk $rk $c/$s $lc/$ls $rc/$rs $m"
@@ -152,6 +155,8 @@ else
   af=n/a ak=n/a alk=n/a ark=n/a ai=n/a ali=n/a ari=n/a am=n/a
 fi
 read -r zf zk zlk zrk zi zli zri zm < <(screens tc0 "env TAL_SOUND=off $build/tal" /TC:0)
+read -r bf bk blk brk bi bli bri bm < <(screens largest \
+  "env TAL_SOUND=off TAL_SETTINGS=$work/LARGEST.PAR $build/tal" /RC:9999 LARGEST.26)
 cp "$work/BENCH.26" "$work/RUN.26"
 read -r _ ff fk fc fs fm < <(measure floor "$build/floor" "records have been used")
 
@@ -178,6 +183,15 @@ printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the register list" "
   "" "$zli" ""
 printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the reconcile screen" "" "$ori" "" \
   "$ari" "" "$zri" ""
+# The same keys on a register of 9,999 records (/RC:9999, the sound off).
+echo
+printf '%-36s %8s %8s %6s\n' "9,999 records" "floor" "off" "ratio"
+printf '%-36s %8s %8s %6s\n' "first full screen (ms)" "$ff" "$bf" "$(ratio "$bf" "$ff")"
+printf '%-36s %8s %8s %6s\n' "DOWN in the main menu (us)" "$fk" "$bk" "$(ratio "$bk" "$fk")"
+printf '%-36s %8s %8s %6s\n' "DOWN in the register list (us)" "$fk" "$blk" "$(ratio "$blk" "$fk")"
+printf '%-36s %8s %8s %6s\n' "DOWN in the reconcile screen (us)" "$fk" "$brk" "$(ratio "$brk" "$fk")"
+printf '%-36s %8s %8s %6s\n' "peak resident memory (KiB)" "$fm" "$bm" "$(ratio "$bm" "$fm")"
+printf '%-36s %8s %8s\n' "idle 10 s: menu, list, reconcile" "$fc/$fs" "$bi $bli $bri"
 # The first screen and a main-menu DOWN once more, each program on a
 # pseudo-terminal of its own: finer than polling tmux.
 echo
@@ -206,25 +220,46 @@ until_changed() {  # $1 the pane's sum before, $2 start (ns)
   done
   echo timeout
 }
+# Opens a screen five times in a tal on RUN.26: the medians of the times
+# from KEY until TITLE shows and from LEFT until the screen has changed, as
+# "OPEN LEFT". screen_times NAME KEY TITLE
+screen_times() {
+  socket="talbench$$-$1"
+  tm new-session -d -s bench -x 80 -y 25 -c "$work" "$build/tal RUN.26 /TC:0"
+  wait_for_text "records have been used" "$(now_ns)" >/dev/null
+  sleep 0.5
+  local opens=() lefts=() n start before
+  for ((n = 0; n < 5; n++)); do
+    start=$(now_ns); tm send-keys -t bench "$2"
+    opens+=("$(until_shown "$3" "$start")")
+    sleep 0.2
+    before=$(tm capture-pane -p -t bench | md5sum)
+    start=$(now_ns); tm send-keys -t bench Left
+    lefts+=("$(until_changed "$before" "$start")")
+    sleep 0.2
+    tm send-keys -t bench Escape
+    sleep 0.3
+  done
+  tm kill-server 2>/dev/null
+  echo "$(printf '%s\n' "${opens[@]}" | sort -n | sed -n 3p) $(printf '%s\n' "${lefts[@]}" | sort -n | sed -n 3p)"
+}
 cp "$work/BENCH.26" "$work/RUN.26"
-socket="talbench$$-report"
-tm new-session -d -s bench -x 80 -y 25 -c "$work" "$build/tal RUN.26 /TC:0"
-wait_for_text "records have been used" "$(now_ns)" >/dev/null
-sleep 0.5
-opens=() lefts=()
-for ((n = 0; n < 5; n++)); do
-  start=$(now_ns); tm send-keys -t bench F6
-  opens+=("$(until_shown "YEAR REPORT" "$start")")
-  sleep 0.2
-  before=$(tm capture-pane -p -t bench | md5sum)
-  start=$(now_ns); tm send-keys -t bench Left
-  lefts+=("$(until_changed "$before" "$start")")
-  sleep 0.2
-  tm send-keys -t bench Escape
-  sleep 0.3
-done
-tm kill-server 2>/dev/null
-ro=$(printf '%s\n' "${opens[@]}" | sort -n | sed -n 3p)
-rl=$(printf '%s\n' "${lefts[@]}" | sort -n | sed -n 3p)
+read -r ro rl < <(screen_times report F6 "YEAR REPORT")
 printf '%-34s %10s %10s %8s\n' "F6 until the report shows (us)" "$ro" "$fk" "$(ratio "$ro" "$fk")"
 printf '%-34s %10s %10s %8s\n' "LEFT in the report (us)" "$rl" "$fk" "$(ratio "$rl" "$fk")"
+
+# --- The balance ahead (F8) of the same register with schedules --------------
+# From F8 until its title shows, and from LEFT (60 days) until the screen
+# has changed, the medians of five, against the floor's key.
+cp "$work/BENCH.26" "$work/RUN.26"
+cat >"$work/RUN.schedules" <<'SCHEDULES'
+buffer 100.00
+monthly 1 | check | Riverside Mortgage | MTG | 1250.00
+every 2 weeks from 2026-01-09 | DEP | Harmon Industries | PAY | 2104.17
+twice 1 15 | DM | Gym | | 20.00
+yearly 3/14 | check | State Farm | INS | 612.00
+SCHEDULES
+read -r ao al < <(screen_times ahead F8 "BALANCE AHEAD")
+rm -f "$work/RUN.schedules"
+printf '%-34s %10s %10s %8s\n' "F8 until the balance shows (us)" "$ao" "$fk" "$(ratio "$ao" "$fk")"
+printf '%-34s %10s %10s %8s\n' "LEFT in the balance ahead (us)" "$al" "$fk" "$(ratio "$al" "$fk")"

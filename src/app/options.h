@@ -27,6 +27,7 @@ enum class OptionId : uint8_t {
   report,
   new_account,
   statements,
+  ahead,
 };
 
 struct OptionRow {
@@ -43,7 +44,7 @@ struct OptionRow {
 // The import's options take their operands in any order before or after
 // the register: tal --import STATEMENT [--yes] [--csv-columns LIST]
 // [--date-format ORDER] [--new-account] FILE.
-inline constexpr std::array<OptionRow, 11> kOptions = {{
+inline constexpr std::array<OptionRow, 12> kOptions = {{
     {OptionId::exportation, "--export", "", "FORMAT FILE",
      "write FILE as csv or journal on standard output", true},
     {OptionId::import, "--import", "", "STATEMENT FILE",
@@ -60,10 +61,12 @@ inline constexpr std::array<OptionRow, 11> kOptions = {{
      "print the year report of FILE as text, or as csv", true},
     {OptionId::statements, "--statements", "", "[csv] FILE",
      "list the statements taken into FILE, or as csv", true},
+    {OptionId::ahead, "--ahead", "", "[csv] [N] FILE",
+     "print N days (14) ahead of FILE; exit 4 if low", true},
     {OptionId::help, "--help", "-h", "", "print this help, the settings, the environment", true},
     {OptionId::version, "--version", "-V", "", "print the version and the licence", true},
 }};
-static_assert(kOptions.size() == 11);
+static_assert(kOptions.size() == 12);
 
 // The option a word names, wired or not; nothing for any other word.
 const OptionRow* find_option(std::string_view word);

@@ -26,32 +26,6 @@ std::string problem(const std::string& path, int err) {
   return error_text(path, problem_reason(err));
 }
 
-// Last year's register beside this one, as record bytes (FFh for "~"): a
-// record a line, its line end CR LF or LF alone; nothing past the capacity
-// or a Ctrl-Z.
-int read_last_year(Tal& t, std::vector<uint8_t>& records) {
-  const std::string name = last_year_name(t.file.file_name);
-  std::string bytes;
-  if (name.empty()) return 0;
-  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize + kRecordCapacity)) return err;
-  if (const size_t end = bytes.find(static_cast<char>(kCtrlZ)); end != std::string::npos)
-    bytes.resize(end);
-  std::string_view rest = bytes;
-  for (int n = 0; n < kRecordCapacity && !rest.empty(); ++n) {
-    const size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    for (int i = 0; i < kRecordSize; ++i) {
-      const auto b = i < static_cast<int>(line.size()) && i < kLineEnd
-                         ? static_cast<uint8_t>(line[i])
-                         : kEmpty;
-      records.push_back(b == kFileEmpty ? kEmpty : b);
-    }
-  }
-  return 0;
-}
-
 bool learns(const Proposal& p, bool accepted) {
   switch (p.kind) {
     case ProposalKind::match:
@@ -65,6 +39,29 @@ bool learns(const Proposal& p, bool accepted) {
 }
 
 }  // namespace
+
+int read_last_year(Tal& t, std::vector<uint8_t>& records) {
+  const std::string name = last_year_name(t.file.file_name);
+  std::string bytes;
+  if (name.empty()) return 0;
+  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize + kLargestCapacity)) return err;
+  if (const size_t end = bytes.find(static_cast<char>(kCtrlZ)); end != std::string::npos)
+    bytes.resize(end);
+  std::string_view rest = bytes;
+  for (int n = 0; n < kLargestCapacity && !rest.empty(); ++n) {
+    const size_t end = rest.find('\n');
+    std::string_view line = rest.substr(0, end);
+    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    for (int i = 0; i < kRecordSize; ++i) {
+      const auto b = i < static_cast<int>(line.size()) && i < kLineEnd
+                         ? static_cast<uint8_t>(line[i])
+                         : kEmpty;
+      records.push_back(b == kFileEmpty ? kEmpty : b);
+    }
+  }
+  return 0;
+}
 
 std::string payee_rules_path() {
   return config_file_path(kFileTail);

@@ -131,7 +131,7 @@ void reconcile_by_hand(Tal& t) {
   s.period.from = s.period.to = {today.year, today.month, today.day};
   s.closing = parse_amount(taken.closing);
   s.lines = static_cast<int>(taken.marked.size());
-  for (uint16_t position : taken.marked)
+  for (Position position : taken.marked)
     s.cleared.push_back(record_fingerprint(t.store.area.data() + position));
   remember_taken_statement(t, std::move(s));
 }

@@ -236,6 +236,13 @@ StatementReckoning reckon_statement(const StatementMemory& memory, const Stateme
   return r;
 }
 
+// The two commands that put a statement's lines of last year right: the
+// import into last year's register, then its --new-year again.
+std::string last_year_fix(const Tal& t) {
+  const std::string last = last_year_name(t.file.file_name);
+  return "tal --import " + t.import.statement_path + " " + last + ", then tal --new-year " + last;
+}
+
 // The register's cleared balance before the statement, when the statement
 // gives its beginning balance to compare it with.
 std::optional<int64_t> register_before(const StatementMemory& memory, const Statement& statement,
@@ -330,6 +337,8 @@ int import_statement(Tal& t, bool on_screen) {
   }
   if (std::string e = learn_line_payees(t, statement, proposals, choice.taken); !e.empty())
     show_startup_message(t, e);
+  reckoning.check.year = year;
+  reckoning.check.last_year_fix = last_year_fix(t);
   const ImportSummary summary = summarize_import(statement, proposals, result, reckoning.check);
   t.m.console_out(summary_text(summary));
   return yes_exit_status(summary);

@@ -45,6 +45,7 @@ std::vector<std::string> unsettled_reasons(const ImportSummary& s) {
   if (s.close_matches > 0) out.push_back(count_of(s.close_matches, "close match", "close matches"));
   if (s.conflicts > 0) out.push_back(count_of(s.conflicts, "conflict", "conflicts"));
   if (s.pending > 0) out.push_back(count_of(s.pending, "pending line", "pending lines"));
+  if (s.last_year > 0) out.push_back(count_of(s.last_year, "line", "lines") + " of last year");
   if (!s.beginning.empty()) out.push_back("the beginning balance disagrees");
   if (s.difference && *s.difference != "0.00")
     out.push_back("the closing balance differs by " + *s.difference +
@@ -90,6 +91,10 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
   const int64_t as_of = check ? check->cleared_as_of : every;
   if (check) {
     s.end = check->end;
+    for (size_t i = 0; i < proposals.size() && i < statement.lines.size(); ++i)
+      s.last_year += proposals[i].kind == ProposalKind::outside_year &&
+                     statement.lines[i].date.year == check->year - 1;
+    s.last_year_fix = check->last_year_fix;
     if (as_of != every) s.as_of = check->end + " " + cents_text(as_of);
     s.beginning = beginning_text(statement, check->cleared_before);
     if (!s.beginning.empty())
@@ -143,6 +148,9 @@ std::string summary_text(const ImportSummary& s) {
   if (s.difference) line("Difference:       ", *s.difference);
   if (!s.beginning.empty()) line("Beginning:        ", s.beginning);
   if (!s.warning.empty()) line("Warning:          ", s.warning);
+  if (s.last_year > 0)
+    line("Last year:        ", count_of(s.last_year, "line", "lines") + " of last year, none taken" +
+                                   (s.last_year_fix.empty() ? "" : ": " + s.last_year_fix));
   std::string result;
   for (const std::string& r : s.unsettled) result += (result.empty() ? "" : "; ") + r;
   if (!result.empty()) {

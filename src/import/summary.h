@@ -27,6 +27,10 @@ struct StatementCheck {
   std::string end;                        // "10/31": the statement's last day
   int64_t cleared_as_of = 0;              // the register's cleared balance then, after the import
   std::optional<int64_t> cleared_before;  // before the statement, when it gives a beginning
+  int year = 0;                           // the register's
+  // The commands that take lines of the year before: the import into last
+  // year's register, then --new-year on it.
+  std::string last_year_fix;
 };
 
 // "the statement begins at 7317.65; the register's cleared balance before
@@ -56,6 +60,8 @@ struct ImportSummary {
   std::string as_of;      // "10/31 1159.07": the cleared balance as of the end, when not B's
   std::string beginning;  // beginning_text() and the difference
   std::string end;        // the statement's last day, "10/31"
+  int last_year = 0;      // lines of the year before the register's: never taken
+  std::string last_year_fix;
   // Why the statement is not reconciled: lines left for the user, a
   // difference, a beginning that disagrees; empty when it is.
   std::vector<std::string> unsettled;

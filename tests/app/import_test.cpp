@@ -420,7 +420,9 @@ TEST_F(ImportCommand, YesTakesEveryProposalAndSavesAsQDoes) {
             "Conflicts:        1\n"
             "Outside the year: 1\n"
             "Cleared balance:  2091.73\n"
-            "Result:           NOT RECONCILED: 1 conflict\n");
+            "Last year:        1 line of last year, none taken: tal --import stmt.csv CHECKS.25, "
+            "then tal --new-year CHECKS.25\n"
+            "Result:           NOT RECONCILED: 1 conflict; 1 line of last year\n");
   EXPECT_EQ(rig.m.stderr_text, "");
   EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + fee + interest);
   EXPECT_EQ(read("CHECKS.26B"), kRegister);
@@ -479,6 +481,12 @@ TEST_F(ImportCommand, YesTellsByItsStatusWhetherLinesWereLeft) {
        r1 + marked(r2, 'X') + r3 + r4 + fee,
        "Cleared balance:  2101.30\n"
        "Result:           every line settled; the statement gives no closing balance\n"},
+      // December's line belongs in last year's register: taken by neither.
+      {"a line of last year",
+       "Date,Description,Amount\n2025-12-30,FEE,-1.00\n2026-01-16,PAYROLL,2150.00\n", 3,
+       r1 + marked(r2, 'X') + r3 + r4,
+       "Last year:        1 line of last year, none taken: tal --import stmt.csv CHECKS.25, then "
+       "tal --new-year CHECKS.25\nResult:           NOT RECONCILED: 1 line of last year\n"},
       {"a conflict", "Date,Description,Amount,Check Number\n2026-01-23,CHECK 103,-85.00,103\n", 3,
        kRegister, "Cleared balance:  -45.20\nResult:           NOT RECONCILED: 1 conflict\n"},
       // Nothing agrees with the four records of 1/3 to 1/25: nothing is taken.
@@ -562,7 +570,7 @@ TEST(ImportStatus, ZeroOnlyForAReconciledStatement) {
     s.beginning_balance = c.beginning;
     ImportResult result;
     if (c.warned) result.records = test::records_of({rec("DM", "1", "10", "", "", "5.00")});
-    const StatementCheck check{"1/31", 10000, 4000};
+    const StatementCheck check{"1/31", 10000, 4000, 2026, ""};
     const ImportSummary summary = summarize_import(s, c.proposals, result, check);
     EXPECT_EQ(yes_exit_status(summary), c.status) << c.what << "\n" << summary_text(summary);
   }

@@ -236,11 +236,11 @@ StatementReckoning reckon_statement(const StatementMemory& memory, const Stateme
   return r;
 }
 
-// The two commands that put a statement's lines of last year right: the
-// import into last year's register, then its --new-year again.
+// The command that takes a statement's lines of last year: the import
+// into last year's register.
 std::string last_year_fix(const Tal& t) {
-  const std::string last = last_year_name(t.file.file_name);
-  return "tal --import " + t.import.statement_path + " " + last + ", then tal --new-year " + last;
+  return "tal --import " + t.import.statement_path + " " + last_year_name(t.file.file_name) +
+         " takes them";
 }
 
 // The register's cleared balance before the statement, when the statement

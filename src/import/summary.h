@@ -28,8 +28,8 @@ struct StatementCheck {
   int64_t cleared_as_of = 0;              // the register's cleared balance then, after the import
   std::optional<int64_t> cleared_before;  // before the statement, when it gives a beginning
   int year = 0;                           // the register's
-  // The commands that take lines of the year before: the import into last
-  // year's register, then --new-year on it.
+  // The command that takes lines of the year before: the import into last
+  // year's register.
   std::string last_year_fix;
 };
 

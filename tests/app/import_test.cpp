@@ -420,8 +420,8 @@ TEST_F(ImportCommand, YesTakesEveryProposalAndSavesAsQDoes) {
             "Conflicts:        1\n"
             "Outside the year: 1\n"
             "Cleared balance:  2091.73\n"
-            "Last year:        1 line of last year, none taken: tal --import stmt.csv CHECKS.25, "
-            "then tal --new-year CHECKS.25\n"
+            "Last year:        1 line of last year, none taken: tal --import stmt.csv CHECKS.25 "
+            "takes them\n"
             "Result:           NOT RECONCILED: 1 conflict; 1 line of last year\n");
   EXPECT_EQ(rig.m.stderr_text, "");
   EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + fee + interest);
@@ -485,8 +485,8 @@ TEST_F(ImportCommand, YesTellsByItsStatusWhetherLinesWereLeft) {
       {"a line of last year",
        "Date,Description,Amount\n2025-12-30,FEE,-1.00\n2026-01-16,PAYROLL,2150.00\n", 3,
        r1 + marked(r2, 'X') + r3 + r4,
-       "Last year:        1 line of last year, none taken: tal --import stmt.csv CHECKS.25, then "
-       "tal --new-year CHECKS.25\nResult:           NOT RECONCILED: 1 line of last year\n"},
+       "Last year:        1 line of last year, none taken: tal --import stmt.csv CHECKS.25 takes "
+       "them\nResult:           NOT RECONCILED: 1 line of last year\n"},
       {"a conflict", "Date,Description,Amount,Check Number\n2026-01-23,CHECK 103,-85.00,103\n", 3,
        kRegister, "Cleared balance:  -45.20\nResult:           NOT RECONCILED: 1 conflict\n"},
       // Nothing agrees with the four records of 1/3 to 1/25: nothing is taken.

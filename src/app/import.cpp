@@ -526,6 +526,15 @@ int run_new_year(Tal& t, const std::vector<std::string>& words) {
   }
   t.m.console_out(next.name + ": " + std::to_string(next.records) +
                   (next.records == 1 ? " record\n" : " records\n"));
+  // Made before December's statement is in, next year's register carries
+  // what that statement would have cleared.
+  if (std::string told = read_statement_memory(t); !told.empty()) show_startup_message(t, told);
+  const std::string gaps = year_end_gaps(register_records(t.store), t.statements.memory,
+                                         register_year(t.file.year_text));
+  if (!gaps.empty() && !t.statements.damaged)
+    show_startup_message(
+        t, error_text(t.file.file_name, "the year's last statement is not in yet (" + gaps + "): " +
+                                            next.name + " carries those records as they are"));
   return kExitOk;
 }
 

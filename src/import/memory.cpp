@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "amounts/balances.h"
+#include "register/dates.h"
 #include "register/record.h"
 
 namespace tal {
@@ -359,6 +360,26 @@ StatementStanding last_standing(std::span<const uint8_t> records, const Statemen
   std::sort(present.begin(), present.end());
   for (const auto* list : {&s.cleared, &s.shown})
     for (uint64_t f : *list) out.gone += !std::binary_search(present.begin(), present.end(), f);
+  return out;
+}
+
+std::string year_end_gaps(std::span<const uint8_t> records, const StatementMemory& memory,
+                          int year) {
+  // A statement that ends after Christmas Eve is December's.
+  const int late = date_key({year, 12, 24});
+  const bool in =
+      std::any_of(memory.statements.begin(), memory.statements.end(),
+                  [&](const RememberedStatement& s) { return date_key(s.period.to) > late; });
+  int open = 0;
+  for_each_record(records, [&](const uint8_t* r) {
+    const auto d = record_date(r, year);
+    open += d && d->month == 12 && !cleared(r);
+  });
+  std::string out;
+  if (!in) out = "no statement remembered reaches past 12/24";
+  if (open > 0)
+    out += (out.empty() ? "" : "; ") + std::to_string(open) +
+           (open == 1 ? " December record is" : " December records are") + " not cleared";
   return out;
 }
 

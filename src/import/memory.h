@@ -122,6 +122,12 @@ struct StatementStanding {
 };
 StatementStanding last_standing(std::span<const uint8_t> records, const StatementMemory& memory);
 
+// Why the year's last statement seems not to be in yet, for --new-year:
+// "no statement remembered reaches past 12/24", "3 December records are
+// not cleared", joined by "; "; empty when it is in.
+std::string year_end_gaps(std::span<const uint8_t> records, const StatementMemory& memory,
+                          int year);
+
 // The statement of the latest period (the later taken of two that end on
 // the same day); none without statements.
 const RememberedStatement* last_statement(const StatementMemory& memory);

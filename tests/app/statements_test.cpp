@@ -314,6 +314,20 @@ TEST_F(Statements, TheStartUpBAndF3SayWhetherTheLastStatementAgrees) {
   }
 }
 
+// --new-year before December's statement is in says so, and still makes
+// next year's register.
+TEST_F(Statements, TheNewYearBeforeDecembersStatementSaysSo) {
+  for (const char* s : {"oct.csv", "nov.csv", "mid.ofx"}) yes(s);
+  Rig rig{disk_};
+  EXPECT_EQ(program_entry(*rig.t, {"--new-year", "CHECKS.26"}), 0);
+  EXPECT_EQ(rig.m.stdout_text, "CHECKS.27: 2 records\n");
+  EXPECT_EQ(rig.m.stderr_text,
+            "tal: CHECKS.26: the year's last statement is not in yet (no statement remembered "
+            "reaches past 12/24; 1 December record is not cleared): CHECKS.27 carries those "
+            "records as they are\n");
+  EXPECT_TRUE(read("CHECKS.27").has_value());
+}
+
 TEST_F(Statements, TheListAsCsvAndItsCommandLine) {
   yes("oct.csv");
   Rig rig{disk_};

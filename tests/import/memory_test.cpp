@@ -178,6 +178,38 @@ TEST(StatementMemory, AnImportRemembersTheRecordsItTook) {
   EXPECT_TRUE(still_taken(RememberedStatement{}, before));  // it changed nothing
 }
 
+// --new-year run before December's statement is in says so.
+TEST(StatementMemory, TheYearsLastStatementIsInOrNot) {
+  struct Case {
+    const char* what;
+    StatementDate last_end;  // of the one statement remembered
+    std::vector<std::string> records;
+    std::string gaps;
+  };
+  const std::string cleared = rec("101", "12", "20", "", "", "5.00", "", "X");
+  const Case cases[] = {
+      {"December's statement in", {2026, 12, 31}, {cleared}, ""},
+      {"a statement of 12/24 at the latest",
+       {2026, 12, 24},
+       {cleared},
+       "no statement remembered reaches past 12/24"},
+      {"December records not cleared",
+       {2026, 12, 31},
+       {cleared, rec("102", "12", "28", "", "", "5.00"),
+        rec("103", "12", "30", "", "", "5.00", "", "P")},
+       "2 December records are not cleared"},
+      {"both",
+       {2026, 11, 30},
+       {rec("102", "12", "28", "", "", "5.00")},
+       "no statement remembered reaches past 12/24; 1 December record is not cleared"},
+  };
+  for (const Case& c : cases) {
+    StatementMemory m;
+    m.statements = {taken({2026, 12, 1}, c.last_end, {})};
+    EXPECT_EQ(year_end_gaps(records_of(c.records), m, 2026), c.gaps) << c.what;
+  }
+}
+
 TEST(StatementMemory, TheListSaysWhetherTheRegisterStillAgrees) {
   const auto records = records_of({rec("DEP", "10", "15", "", "", "500.00", "", "X"),
                                    rec("103", "11", "3", "", "", "200.00", "", "X")});

@@ -142,14 +142,7 @@ int run_statements(Tal& t, const std::vector<std::string>& words) {
     show_startup_message(t, kUsage);
     return kExitCommandLine;
   }
-  gather_file_name(t.file, words.back());
-  if (!check_file_name(t)) return kExitCommandLine;
-  if (!set_up_record_area(t)) {
-    show_startup_message(t, kNoMemory);
-    return kExitStopped;
-  }
-  if (!read_register_file(t)) return kExitStopped;
-  release_register_file(t.m.files(), t.file);
+  if (auto stop = read_register_only(t, words.back())) return *stop;
   if (std::string told = read_statement_memory(t); !told.empty()) show_startup_message(t, told);
   const StatementMemory& memory = t.statements.memory;
   const std::string text = csv ? statements_csv(memory, register_records(t.store))

@@ -207,6 +207,9 @@ class HeadlessMachine : public Machine {
   int cursor_row = 0, cursor_col = 0;
   uint16_t shape = 0x0607;
   uint16_t equipment = kEquipmentColour;
+  // The equipment list and the cursor shape asked for: what the real
+  // terminal reads its database for.
+  int adapter_queries = 0;
   bool full_screen = false;
   bool terminal = true;  // a terminal can be had
   int full_screen_begins = 0, full_screen_ends = 0;
@@ -252,11 +255,17 @@ class HeadlessMachine : public Machine {
 
   // --- Machine ------------------------------------------------------------
   ScreenBuffer& video() override { return adapter; }
-  uint16_t equipment_list() override { return equipment; }
+  uint16_t equipment_list() override {
+    ++adapter_queries;
+    return equipment;
+  }
   void set_cursor(int row, int col) override;
   void get_cursor(int& row, int& col) override;
   void set_cursor_shape(uint16_t s) override { shape = s; }
-  uint16_t cursor_shape() override { return shape; }
+  uint16_t cursor_shape() override {
+    ++adapter_queries;
+    return shape;
+  }
   void begin_full_screen() override;
   void end_full_screen() override;
   bool terminal_present() override { return terminal; }

@@ -90,9 +90,11 @@ class TerminalMachine final : public Machine {
     row = row_;
     col = col_;
   }
+  // Before the adapter is chosen the shape is only kept: a command that
+  // never shows the screen reads no terminal database.
   void set_cursor_shape(uint16_t shape) override {
-    choose_adapter();
     shape_ = shape;
+    shape_set_ = true;
   }
   uint16_t cursor_shape() override {
     choose_adapter();
@@ -206,6 +208,7 @@ class TerminalMachine final : public Machine {
   uint16_t shape_ = kStartupShapeColour;
   uint16_t startup_shape_ = kStartupShapeColour;
   bool adapter_chosen_ = false;
+  bool shape_set_ = false;              // the program set a shape before the adapter was chosen
   Palette palette_ = Palette::sixteen;  // of the adapter reported
   Palette drawing_ = Palette::sixteen;  // what the terminal shows
 
@@ -279,7 +282,7 @@ void TerminalMachine::choose_adapter() {
                     : terminfo_colours(opt_.term.empty() ? nullptr : opt_.term.c_str(), tty_out_);
   palette_ = drawing_ = palette_for(colours, opt_.no_color);
   startup_shape_ = palette_ == Palette::mono ? kStartupShapeMono : kStartupShapeColour;
-  shape_ = startup_shape_;
+  if (!shape_set_) shape_ = startup_shape_;
 }
 
 void TerminalMachine::begin_full_screen() {

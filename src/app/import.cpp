@@ -50,6 +50,13 @@ std::string read_statement_bytes(Tal& t, const std::string& path, std::string& b
     files.close(h);
     return "tal: " + path + ": not a regular file";
   }
+  // A file too large is refused before a byte of it is read; the rest is
+  // read into room made once for it.
+  if (info.size > kLargestStatementFile) {
+    files.close(h);
+    return "tal: " + path + ": too large to be a bank statement";
+  }
+  bytes.reserve(info.size + pc::kReadPiece);
   const int err = pc::read_all(files, h, bytes, kLargestStatementFile + 1);
   files.close(h);
   if (err != 0) return "tal: cannot read " + path + ": " + std::strerror(err);

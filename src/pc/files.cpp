@@ -14,14 +14,13 @@ std::string folder_of(const std::string& path) {
 }
 
 int read_all(Files& files, FileHandle h, std::string& out, size_t limit) {
-  constexpr size_t kPiece = 65536;
   out.clear();
-  size_t got = kPiece;
-  while (got == kPiece && out.size() < limit) {
+  size_t got = kReadPiece;
+  while (got == kReadPiece && out.size() < limit) {
     const size_t had = out.size();
-    out.resize(had + kPiece);
+    out.resize(had + kReadPiece);
     got = 0;
-    int err = files.read(h, reinterpret_cast<uint8_t*>(out.data() + had), kPiece, got);
+    int err = files.read(h, reinterpret_cast<uint8_t*>(out.data() + had), kReadPiece, got);
     out.resize(had + got);
     if (err != 0) return err;
   }

@@ -81,6 +81,10 @@ class Files {
 // The folder a path lies in: "." for a bare name.
 std::string folder_of(const std::string& path);
 
+// What read_all asks for at a time: a caller that knows the size makes
+// room for it and one piece more.
+inline constexpr size_t kReadPiece = 65536;
+
 // Reads an open file to its end, or until `out` holds at least `limit`
 // bytes; 0 or the error number.
 int read_all(Files& files, FileHandle h, std::string& out, size_t limit = SIZE_MAX);

@@ -297,6 +297,17 @@ TEST_F(ImportCommand, TheReviewKeepsTheImportWithinTheCapacity) {
   EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + filler + interest);
 }
 
+// A statement larger than any bank's is refused by its size, before a byte
+// of it is read (a read would fail here).
+TEST_F(ImportCommand, AStatementTooLargeIsRefusedUnread) {
+  write("stmt.csv", kCsv + std::string(kLargestStatementFile + 1 - kCsv.size(), '\n'));
+  disk_->fail(pc::FileCall::read, EIO, 1, "stmt.csv");
+  Rig rig{disk_};
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 1);
+  EXPECT_EQ(rig.m.stderr_text, "tal: stmt.csv: too large to be a bank statement\n");
+  EXPECT_EQ(read("CHECKS.26"), kRegister);
+}
+
 // The register by its absolute path, settings after it.
 TEST_F(ImportCommand, TheRegisterMayBeNamedByItsPath) {
   Rig rig{disk_};

@@ -70,7 +70,8 @@ std::string read_statement_file(Tal& t) {
   std::string bytes;
   if (std::string message = read_statement_bytes(t, im.statement_path, bytes); !message.empty())
     return message;
-  StatementRead read = read_statement(bytes, im.statement_path, im.options);
+  StatementRead read =
+      read_statement(bytes, im.statement_path, t.m.statement_parsers(), im.options);
   if (!read.statement) return "tal: " + read.error;
   if (read.statement->lines.empty())
     return "tal: " + im.statement_path + ": the statement holds no transactions";

@@ -2,9 +2,19 @@
 // replace, over whichever service the machine gives.
 #include "pc/files.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 
 namespace tal::pc {
+
+std::string home_folder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  const passwd* pw = ::getpwuid(::getuid());
+  return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";
+}
 
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');

@@ -78,6 +78,10 @@ class Files {
   virtual int folder_names(const std::string& path, std::vector<std::string>& out) = 0;
 };
 
+// The user's home folder: HOME, else the one the user database names; empty
+// when neither gives one.
+std::string home_folder();
+
 // The folder a path lies in: "." for a bare name.
 std::string folder_of(const std::string& path);
 

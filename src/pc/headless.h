@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/headless_parsers.h"
 #include "pc/machine.h"
 
 namespace tal::pc {
@@ -248,6 +249,7 @@ class HeadlessMachine : public Machine {
   // The files; machines given the same one share them.
   std::shared_ptr<MemoryFiles> disk = std::make_shared<MemoryFiles>();
   int export_error = 0;  // the error number an export's write fails with
+  HeadlessParsers parsers;
 
   // The characters of one row as a string (cells' character bytes).
   std::string row_text(int row, int col = 0, int len = kCols) const;
@@ -297,6 +299,7 @@ class HeadlessMachine : public Machine {
   ScreenBuffer* large_print_buffer() override;
   void large_print_end() override { ++large_print_end_calls; }
   Files& files() override { return *disk; }
+  StatementParsers& statement_parsers() override { return parsers; }
 
  private:
   void speaker_update();

@@ -18,6 +18,10 @@
 
 #include "pc/files.h"
 
+namespace tal {
+class StatementParsers;  // statement/parsers.h
+}
+
 namespace tal::pc {
 
 // One character/attribute cell of the 80 x 25 text screen.
@@ -207,6 +211,11 @@ class Machine {
   // The file service (pc/files.h), each machine's own: POSIX on the terminal
   // machine, in memory on the headless one.
   virtual Files& files() = 0;
+
+  // --- Libraries -----------------------------------------------------------
+  // The statement readers' CSV and XML parsers (statement/parsers.h), from
+  // libraries opened at first use; the headless machine can refuse them.
+  virtual StatementParsers& statement_parsers() = 0;
 };
 
 }  // namespace tal::pc

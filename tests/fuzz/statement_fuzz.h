@@ -13,11 +13,15 @@
 #include <string>
 #include <vector>
 
+#include "pc/statement_parsers.h"
 #include "register/record.h"
 #include "statement/match.h"
 #include "statement/statement.h"
 
 namespace tal::fuzz {
+
+// The readers' parsers, from the real libraries.
+inline pc::LibraryParsers parsers;
 
 inline void check(bool ok) {
   if (!ok) __builtin_trap();

@@ -18,6 +18,7 @@ namespace tal {
 namespace {
 
 using test::file_bytes;
+using test::library_parsers;
 using test::read_statement_file;
 using test::statement_data;
 
@@ -285,7 +286,7 @@ TEST(CsvDialects, ColumnsDatesAndAmounts) {
   };
   for (const CsvCase& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_csv(c.text, "S.CSV", c.options);
+    StatementRead r = read_csv(c.text, "S.CSV", library_parsers(), c.options);
     ASSERT_TRUE(r.statement) << r.error;
     ASSERT_EQ(r.statement->lines.size(), c.lines.size());
     for (size_t i = 0; i < c.lines.size(); ++i) {
@@ -476,7 +477,7 @@ TEST(CsvDates, OnePeriodTellsTheOrder) {
       text += c.dates.substr(at, end - at) + ",-1.00\n";
       at = end + 1;
     }
-    StatementRead r = read_csv(text, "S.CSV");
+    StatementRead r = read_csv(text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->date_order, c.order);
     EXPECT_EQ(r.statement->lines[0].date, c.first);
@@ -499,7 +500,7 @@ TEST(CsvRows, ABalanceOrASummaryIsSkipped) {
       "Total debits,,-4.50\n"
       ",Ending Balance as of 01/31/2026,995.50\n"
       ",Summary of fees,\n";
-  StatementRead r = read_csv(text, "S.CSV");
+  StatementRead r = read_csv(text, "S.CSV", library_parsers());
   ASSERT_TRUE(r.statement) << r.error;
   const Statement& s = *r.statement;
   ASSERT_EQ(s.lines.size(), 1u);
@@ -541,7 +542,7 @@ TEST(CsvRows, TheBalanceColumnGivesTheClosingBalance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_csv(c.text, "S.CSV");
+    StatementRead r = read_csv(c.text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->closing_balance, c.closing);
   }
@@ -620,7 +621,7 @@ TEST(BadStatements, AHundredThousandLines) {
            std::to_string(i) + ",-" + std::to_string(i % 500) + ".25\n";
     qif += "D1/" + day + "/2026\nT-" + std::to_string(i % 500) + ".25\nPPAYEE\n^\n";
   }
-  StatementRead c = read_csv(csv, "BIG.CSV");
+  StatementRead c = read_csv(csv, "BIG.CSV", library_parsers());
   EXPECT_FALSE(c.statement);
   EXPECT_EQ(c.error,
             "BIG.CSV: line 10002: more than 10000 transactions: not the statement of one register");
@@ -631,7 +632,7 @@ TEST(BadStatements, AHundredThousandLines) {
   // The most a statement holds is read.
   std::string most = "Date,Description,Amount\n";
   for (size_t i = 0; i < kMostStatementLines; ++i) most += "2026-01-05,A,-1.00\n";
-  StatementRead m = read_csv(most, "MOST.CSV");
+  StatementRead m = read_csv(most, "MOST.CSV", library_parsers());
   ASSERT_TRUE(m.statement) << m.error;
   EXPECT_EQ(m.statement->lines.size(), kMostStatementLines);
 }
@@ -763,7 +764,7 @@ TEST(OfxText, AsAnXmlParserReadsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_statement(c.bytes, "S.OFX");
+    StatementRead r = read_statement(c.bytes, "S.OFX", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     ASSERT_EQ(r.statement->lines.size(), c.lines.size());
     for (size_t i = 0; i < c.lines.size(); ++i) {
@@ -791,7 +792,7 @@ TEST(OfxText, TheSameFitidTwiceIsOneTransaction) {
       "<STMTTRN><DTPOSTED>20260105<TRNAMT>-100.00<FITID>77<NAME>A</STMTTRN>\r\n"
       "<STMTTRN><DTPOSTED>20260105<TRNAMT>-100.00<FITID>77<NAME>A</STMTTRN>\r\n"
       "<STMTTRN><DTPOSTED>20260106<TRNAMT>-100.00<FITID>78<NAME>A</STMTTRN>");
-  StatementRead r = read_statement(bytes, "S.OFX");
+  StatementRead r = read_statement(bytes, "S.OFX", library_parsers());
   ASSERT_TRUE(r.statement) << r.error;
   const std::vector<uint8_t> records;
   const auto proposals = match_statement(*r.statement, records, 2026);

@@ -24,6 +24,7 @@
 #include "pc/files/posix.h"
 #include "pc/printer/port.h"
 #include "pc/speaker/speaker.h"
+#include "pc/statement_parsers.h"
 #include "pc/terminal/cells.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/signals.h"
@@ -174,6 +175,7 @@ class TerminalMachine final : public Machine {
 
   // --- Files -----------------------------------------------------------------
   Files& files() override { return files_; }
+  StatementParsers& statement_parsers() override { return parsers_; }
 
  private:
   const ScreenBuffer& shown() const { return driver_active_ ? driver_ : adapter_; }
@@ -246,6 +248,7 @@ class TerminalMachine final : public Machine {
   Speaker speaker_;
   std::unique_ptr<PrinterDevice> printer_;
   PosixFiles files_;
+  LibraryParsers parsers_;
 };
 
 // --- The terminal and the adapter ---------------------------------------------

@@ -182,7 +182,12 @@ class TerminalMachine final : public Machine {
   void open_terminal();
   void choose_adapter();
   void flush();
-  void draw_cell(int index, Cell cell);
+  struct Look {
+    attr_t attr;
+    short pair;
+  };
+  Look look_for(uint8_t attr);
+  void draw_run(int row, int col, const Cell* cells, int count);
   short pair_for(int fg, int bg);
   void check_size();
   void centre();
@@ -394,23 +399,37 @@ short TerminalMachine::pair_for(int fg, int bg) {
   return p;
 }
 
-void TerminalMachine::draw_cell(int index, Cell cell) {
-  int row = index / kCols, col = index % kCols;
-  CellStyle s = style_for(cell.attr, drawing_);
+// The attributes and colour pair a cell's attribute byte is drawn with.
+TerminalMachine::Look TerminalMachine::look_for(uint8_t attr) {
+  CellStyle s = style_for(attr, drawing_);
   attr_t a = A_NORMAL;
   if (s.bold) a |= A_BOLD;
   if (s.blink) a |= A_BLINK;
   if (s.reverse) a |= A_REVERSE;
-  short pair = s.fg >= 0 ? pair_for(s.fg, s.bg) : 0;
+  return {a, s.fg >= 0 ? pair_for(s.fg, s.bg) : static_cast<short>(0)};
+}
+
+// A run of cells of one row, handed to ncurses as one string.
+void TerminalMachine::draw_run(int row, int col, const Cell* cells, int count) {
+  std::optional<uint8_t> attr;
+  Look look{};
   if (utf8_) {
-    wchar_t text[2] = {static_cast<wchar_t>(unicode_glyph(cell.ch)), 0};
-    cchar_t cc;
-    setcchar(&cc, text, a, pair, nullptr);
-    mvwadd_wch(stdscr, top_ + row, left_ + col, &cc);
+    std::array<cchar_t, kCols> run;
+    for (int i = 0; i < count; ++i) {
+      if (attr != cells[i].attr) look = look_for(*(attr = cells[i].attr));
+      wchar_t text[2] = {static_cast<wchar_t>(unicode_glyph(cells[i].ch)), 0};
+      setcchar(&run[i], text, look.attr, look.pair, nullptr);
+    }
+    mvwadd_wchnstr(stdscr, top_ + row, left_ + col, run.data(), count);
   } else {
-    char acs = acs_glyph(cell.ch);
-    chtype glyph = acs ? NCURSES_ACS(acs) : static_cast<unsigned char>(ascii_glyph(cell.ch));
-    mvwaddch(stdscr, top_ + row, left_ + col, glyph | a | static_cast<chtype>(COLOR_PAIR(pair)));
+    std::array<chtype, kCols> run;
+    for (int i = 0; i < count; ++i) {
+      if (attr != cells[i].attr) look = look_for(*(attr = cells[i].attr));
+      char acs = acs_glyph(cells[i].ch);
+      chtype glyph = acs ? NCURSES_ACS(acs) : static_cast<unsigned char>(ascii_glyph(cells[i].ch));
+      run[i] = glyph | look.attr | static_cast<chtype>(COLOR_PAIR(look.pair));
+    }
+    mvwaddchnstr(stdscr, top_ + row, left_ + col, run.data(), count);
   }
 }
 
@@ -447,11 +466,21 @@ void TerminalMachine::flush() {
   if (!full_ || too_small_) return;
   const ScreenBuffer& b = shown();
   bool changed = false;
-  for (int i = 0; i < rows_shown_ * kCols; ++i) {
-    if (drawn_valid_ && b[i] == drawn_[i]) continue;
-    draw_cell(i, b[i]);
-    drawn_[i] = b[i];
-    changed = true;
+  auto same = [&](int i) { return drawn_valid_ && b[i] == drawn_[i]; };
+  for (int row = 0; row < rows_shown_; ++row) {
+    const int first = row * kCols, end = first + kCols;
+    for (int i = first; i < end;) {
+      if (same(i)) {
+        ++i;
+        continue;
+      }
+      int j = i + 1;
+      while (j < end && !same(j)) ++j;
+      draw_run(row, i - first, &b[i], j - i);
+      std::copy(b.begin() + i, b.begin() + j, drawn_.begin() + i);
+      changed = true;
+      i = j;
+    }
   }
   drawn_valid_ = true;
   bool inside = row_ >= 0 && row_ < rows_shown_ && col_ >= 0 && col_ < kCols;

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "report/report.h"
+
 namespace tal {
 
 struct Tal;
@@ -18,6 +20,7 @@ struct BrowserState {
   // Said once on row 23 in place of the main menu's notice (an import kept
   // without its reconcile); the next notice drawn replaces it.
   std::string notice;
+  ReportFigures report;  // the year report's, made again after a change
 };
 
 void main_menu(Tal& t);

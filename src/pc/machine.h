@@ -1,5 +1,5 @@
 // The machine layer: everything the program takes from the PC and DOS, in the
-// PC's own terms. Two implementations: the terminal machine (ncursesw, SDL2
+// PC's own terms. Two implementations: the terminal machine (ncursesw, ALSA
 // audio, real clock, printer and console) and the headless machine used by
 // the tests. No other code touches the terminal, sound, clock, printer,
 // console or files. This folder holds the interface, code page 437, the key

@@ -107,7 +107,7 @@ Maintainer|the tal authors <tal@tal\.invalid>
 Depends|(.*, )?libc6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libncursesw6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libtinfo6 \(>= [^)]*\)(, .*)?
-Recommends|libsdl2-2.0-0, libhpdf-2.3.0, libcups2, libexpat1, libcsv3
+Recommends|libasound2, libhpdf-2.3.0, libcups2, libexpat1, libcsv3
 TABLE
 # tal carries its C++ runtime (linked statically for a light start).
 [[ $(dpkg-deb --field "$deb" Depends) != *libstdc++* ]] || fail "the package depends on libstdc++"

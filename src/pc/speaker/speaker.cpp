@@ -219,6 +219,21 @@ void Speaker::set_audible(bool audible) {
   audible_ = audible;
 }
 
+void Speaker::wait_for_screen() {
+  std::lock_guard<std::mutex> g(lock_);
+  wait_for_screen_ = true;
+}
+
+void Speaker::screen_drawn() {
+  if (drawn_told_) return;
+  drawn_told_ = true;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    wait_for_screen_ = false;
+  }
+  wake_.notify_one();
+}
+
 void Speaker::queue(SoundChange change, int64_t now_ns) {
   {
     std::lock_guard<std::mutex> g(lock_);
@@ -255,7 +270,7 @@ void Speaker::run() {
     const bool idle = renderer_.idle();
     if (stop_ && (idle || !device_open() || monotonic_ns() >= stop_by_ns_)) break;
     if (!device_open()) {
-      if (idle) {
+      if (idle || wait_for_screen_) {
         wake_.wait(g);
         continue;
       }

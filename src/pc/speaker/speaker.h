@@ -111,6 +111,10 @@ class Speaker {
   // Whether anything sounds (the full screen is up); turning it off
   // finishes what plays.
   void set_audible(bool audible);
+  // The device opens only once screen_drawn() has been called: the first
+  // screen is drawn before the audio library is loaded.
+  void wait_for_screen();
+  void screen_drawn();
   // A sound still playing may end (at most its own length); then the
   // device closes and the speaker's thread ends.
   void finish();
@@ -131,15 +135,17 @@ class Speaker {
   bool audible_ = true;
   SpeakerPorts ports_;
   double hz_ = 0;
-  int64_t time_ns_ = 0;     // the speaker's time
-  bool take_over_ = false;  // a key has been read since the last sound
-  bool cut_next_ = false;   // the next change queued takes over
+  int64_t time_ns_ = 0;      // the speaker's time
+  bool take_over_ = false;   // a key has been read since the last sound
+  bool cut_next_ = false;    // the next change queued takes over
+  bool drawn_told_ = false;  // screen_drawn() has been passed on
 
   // Shared with the speaker's thread.
   std::mutex lock_;
   std::condition_variable wake_;
   ToneRenderer renderer_;
   bool stop_ = false;
+  bool wait_for_screen_ = false;        // no device until the screen is drawn
   int64_t stop_by_ns_ = 0;              // the monotonic clock by which a stopping speaker closes
   std::atomic<bool> failed_{false};     // no device could be opened
   std::atomic<void*> device_{nullptr};  // the open snd_pcm_t, written by the speaker's thread

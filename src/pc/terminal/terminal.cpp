@@ -60,6 +60,7 @@ class TerminalMachine final : public Machine {
         speaker_(sound_output_for(opt_.sound.c_str()), [this] { bell(); }) {
     signals::install();
     speaker_.set_audible(false);  // until the full screen begins
+    speaker_.wait_for_screen();
     for (auto& c : adapter_) c = Cell{0x20, 0x07};
     for (auto& c : driver_) c = Cell{0x20, 0x07};
     if (opt_.utf8) {
@@ -556,6 +557,8 @@ void TerminalMachine::block(int64_t deadline_ns, bool watch_input) {
   if (signals::wake_fd() >= 0) fds[n++] = pollfd{signals::wake_fd(), POLLIN, 0};
   int input = -1;
   if (watch_input && full_) {
+    // The screen waits for a key: it is drawn, the audio may open.
+    speaker_.screen_drawn();
     input = static_cast<int>(n);
     fds[n++] = pollfd{tty_in_, POLLIN, 0};
   }

@@ -1,6 +1,7 @@
 #include "pc/speaker/speaker.h"
 
 #include <alsa/asoundlib.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -9,8 +10,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "pc/dynamic_library.h"
 #include "pc/machine.h"
@@ -45,6 +49,33 @@ const Alsa* alsa_library() {
   static const bool hushed = loaded && functions.snd_lib_error_set_handler(no_alsa_message) == 0;
   (void)hushed;
   return loaded ? &functions : nullptr;
+}
+
+// Whether ALSA's default device can be anything at all: a sound card, a
+// sound server's socket, or a configuration of the system's or the user's
+// that may name another. Without any the library is not even loaded: a
+// machine without sound pays nothing for the tones.
+bool default_device_may_answer() {
+  if (std::getenv("PULSE_SERVER") != nullptr || std::getenv("ALSA_CONFIG_PATH") != nullptr)
+    return true;
+  std::vector<std::string> paths = {"/etc/asound.conf", "/run/pulse/native"};
+  if (const char* home = std::getenv("HOME")) paths.push_back(std::string(home) + "/.asoundrc");
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+    paths.push_back(std::string(run) + "/pulse/native");
+    paths.push_back(std::string(run) + "/pipewire-0");
+  }
+  for (const std::string& p : paths)
+    if (access(p.c_str(), F_OK) == 0) return true;
+  // A card's playback device: /dev/snd/pcmC0D0p.
+  DIR* snd = opendir("/dev/snd");
+  if (snd == nullptr) return false;
+  bool found = false;
+  while (const dirent* e = readdir(snd)) {
+    const std::string_view name = e->d_name;
+    found = found || (name.starts_with("pcmC") && name.ends_with('p'));
+  }
+  closedir(snd);
+  return found;
 }
 
 constexpr int kRate = 48000;
@@ -310,6 +341,7 @@ void Speaker::run() {
 }
 
 bool Speaker::open_device() {
+  if (device_name_ == "default" && !default_device_may_answer()) return false;
   QuietStderr quiet;
   if (alsa_ == nullptr) alsa_ = alsa_library();
   if (alsa_ == nullptr) return false;

@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "import/apply.h"
+#include "import/match.h"
 #include "pc/statement_parsers.h"
-#include "statement/match.h"
 #include "statement/statement.h"
 #include "support/rig.h"
 

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/startup.h"
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "report/report.h"
 
 namespace tal {
 
@@ -14,18 +16,14 @@ namespace {
 constexpr std::string_view kFileTail = "/tal/payees";
 constexpr size_t kLargestPayeesFile = 16u << 20;  // far more than any user's rules or pairs
 
-// Where a proposal came from, as the review names it.
-constexpr std::string_view kSourceWords[] = {
-    "rule",       // the user's rules file
-    "learned",    // the learned pairs file
-    "register",   // this year's register
-    "last year",  // last year's register beside it
-};
-static_assert(std::size(kSourceWords) == static_cast<size_t>(PayeeSource::last_year) + 1);
+// Why a file of payees could not be read.
+std::string problem_reason(int err) {
+  return std::string(err == EINVAL ? "not a regular file" : std::strerror(err)) +
+         "; read without it";
+}
 
 std::string problem(const std::string& path, int err) {
-  return "tal: " + path + ": " + (err == EINVAL ? "not a regular file" : std::strerror(err)) +
-         "; read without it";
+  return error_text(path, problem_reason(err));
 }
 
 // Last year's register beside this one, as record bytes (FFh for "~"): a
@@ -86,9 +84,9 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   } else {
     read.memory.rules = parse_payee_rules(text);
     if (!read.memory.rules.bad_lines.empty())
-      read.problems.push_back("tal: " + rules + ": line " +
-                              std::to_string(read.memory.rules.bad_lines.front()) +
-                              ": not TEXT = PAYEE ; CATEGORY, left out");
+      read.problems.push_back(
+          error_text(rules, "line " + std::to_string(read.memory.rules.bad_lines.front()) +
+                                ": not TEXT = PAYEE ; CATEGORY, left out"));
   }
   const std::string learned = learned_pairs_path();
   if (int err = read_small_file(files, learned, text, kLargestPayeesFile)) {
@@ -104,26 +102,6 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   return read;
 }
 
-LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& statement,
-                               std::span<const Proposal> proposals) {
-  LinePayees out(statement.lines.size());
-  for (size_t i = 0; i < out.size() && i < proposals.size(); ++i)
-    if (proposals[i].kind == ProposalKind::new_record)
-      out[i] = propose_payee(memory, statement.lines[i].name);
-  return out;
-}
-
-Statement with_line_payees(const Statement& statement, const LinePayees& payees,
-                           const std::vector<bool>& bank_text) {
-  Statement s = statement;
-  for (size_t i = 0; i < s.lines.size() && i < payees.size(); ++i) {
-    if (!payees[i] || (i < bank_text.size() && bank_text[i])) continue;
-    s.lines[i].payee = payees[i]->fill.payee;
-    s.lines[i].category = payees[i]->fill.category;
-  }
-  return s;
-}
-
 std::string learn_line_payees(Tal& t, const Statement& statement,
                               std::span<const Proposal> proposals,
                               const std::vector<bool>& accepted) {
@@ -133,7 +111,7 @@ std::string learn_line_payees(Tal& t, const Statement& statement,
   // The file as it is now, so that pairs another run learned meanwhile stay.
   std::string text;
   if (int err = read_small_file(files, path, text, kLargestPayeesFile))
-    return "tal: payees not learned: " + problem(path, err).substr(5);
+    return error_text("payees not learned: " + path, problem_reason(err));
   LearnedPairs pairs = parse_learned_pairs(text);
   bool changed = false;
   const auto records = register_records(t.store);
@@ -146,19 +124,15 @@ std::string learn_line_payees(Tal& t, const Statement& statement,
   }
   if (!changed) return {};
   if (int err = make_folders(files, pc::folder_of(path)))
-    return "tal: payees not learned: " + path + ": " + std::strerror(err);
+    return error_text("payees not learned: " + path, std::strerror(err));
   pc::Replacement r;
   r.path = path;
   r.temp = path + ".XXXXXX";
   r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, 0600); };
   const int err = pc::replace_file(files, r, learned_pairs_text(pairs));
   if (err != 0 && r.failed != pc::ReplaceStep::sync_folder)
-    return "tal: payees not learned: " + path + ": " + std::strerror(err);
+    return error_text("payees not learned: " + path, std::strerror(err));
   return {};
-}
-
-std::string_view payee_source_word(PayeeSource source) {
-  return kSourceWords[static_cast<size_t>(source)];
 }
 
 }  // namespace tal

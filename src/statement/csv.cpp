@@ -290,10 +290,13 @@ std::optional<int64_t> closing_balance(const Statement& s,
   return parse_amount(balances[best]);
 }
 
-// A line's date, read once the order of the file's dates is known.
-struct LineDate {
-  std::string text;
+// A line's date and amount as read: its date is made once the order of
+// the file's dates is known.
+struct PendingLine {
+  std::string date_text;
   std::optional<RawDate> raw;
+  std::string amount_text;
+  std::optional<int64_t> cents;
 };
 
 // The rows' meaning: the header found among the first rows, then each row a
@@ -326,17 +329,12 @@ class CsvStatement final : public RowSink {
     if (!order.error.empty()) return {std::nullopt, where_ + ": " + order.error};
     s_.date_order = order.order;
     for (size_t k = 0; k < s_.lines.size(); ++k) {
-      StatementLine& l = s_.lines[k];
-      const LineDate& d = dates_[k];
-      auto date = d.raw ? make_date(*d.raw, order.order) : std::nullopt;
-      if (d.text.empty()) {
-        unreadable(l, "no date");
-      } else if (!date) {
-        unreadable(l, quoted(d.text) + " is no date");
-      } else if (l.readable) {
-        l.date = *date;
-      }
-      check_amount_fits(l);
+      const PendingLine& p = pending_[k];
+      line_from_raw(
+          s_.lines[k],
+          {!p.date_text.empty(), p.raw ? make_date(*p.raw, order.order) : std::nullopt,
+           !p.amount_text.empty(), p.cents, "no date", quoted(p.date_text) + " is no date",
+           "no amount", quoted(p.amount_text) + " is no amount"});
     }
     if (s_.lines.empty()) return {std::nullopt, where_ + ": the statement has no transactions"};
     if (balance_ >= 0) s_.closing_balance = closing_balance(s_, balances_);
@@ -344,12 +342,6 @@ class CsvStatement final : public RowSink {
   }
 
  private:
-  static void unreadable(StatementLine& l, std::string problem) {
-    l.readable = false;
-    l.problem = std::move(problem);
-    l.cents = 0;
-  }
-
   // The header: the first row (of the first ten, past any lines about the
   // account) that names a date and an amount column, or the row the
   // columns named on the command line are looked for in.
@@ -423,15 +415,7 @@ class CsvStatement final : public RowSink {
         cents = (*c < 0 ? -*c : *c) - (*d < 0 ? -*d : *d);
       }
     }
-    // The date's problems come before the amount's, once the dates are read.
-    if (amount_text.empty()) {
-      unreadable(l, "no amount");
-    } else if (!cents) {
-      unreadable(l, quoted(amount_text) + " is no amount");
-    } else {
-      l.cents = *cents;
-    }
-    dates_.push_back({std::string(date_text), raw});
+    pending_.push_back({std::string(date_text), raw, std::move(amount_text), cents});
     s_.lines.push_back(std::move(l));
   }
 
@@ -446,7 +430,7 @@ class CsvStatement final : public RowSink {
   std::string error_;
   Statement s_;
   std::vector<RawDate> raws_;
-  std::vector<LineDate> dates_;        // each line's
+  std::vector<PendingLine> pending_;   // each line's
   std::vector<std::string> balances_;  // each line's balance cell
 };
 

@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "import/apply.h"
+#include "import/match.h"
+#include "import/summary.h"
 #include "pc/statement_parsers.h"
 #include "register/record.h"
-#include "statement/match.h"
 #include "statement/statement.h"
 
 namespace tal::fuzz {

@@ -39,23 +39,6 @@ struct Expat {
   TAL_LIBRARY_FUNCTIONS(EXPAT_FUNCTIONS)
 };
 
-// The libraries belong to the process: each opened once, when first asked for.
-const Libcsv* libcsv_library(std::string& why) {
-  static DynamicLibrary library("libcsv.so.3");
-  static Libcsv functions;
-  static const bool loaded = functions.load(library);
-  if (!loaded) why = csv_library_missing(library.error());
-  return loaded ? &functions : nullptr;
-}
-
-const Expat* expat_library(std::string& why) {
-  static DynamicLibrary library("libexpat.so.1");
-  static Expat functions;
-  static const bool loaded = functions.load(library);
-  if (!loaded) why = xml_library_missing(library.error());
-  return loaded ? &functions : nullptr;
-}
-
 class LibcsvParser final : public CsvParser {
  public:
   explicit LibcsvParser(const Libcsv& csv) : csv_(csv) {}
@@ -162,8 +145,12 @@ std::string xml_library_missing(const std::string& loader_error) {
 }
 
 std::unique_ptr<CsvParser> LibraryParsers::csv(unsigned char delimiter, std::string& why) {
-  const Libcsv* csv = libcsv_library(why);
-  if (csv == nullptr) return nullptr;
+  std::string error;  // the library is the process's, opened at the first CSV statement
+  const Libcsv* csv = process_library<Libcsv>("libcsv.so.3", error);
+  if (csv == nullptr) {
+    why = csv_library_missing(error);
+    return nullptr;
+  }
   auto parser = std::make_unique<LibcsvParser>(*csv);
   if (!parser->start(delimiter)) {
     why = "out of memory";
@@ -173,8 +160,12 @@ std::unique_ptr<CsvParser> LibraryParsers::csv(unsigned char delimiter, std::str
 }
 
 std::unique_ptr<XmlParser> LibraryParsers::xml(bool utf8, XmlHandler& handler, std::string& why) {
-  const Expat* expat = expat_library(why);
-  if (expat == nullptr) return nullptr;
+  std::string error;  // the library is the process's, opened at the first XML statement
+  const Expat* expat = process_library<Expat>("libexpat.so.1", error);
+  if (expat == nullptr) {
+    why = xml_library_missing(error);
+    return nullptr;
+  }
   XML_Parser parser = expat->XML_ParserCreate(utf8 ? "UTF-8" : "ISO-8859-1");
   if (parser == nullptr) {
     why = "no memory to read the statement";

@@ -338,6 +338,10 @@ TEST_F(ImportCommand, AParserLibraryThatCannotBeOpenedRefusesItsStatements) {
     rig.m.parsers.csv_missing = c.csv_missing;
     rig.m.parsers.xml_missing = c.xml_missing;
     const int status = program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"});
+    // Only the parser a statement needs is asked for.
+    const bool csv = c.statement == kCsv, xml = c.statement == ofx2;
+    EXPECT_EQ(rig.m.parsers.csv_parsers, csv ? 1 : 0) << c.statement;
+    EXPECT_EQ(rig.m.parsers.xml_parsers, xml ? 1 : 0) << c.statement;
     if (c.told.empty()) {
       EXPECT_NE(status, 1) << c.statement << rig.m.stderr_text;
       EXPECT_NE(read("CHECKS.26")->find(marked(r2, 'X')), std::string::npos) << c.statement;

@@ -43,12 +43,10 @@ void no_alsa_message(const char*, int, const char*, int, const char*, ...) {}
 // run that sounds none never loads it. Its messages (no sound card, an
 // underrun) would land on the screen: its handler says nothing.
 const Alsa* alsa_library() {
-  static DynamicLibrary library("libasound.so.2");
-  static Alsa functions;
-  static const bool loaded = functions.load(library);
-  static const bool hushed = loaded && functions.snd_lib_error_set_handler(no_alsa_message) == 0;
-  (void)hushed;
-  return loaded ? &functions : nullptr;
+  std::string error;
+  const Alsa* functions = process_library<Alsa>("libasound.so.2", error);
+  if (functions != nullptr) functions->snd_lib_error_set_handler(no_alsa_message);
+  return functions;
 }
 
 // Whether ALSA's default device can be anything at all: a sound card, a

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -165,6 +166,9 @@ class TerminalMachine final : public Machine {
   }
   int console_read_key_echo() override;
 
+  Extent terminal_extent() override;
+  void show_large_view(const Cell* cells, Extent extent) override;
+
   // --- Large print driver --------------------------------------------------
   uint16_t large_print_probe() override { return opt_.large_print ? kLargePrintSignature : 0; }
   ScreenBuffer* large_print_buffer() override {
@@ -183,12 +187,15 @@ class TerminalMachine final : public Machine {
   void open_terminal();
   void choose_adapter();
   void flush();
+  void flush_view();
+  void place_cursor(bool changed, Extent shown, int top, int left);
   struct Look {
     attr_t attr;
     short pair;
   };
   Look look_for(uint8_t attr);
-  void draw_run(int row, int col, const Cell* cells, int count);
+  bool draw_changes(const Cell* now, Cell* drawn, int count, bool valid, int y, int x);
+  void draw_run(int y, int x, const Cell* cells, int count);
   short pair_for(int fg, int bg);
   void check_size();
   void centre();
@@ -233,6 +240,10 @@ class TerminalMachine final : public Machine {
   int rows_shown_ = kRows;  // 24 in an 80 x 24 terminal: row 24 is left out
   ScreenBuffer drawn_{};
   bool drawn_valid_ = false;
+  // The large view shown in place of the screen, and its cells as drawn.
+  const Cell* view_ = nullptr;
+  Extent view_extent_{};
+  std::vector<Cell> view_drawn_;
   int drawn_row_ = -1, drawn_col_ = -1;
   std::optional<CursorLook> drawn_look_;
   std::string style_block_, style_underline_, style_default_;
@@ -410,8 +421,32 @@ TerminalMachine::Look TerminalMachine::look_for(uint8_t attr) {
   return {a, s.fg >= 0 ? pair_for(s.fg, s.bg) : static_cast<short>(0)};
 }
 
-// A run of cells of one row, handed to ncurses as one string.
-void TerminalMachine::draw_run(int row, int col, const Cell* cells, int count) {
+// The cells of one row that differ from those drawn (all of them when the
+// drawn ones are not `valid`), each run of them drawn as one string from
+// y, x; true when any was.
+bool TerminalMachine::draw_changes(const Cell* now, Cell* drawn, int count, bool valid, int y,
+                                   int x) {
+  bool changed = false;
+  auto same = [&](int i) { return valid && now[i] == drawn[i]; };
+  for (int i = 0; i < count;) {
+    if (same(i)) {
+      ++i;
+      continue;
+    }
+    int j = i + 1;
+    while (j < count && !same(j)) ++j;
+    // A view wider than the screen goes out in pieces of its width.
+    for (int k = i; k < j; k += kCols) draw_run(y, x + k, now + k, std::min(j - k, kCols));
+    std::copy(now + i, now + j, drawn + i);
+    changed = true;
+    i = j;
+  }
+  return changed;
+}
+
+// A run of at most kCols cells of one row, handed to ncurses as one string
+// at y, x.
+void TerminalMachine::draw_run(int y, int x, const Cell* cells, int count) {
   std::optional<uint8_t> attr;
   Look look{};
   if (utf8_) {
@@ -421,7 +456,7 @@ void TerminalMachine::draw_run(int row, int col, const Cell* cells, int count) {
       wchar_t text[2] = {static_cast<wchar_t>(unicode_glyph(cells[i].ch)), 0};
       setcchar(&run[i], text, look.attr, look.pair, nullptr);
     }
-    mvwadd_wchnstr(stdscr, top_ + row, left_ + col, run.data(), count);
+    mvwadd_wchnstr(stdscr, y, x, run.data(), count);
   } else {
     std::array<chtype, kCols> run;
     for (int i = 0; i < count; ++i) {
@@ -430,7 +465,7 @@ void TerminalMachine::draw_run(int row, int col, const Cell* cells, int count) {
       chtype glyph = acs ? NCURSES_ACS(acs) : static_cast<unsigned char>(ascii_glyph(cells[i].ch));
       run[i] = glyph | look.attr | static_cast<chtype>(COLOR_PAIR(look.pair));
     }
-    mvwaddchnstr(stdscr, top_ + row, left_ + col, run.data(), count);
+    mvwaddchnstr(stdscr, y, x, run.data(), count);
   }
 }
 
@@ -465,26 +500,43 @@ std::string TerminalMachine::show_cursor(CursorLook look) {
 // Brings the terminal up to date: the changed cells, the cursor.
 void TerminalMachine::flush() {
   if (!full_ || too_small_) return;
+  if (view_) return flush_view();
   const ScreenBuffer& b = shown();
   bool changed = false;
-  auto same = [&](int i) { return drawn_valid_ && b[i] == drawn_[i]; };
   for (int row = 0; row < rows_shown_; ++row) {
-    const int first = row * kCols, end = first + kCols;
-    for (int i = first; i < end;) {
-      if (same(i)) {
-        ++i;
-        continue;
-      }
-      int j = i + 1;
-      while (j < end && !same(j)) ++j;
-      draw_run(row, i - first, &b[i], j - i);
-      std::copy(b.begin() + i, b.begin() + j, drawn_.begin() + i);
-      changed = true;
-      i = j;
-    }
+    const int first = row * kCols;
+    changed =
+        draw_changes(&b[first], &drawn_[first], kCols, drawn_valid_, top_ + row, left_) || changed;
   }
   drawn_valid_ = true;
-  bool inside = row_ >= 0 && row_ < rows_shown_ && col_ >= 0 && col_ < kCols;
+  place_cursor(changed, {rows_shown_, kCols}, top_, left_);
+}
+
+// The large view from the top row, in the middle of a terminal wider than
+// it; as much of it as the terminal holds.
+void TerminalMachine::flush_view() {
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  const Extent e = view_extent_;
+  const Extent shown{std::min(rows, e.rows), std::min(cols, e.cols)};
+  const int left = std::max(cols - e.cols, 0) / 2;
+  const size_t n = static_cast<size_t>(e.rows * e.cols);
+  const bool valid = drawn_valid_ && view_drawn_.size() == n;
+  if (!valid) view_drawn_.assign(n, Cell{});
+  bool changed = false;
+  for (int y = 0; y < shown.rows; ++y) {
+    const size_t first = static_cast<size_t>(y * e.cols);
+    changed =
+        draw_changes(&view_[first], &view_drawn_[first], shown.cols, valid, y, left) || changed;
+  }
+  drawn_valid_ = true;
+  place_cursor(changed, shown, 0, left);
+}
+
+// The cursor where the screen or view shown at `top`, `left` puts it,
+// and the terminal brought up to date when anything changed.
+void TerminalMachine::place_cursor(bool changed, Extent shown, int top, int left) {
+  bool inside = row_ >= 0 && row_ < shown.rows && col_ >= 0 && col_ < shown.cols;
   CursorLook look = inside ? cursor_look(shape_, startup_shape_) : CursorLook::hidden;
   std::string style;
   if (look != drawn_look_) {
@@ -492,10 +544,10 @@ void TerminalMachine::flush() {
     drawn_look_ = look;
     changed = true;
   }
-  int row = inside ? row_ : rows_shown_ - 1, col = inside ? col_ : 0;
+  int row = inside ? row_ : shown.rows - 1, col = inside ? col_ : 0;
   if (row != drawn_row_ || col != drawn_col_) changed = true;
   if (changed) {
-    wmove(stdscr, top_ + row, left_ + col);
+    wmove(stdscr, top + row, left + col);
     wrefresh(stdscr);
     drawn_row_ = row;
     drawn_col_ = col;
@@ -529,6 +581,25 @@ void TerminalMachine::centre() {
   getmaxyx(stdscr, rows, cols);
   top_ = too_small_ ? 0 : (rows - rows_shown_) / 2;
   left_ = too_small_ ? 0 : (cols - kCols) / 2;
+}
+
+Extent TerminalMachine::terminal_extent() {
+  if (!full_ || too_small_) return {};
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  return {rows, cols};
+}
+
+// The screen and a view stand in different places: the terminal is drawn
+// again whole.
+void TerminalMachine::show_large_view(const Cell* cells, Extent extent) {
+  view_ = cells;
+  view_extent_ = extent;
+  view_drawn_.clear();
+  if (!full_ || too_small_) return;
+  werase(stdscr);
+  drawn_valid_ = false;
+  drawn_row_ = drawn_col_ = -1;
 }
 
 void TerminalMachine::resize() {

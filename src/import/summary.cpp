@@ -149,7 +149,8 @@ std::string summary_text(const ImportSummary& s) {
   if (!s.beginning.empty()) line("Beginning:        ", s.beginning);
   if (!s.warning.empty()) line("Warning:          ", s.warning);
   if (s.last_year > 0)
-    line("Last year:        ", count_of(s.last_year, "line", "lines") + " of last year, none taken" +
+    line("Last year:        ", count_of(s.last_year, "line", "lines") +
+                                   " of last year, none taken" +
                                    (s.last_year_fix.empty() ? "" : ": " + s.last_year_fix));
   std::string result;
   for (const std::string& r : s.unsettled) result += (result.empty() ? "" : "; ") + r;

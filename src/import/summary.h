@@ -56,7 +56,7 @@ struct ImportSummary {
   std::string date_order;                 // date_order_text()
   std::string account;                    // summary_account_text()
   std::string currency;
-  std::string warning;  // no_match_warning(): a sign missing, another account's statement
+  std::string warning;    // no_match_warning(): a sign missing, another account's statement
   std::string as_of;      // "10/31 1159.07": the cleared balance as of the end, when not B's
   std::string beginning;  // beginning_text() and the difference
   std::string end;        // the statement's last day, "10/31"

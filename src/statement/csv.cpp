@@ -149,8 +149,8 @@ constexpr std::string_view kBalanceRows[] = {
     "PREVIOUS BALANCE",   // the same, as card issuers write it
     "BALANCE FORWARD",    // the same, as older statements write it
     // The rows above give the beginning balance.
-    "ENDING BALANCE",     // the balance the period ends with
-    "CLOSING BALANCE",    // the same, as British banks write it
+    "ENDING BALANCE",   // the balance the period ends with
+    "CLOSING BALANCE",  // the same, as British banks write it
 };
 static_assert(std::size(kBalanceRows) == 7);
 constexpr size_t kBeginningRows = 5;

@@ -40,7 +40,8 @@ bool clean(std::string_view s) {
 
 template <typename T>
 bool number_of(std::string_view s, T& out, int base = 10) {
-  if (s.empty()) return false;
+  // Digits only: from_chars would take a sign.
+  if (s.empty() || s.front() == '-') return false;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), out, base);
   return ec == std::errc() && end == s.data() + s.size();
 }

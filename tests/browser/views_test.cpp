@@ -694,9 +694,10 @@ TEST_F(Views, KeyListShowsBothPagesAndAnyOtherKeyReturns) {
   watch();
   run_menu(rig);
   ASSERT_EQ(screens.size(), 11u);
+  const std::vector<std::vector<std::string>> pages = key_list_pages();
   auto expect_page = [&](const pc::ScreenBuffer& screen, size_t page) {
     for (int row = 0; row < pc::kRows; ++row) {
-      std::string want = row < kKeyPageRows ? std::string(kKeyListPages[page][row]) : "";
+      std::string want = row < kKeyPageRows ? pages[page][row] : "";
       want.resize(80, ' ');
       EXPECT_EQ(text(screen, row), want) << page << " " << row;
     }
@@ -719,7 +720,7 @@ TEST(KeyList, TheReadmeShowsTheSameRows) {
   std::stringstream s;
   s << in.rdbuf();
   const std::string readme = s.str();
-  for (auto page : kKeyListPages) {
+  for (const auto& page : key_list_pages()) {
     for (std::string_view row : page) {
       std::string line = "    " + std::string(row);
       while (!line.empty() && line.back() == ' ') line.pop_back();

@@ -122,8 +122,7 @@ std::string value_range(std::string_view tail, size_t slash) {
   const ParamDef* d = find_parameter(tail, slash);
   if (d == nullptr || (d->kind != Kind::unsigned_value && d->kind != Kind::signed_value)) return {};
   const bool is_signed = d->kind == Kind::signed_value;
-  const std::string name{'/', static_cast<char>(d->a - 'a' + 'A'),
-                         d->b >= 'a' ? static_cast<char>(d->b - 'a' + 'A') : d->b};
+  const std::string name{'/', ascii_upper(d->a), ascii_upper(d->b)};
   return "tal: " + name + " takes a value from " + std::to_string(is_signed ? -127 : d->low) +
          " to " + std::to_string(is_signed ? 127 : d->high);
 }
@@ -260,8 +259,7 @@ std::string value_out_of_range(const ParameterBlock& b) {
     return "a value out of its range: " + what + " " + std::to_string(value) + ", not " + range;
   };
   auto name = [](const ParamDef& d) {
-    return std::string{'/', static_cast<char>(d.a - 'a' + 'A'),
-                       d.b >= 'a' ? static_cast<char>(d.b - 'a' + 'A') : d.b};
+    return std::string{'/', ascii_upper(d.a), ascii_upper(d.b)};
   };
   // A larger capacity than the record area's is cut to it; none is none.
   int capacity = b[kParamCapacity] | b[kParamCapacity + 1] << 8;

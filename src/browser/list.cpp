@@ -6,7 +6,6 @@
 #include "browser/view_screen.h"
 #include "browser/views.h"
 #include "register/order.h"
-#include "statement/match.h"
 
 namespace tal {
 
@@ -131,7 +130,7 @@ struct ListCommands {
     if (answer != 'y') return;
     const int current = (t.store.current - t.store.first) / kRecordSize;
     undo_begin(t.undo, t.store);
-    const std::vector<int> moved = sort_by_date(t.store, register_year(t.file.year_text));
+    const std::vector<int> moved = sort_by_date(t.store, register_year(t.file));
     undo_commit(t.undo, t.store);
     t.store.current = position_of(t, moved[current]);
     select(moved[c.selected]);

@@ -7,7 +7,6 @@
 #include "browser/commands.h"
 #include "browser/report_screen.h"
 #include "register/order.h"
-#include "statement/match.h"
 
 namespace tal {
 
@@ -138,7 +137,7 @@ void repeat_record(Tal& t) {
   StoreState& s = t.store;
   std::array<uint8_t, kRecordSize> copy;
   std::copy_n(current_record(s), kRecordSize, copy.begin());
-  if (!date_a_month_later(copy.data(), register_year(t.file.year_text))) {
+  if (!date_a_month_later(copy.data(), register_year(t.file))) {
     error_tone(t);
     return;
   }

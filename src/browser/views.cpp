@@ -44,14 +44,6 @@ uint8_t shown(uint8_t b) {
   return b == kEmpty || b == kFileEmpty ? ' ' : b;
 }
 
-// The field's bytes up to its first empty position.
-std::string_view filled(const uint8_t* record, Field f) {
-  const char* p = reinterpret_cast<const char*>(record + f.offset);
-  int n = 0;
-  while (n < f.width && record[f.offset + n] != kEmpty && record[f.offset + n] != kFileEmpty) ++n;
-  return {p, static_cast<size_t>(n)};
-}
-
 void put_right(std::array<uint8_t, pc::kCols>& row, int end, std::string_view text) {
   int col = end - static_cast<int>(text.size()) + 1;
   for (char c : text) {
@@ -162,14 +154,14 @@ std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balanc
   const uint8_t* r = t.store.area.data() + position;
   for (int i = 0; i < kNumber.width; ++i) row[kNumberCol + i] = shown(r[kNumber.offset + i]);
   // Month right aligned before the "/", the day after it.
-  const std::string_view month = filled(r, kMonth);
-  const std::string_view day = filled(r, kDay);
+  const std::string_view month = field_bytes(r, kMonth);
+  const std::string_view day = field_bytes(r, kDay);
   put_right(row, kDateCol + 1, month);
   if (!month.empty() || !day.empty()) row[kDateCol + 2] = '/';
   put_left(row, kDateCol + 3, day);
   for (int i = 0; i < kPayee.width; ++i) row[kPayeeCol + i] = shown(r[kPayee.offset + i]);
   for (int i = 0; i < kCategory.width; ++i) row[kCategoryCol + i] = shown(r[kCategory.offset + i]);
-  if (!filled(r, kAmount).empty()) {
+  if (!field_bytes(r, kAmount).empty()) {
     // The amount as the balances take it: added to zero with its sign.
     AmountsState& s = t.balances.scratch;
     load_amount(r, s.amount);

@@ -8,7 +8,6 @@
 #include "app/tal.h"
 #include "payees/payees.h"
 #include "pc/cp437.h"
-#include "statement/match.h"
 #include "register/dates.h"
 
 namespace tal {
@@ -356,7 +355,7 @@ Outcome complete_payee(Tal& t) {
   if (!c.active) {
     c.active = true;
     c.typed = typed_text(t);
-    c.found = payee_completions(records, register_year(t.file.year_text), c.typed,
+    c.found = payee_completions(records, register_year(t.file), c.typed,
                                 (s.current - s.first) / kRecordSize);
     c.at = -1;
     std::copy_n(record + kCategory.offset, kCategory.width, c.category.begin());
@@ -366,7 +365,7 @@ Outcome complete_payee(Tal& t) {
   c.at = c.at + 1 == static_cast<int>(c.found.size()) ? -1 : c.at + 1;
   const uint8_t* from = c.at < 0 ? nullptr : records.data() + c.found[c.at] * kRecordSize;
   erase_field(t);
-  put_all(t, from ? record_text(from, kPayee.offset, kPayee.width) : c.typed);
+  put_all(t, from ? std::string(field_text(from, kPayee)) : c.typed);
   const FormState kept = t.form;
   const Pos cursor = get_cursor(t);
   if (all_empty(c.category))
@@ -532,7 +531,7 @@ bool may_leave(Tal& t, EditField f) {
   if (searching(t.store) || (f != kMonthField && f != kDayField)) return true;
   const std::array<uint8_t, kRecordSize> r = record_as_typed(t);
   if (f == kMonthField) return month_allowed(r.data());
-  return day_allowed(r.data(), std::atoi(t.file.year_text.c_str()));
+  return day_allowed(r.data(), register_year(t.file));
 }
 
 EditField field_after(const StoreState& s, EditField f) {

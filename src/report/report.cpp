@@ -79,14 +79,6 @@ CategoryCode folded_category(const uint8_t* record) {
   return c;
 }
 
-std::string trimmed_field(const uint8_t* record, Field f) {
-  std::string s;
-  for (int i = 0; i < f.width && record[f.offset + i] != kEmpty; ++i)
-    s += static_cast<char>(record[f.offset + i]);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 bool category_empty(const uint8_t* record) {
   for (int i = 0; i < kCategory.width; ++i)
     if (record[kCategory.offset + i] != kEmpty && record[kCategory.offset + i] != ' ') return false;
@@ -162,11 +154,11 @@ std::string month_row(std::string_view name, const Flow* flow, const Accumulator
   std::string line = blank_line();
   put_left(line, kNameCol, name);
   if (flow != nullptr) {
-    put_figure(line, kMonthFigureEnds[0], amount_text(flow->in));
-    put_figure(line, kMonthFigureEnds[1], amount_text(flow->out));
-    put_figure(line, kMonthFigureEnds[2], amount_text(net_of(*flow, scratch)));
+    put_figure(line, kMonthFigureEnds[0], figure_text(flow->in));
+    put_figure(line, kMonthFigureEnds[1], figure_text(flow->out));
+    put_figure(line, kMonthFigureEnds[2], figure_text(net_of(*flow, scratch)));
   }
-  if (balance != nullptr) put_figure(line, kMonthFigureEnds[3], amount_text(*balance));
+  if (balance != nullptr) put_figure(line, kMonthFigureEnds[3], figure_text(*balance));
   return line;
 }
 
@@ -200,7 +192,7 @@ std::string category_row(const Ranked& c, const CategoryNames& names, uint64_t w
   if (name.empty() && code == CategoryCode{' ', ' ', ' '}) name = "(no category)";
   put_left(line, kCategoryNameCol, name, kCategoryNameWidth);
   const uint64_t part = cents(*c.amount);
-  put_figure(line, kCategoryAmountEnd, amount_text(*c.amount));
+  put_figure(line, kCategoryAmountEnd, figure_text(*c.amount));
   put_figure(line, kShareEnd, share_text(part, whole));
   put_left(line, kCategoryBarCol, bar(part, largest, kCategoryBarCells, bars));
   return line;
@@ -246,7 +238,7 @@ std::string_view period_name(int period) {
   return kPeriodNames[period];
 }
 
-std::string amount_text(const Accumulator& a) {
+std::string figure_text(const Accumulator& a) {
   AmountsState scratch;
   return std::string(format_total(scratch, a).display);
 }
@@ -254,8 +246,8 @@ std::string amount_text(const Accumulator& a) {
 uint16_t balance_forward_record(const StoreState& s) {
   for (int p = s.first; p < s.end; p += kRecordSize) {
     const uint8_t* r = s.area.data() + p;
-    const std::string number = trimmed_field(r, kNumber);
-    if (trimmed_field(r, kPayee) == kForwardPayee && (number == "DEP" || number == "DM") &&
+    const std::string_view number = field_text(r, kNumber);
+    if (field_text(r, kPayee) == kForwardPayee && (number == "DEP" || number == "DM") &&
         category_empty(r))
       return static_cast<uint16_t>(p);
   }
@@ -284,7 +276,7 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
       continue;
     }
     const auto date = record_date(record, year);
-    const int period = date ? date->month - 1 : kNoDate;
+    const int period = date ? date->month - 1 : kUndatedPeriod;
     add_flow(r.months[period], amount, adds);
     ++r.records[period];
     add_flow(r.total, amount, adds);
@@ -370,9 +362,9 @@ std::vector<ReportLine> month_lines(YearReport& r, BarStyle bars) {
   if (r.has_opening) lines.push_back({month_row("Opening", nullptr, &r.opening)});
   const uint64_t largest = largest_month_out(r);
   for (int m = 0; m < kPeriods; ++m) {
-    if (m == kNoDate && r.records[kNoDate] == 0) continue;
+    if (m == kUndatedPeriod && r.records[kUndatedPeriod] == 0) continue;
     std::string line =
-        month_row(period_name(m), &r.months[m], m == kNoDate ? nullptr : &r.month_end[m]);
+        month_row(period_name(m), &r.months[m], m == kUndatedPeriod ? nullptr : &r.month_end[m]);
     put_left(line, kMonthBarCol, bar(cents(r.months[m].out), largest, kMonthBarCells, bars));
     lines.push_back({line, m});
   }

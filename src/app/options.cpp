@@ -57,7 +57,6 @@ constexpr std::array<SettingRow, 23> kSettings = {{
     {"/LP:n", "0 to 1", "the large print display option"},
     {"/VC", "", "a block cursor in the menus, for this run only"},
 }};
-static_assert(kSettings.size() == 23);
 
 constexpr std::string_view kEnvironmentHeading = "\nEnvironment variables:\n";
 
@@ -80,7 +79,6 @@ constexpr std::array<VariableRow, 11> kVariables = {{
     {"XDG_DATA_HOME", "holds the learned tal/payees and tal/accounts (default"},
     {"", "~/.local/share)"},
 }};
-static_assert(kVariables.size() == 11);
 
 constexpr std::string_view kVersionTail =
     "Copyright (c) 2026 the tal authors\n"

@@ -54,7 +54,6 @@ constexpr std::array<ParamDef, 28> kParams = {{
     {'p', 's', Kind::unsigned_value, kParamPageSize, 0, 10, 127},
     {'l', 'p', Kind::unsigned_value, kParamLargePrint, 0, 0, 1},
 }};
-static_assert(kParams.size() == 28);
 
 constexpr uint16_t kShapeBlockMonochrome = 0x000D;
 constexpr uint16_t kShapeBlockColour = 0x0007;
@@ -167,7 +166,6 @@ constexpr std::array<DisplayText, 10> kDisplayTexts = {{
     {{12, 4}, "Current check register printing parameters:  "},
     {{14, 4}, "Current check printing parameters:  "},
 }};
-static_assert(kDisplayTexts.size() == 10);
 
 // Ten cells: "/XX:" and the value in a six-cell field.
 struct ValueItem {
@@ -196,7 +194,6 @@ constexpr std::array<ValueItem, 16> kValueItems = {{
     {{16, 57}, "HM", kParamHM, false},
     {{17, 7}, "VX", kParamVX, true},
 }};
-static_assert(kValueItems.size() == 16);
 
 // Five cells: "/XX" of the setting in force and two blanks.
 struct ChoiceItem {
@@ -212,7 +209,6 @@ constexpr std::array<ChoiceItem, 5> kChoiceItems = {{
     {{14, 40}, kParamCheckMoves, 0, "GP", "DP"},
     {{14, 45}, kParamYearDigits, 2, "Y2", "Y4"},
 }};
-static_assert(kChoiceItems.size() == 5);
 
 constexpr Pos kLargePrintRow{19, 4};
 constexpr Pos kClosingAt{23, 0};

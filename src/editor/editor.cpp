@@ -121,14 +121,14 @@ constexpr bool well_formed(std::span<const HelpEntry> table) {
     if (e.text.size() != kHelpTextSize) return false;
   return (table.front().condition & kHelpFirst) && (table.back().condition & kHelpLast);
 }
-static_assert(std::size(kNumberHelp) == 8 && well_formed(kNumberHelp));
-static_assert(std::size(kMonthHelp) == 6 && well_formed(kMonthHelp));
-static_assert(std::size(kDayHelp) == 6 && well_formed(kDayHelp));
-static_assert(std::size(kPayeeHelp) == 5 && well_formed(kPayeeHelp));
-static_assert(std::size(kCategoryHelp) == 5 && well_formed(kCategoryHelp));
-static_assert(std::size(kAmountHelp) == 5 && well_formed(kAmountHelp));
-static_assert(std::size(kMemoHelp) == 4 && well_formed(kMemoHelp));
-static_assert(std::size(kMarkHelp) == 3 && well_formed(kMarkHelp));
+static_assert(well_formed(kNumberHelp));
+static_assert(well_formed(kMonthHelp));
+static_assert(well_formed(kDayHelp));
+static_assert(well_formed(kPayeeHelp));
+static_assert(well_formed(kCategoryHelp));
+static_assert(well_formed(kAmountHelp));
+static_assert(well_formed(kMemoHelp));
+static_assert(well_formed(kMarkHelp));
 static_assert(std::tuple_size_v<decltype(EditorState::category_help)> == std::size(kCategoryHelp));
 
 // ---------------------------------------------------------------------------

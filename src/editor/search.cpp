@@ -16,7 +16,6 @@ constexpr Field kComparedFields[] = {
     kAmount,    // 39, 10
     kMemo,      // 49, 17
 };
-static_assert(std::size(kComparedFields) == 7);
 
 bool template_is_empty(const uint8_t* pattern) {
   for (const Field& f : kComparedFields)

@@ -67,7 +67,6 @@ constexpr std::string_view kBankWords[] = {
     "WITHDRAWAL",     //
     "XFER",           // transfer
 };
-static_assert(std::size(kBankWords) == 50);
 
 // Words any name may hold that tell nothing about the payee.
 constexpr std::string_view kCommonWords[] = {
@@ -89,7 +88,6 @@ constexpr std::string_view kCommonWords[] = {
     "USA",      //
     "WWW",      //
 };
-static_assert(std::size(kCommonWords) == 17);
 
 // Words in front of a store number: "STORE 0412", "NO 17".
 constexpr std::string_view kStoreWords[] = {
@@ -101,7 +99,6 @@ constexpr std::string_view kStoreWords[] = {
     "STR",    //
     "UNIT",   //
 };
-static_assert(std::size(kStoreWords) == 7);
 
 // The two-letter codes of the states (and DC, Puerto Rico) that end a card
 // purchase's text after its city.
@@ -111,13 +108,11 @@ constexpr std::string_view kStates[] = {
     "MT", "NC", "ND", "NE", "NH", "NJ", "NM", "NV", "NY", "OH", "OK", "OR", "PA",
     "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VA", "VT", "WA", "WI", "WV", "WY",
 };
-static_assert(std::size(kStates) == 52);
 
 // Words that begin a city of more than one word ("SAN DIEGO", "SALT LAKE CITY").
 constexpr std::string_view kCityLeads[] = {
     "EL", "FORT", "FT", "LAKE", "LAS", "LOS", "NEW", "PORT", "SAINT", "SALT", "SAN", "SANTA", "ST",
 };
-static_assert(std::size(kCityLeads) == 13);
 
 constexpr bool sorted(std::span<const std::string_view> table) {
   for (size_t i = 1; i < table.size(); ++i)

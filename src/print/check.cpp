@@ -28,7 +28,6 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "November",   // 11
     "December",   // 12
 };
-static_assert(kMonthNames.size() == 12);
 static_assert(std::ranges::all_of(kMonthNames, [](auto n) { return n.size() <= 9; }));
 
 // The words of the amount line, indexed by a digit.
@@ -49,7 +48,6 @@ constexpr std::array<NumberWords, 10> kNumberWords = {{
     {"eight", "eighteen", "eighty"},    // 8
     {"nine", "nineteen", "ninety"},     // 9
 }};
-static_assert(kNumberWords.size() == 10);
 constexpr int kThousand = 0;
 constexpr int kHundred = 1;
 

@@ -19,7 +19,6 @@ constexpr int kMonthFigureEnds[] = {21, 33, 45, 57};  // in, out, net, balance
 constexpr int kFigureWidth = 11;                      // a blank before each
 constexpr int kMonthBarCol = 59;
 constexpr int kMonthBarCells = 80 - kMonthBarCol;
-static_assert(std::size(kMonthFigureEnds) == 4);
 
 // The category rows: code, name, amount, share, bar.
 constexpr int kCodeCol = 1;

@@ -437,8 +437,7 @@ TEST_F(Views, AnImportAndItsReconcileAreOneStep) {
     StoreState& s = t.store;
     for (const std::string& r :
          {rec("DM", "1", "31", "Fee", "", "2.00"), rec("DEP", "1", "31", "Interest", "", "0.50")}) {
-      for (int i = 0; i < kRecordSize; ++i)
-        s.area[s.end + i] = r[i] == '~' ? kEmpty : static_cast<uint8_t>(r[i]);
+      rig.put_record(s.end / kRecordSize, r);
       s.end = static_cast<uint16_t>(s.end + kRecordSize);
     }
     ReconcileOpening opening;

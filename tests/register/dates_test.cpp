@@ -10,11 +10,7 @@ namespace {
 
 // A record whose Month and Day are the given bytes ("~" for empty).
 std::optional<RecordDate> date_of(std::string month, std::string day, int year = 2026) {
-  std::string r = test::rec("101", month, day);
-  for (char& c : r) {
-    if (c == '~') c = static_cast<char>(kEmpty);
-  }
-  return record_date(reinterpret_cast<const uint8_t*>(r.data()), year);
+  return record_date(test::in_memory(test::rec("101", month, day)).data(), year);
 }
 
 TEST(RecordDate, MonthAndDayMakeADayOfTheYearOrNothing) {
@@ -79,10 +75,8 @@ TEST(RecordDate, MonthAndDayAllowedAsTyped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.month) + "/" + c.day + " " + std::to_string(c.year));
-    std::string r = test::rec("101", c.month, c.day);
-    for (char& ch : r)
-      if (ch == '~') ch = static_cast<char>(kEmpty);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(r.data());
+    const std::vector<uint8_t> r = test::in_memory(test::rec("101", c.month, c.day));
+    const uint8_t* bytes = r.data();
     EXPECT_EQ(month_allowed(bytes), c.month_ok);
     EXPECT_EQ(day_allowed(bytes, c.year), c.day_ok);
     EXPECT_EQ(date_empty(bytes), std::string(c.month).empty() && std::string(c.day).empty());

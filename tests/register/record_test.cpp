@@ -11,13 +11,8 @@
 namespace tal {
 namespace {
 
+using test::in_memory;
 using test::rec;
-
-std::vector<uint8_t> in_memory(std::string file_form) {
-  for (char& c : file_form)
-    if (c == '~') c = static_cast<char>(kEmpty);
-  return {file_form.begin(), file_form.end()};
-}
 
 TEST(RecordField, EndsAtTheFirstEmptyPositionAndTheTextWithoutTrailingBlanks) {
   struct Case {

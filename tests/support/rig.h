@@ -2,6 +2,7 @@
 // area from readable record texts and to read records back.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -37,6 +38,13 @@ inline std::string rec(std::string_view number, std::string_view month = "",
   return r;
 }
 
+// Record texts in file form as memory holds them: FFh for "~".
+inline std::vector<uint8_t> in_memory(std::string_view file_form) {
+  std::vector<uint8_t> r;
+  for (char c : file_form) r.push_back(c == '~' ? kEmpty : static_cast<uint8_t>(c));
+  return r;
+}
+
 struct Rig {
   pc::HeadlessMachine m;
   std::unique_ptr<Tal> t = std::make_unique<Tal>(m);
@@ -55,13 +63,19 @@ struct Rig {
     s.first = kFirstPosition;
     s.end = kFirstPosition;
     for (const auto& r : records) {
-      for (size_t i = 0; i < static_cast<size_t>(kRecordSize); ++i) {
-        uint8_t b = i < r.size() ? static_cast<uint8_t>(r[i]) : '~';
-        s.area[s.end + i] = b == '~' ? kEmpty : b;
-      }
+      put_record(s.end / kRecordSize, r);
       s.end += kRecordSize;
     }
     s.current = s.first;
+  }
+
+  // Puts a record (file form, "~" for empty, short ones filled with empty
+  // positions) as record k of the area, 0 for the template.
+  void put_record(int k, std::string_view file_form) {
+    std::string r(file_form.substr(0, kRecordSize));
+    r.resize(kRecordSize, '~');
+    const std::vector<uint8_t> bytes = in_memory(r);
+    std::copy(bytes.begin(), bytes.end(), t->store.area.begin() + k * kRecordSize);
   }
 
   // Record k (1 for the first register record, 0 for the template) in file form.

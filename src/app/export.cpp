@@ -62,7 +62,7 @@ std::string two_digits(int v) {
 // "YYYY-MM-DD" from the register's year and the record's Month and Day;
 // empty when they make no date of that year.
 std::string iso_date(const uint8_t* record, const RegisterFileState& f) {
-  const auto date = record_date(record, register_year(f));
+  const auto date = record_date(record, register_year(f.year_text));
   if (!date) return "";
   return f.year_text + "-" + two_digits(date->month) + "-" + two_digits(date->day);
 }

@@ -4,8 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/startup.h"
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "register/dates.h"
+#include "report/report.h"
 
 namespace tal {
 
@@ -14,18 +17,14 @@ namespace {
 constexpr std::string_view kFileTail = "/tal/payees";
 constexpr size_t kLargestPayeesFile = 16u << 20;  // far more than any user's rules or pairs
 
-// Where a proposal came from, as the review names it.
-constexpr std::string_view kSourceWords[] = {
-    "rule",       // the user's rules file
-    "learned",    // the learned pairs file
-    "register",   // this year's register
-    "last year",  // last year's register beside it
-};
-static_assert(std::size(kSourceWords) == static_cast<size_t>(PayeeSource::last_year) + 1);
+// Why a file of payees could not be read.
+std::string problem_reason(int err) {
+  return std::string(err == EINVAL ? "not a regular file" : std::strerror(err)) +
+         "; read without it";
+}
 
 std::string problem(const std::string& path, int err) {
-  return "tal: " + path + ": " + (err == EINVAL ? "not a regular file" : std::strerror(err)) +
-         "; read without it";
+  return error_text(path, problem_reason(err));
 }
 
 // Last year's register beside this one, read as the register is read
@@ -37,7 +36,7 @@ std::string read_last_year(Tal& t, std::vector<uint8_t>& records) {
   // One record more than the capacity is told as too many records.
   if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize)) return problem(name, err);
   if (std::string refused = register_records_of(bytes, kRecordCapacity, records); !refused.empty())
-    return "tal: " + name + ": " + refused + "; read without it";
+    return error_text(name, refused + "; read without it");
   return {};
 }
 
@@ -73,9 +72,9 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   } else {
     read.memory.rules = parse_payee_rules(text);
     if (!read.memory.rules.bad_lines.empty())
-      read.problems.push_back("tal: " + rules + ": line " +
-                              std::to_string(read.memory.rules.bad_lines.front()) +
-                              ": not TEXT = PAYEE ; CATEGORY, left out");
+      read.problems.push_back(
+          error_text(rules, "line " + std::to_string(read.memory.rules.bad_lines.front()) +
+                                ": not TEXT = PAYEE ; CATEGORY, left out"));
   }
   const std::string learned = learned_pairs_path();
   if (int err = read_small_file(files, learned, text, kLargestPayeesFile)) {
@@ -86,29 +85,9 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   std::vector<uint8_t> last_year;
   if (std::string problem = read_last_year(t, last_year); !problem.empty())
     read.problems.push_back(problem);
-  const int year = register_year(t.file);
+  const int year = register_year(t.file.year_text);
   read.memory.index = index_payees(register_records(t.store), year, last_year, year - 1);
   return read;
-}
-
-LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& statement,
-                               std::span<const Proposal> proposals) {
-  LinePayees out(statement.lines.size());
-  for (size_t i = 0; i < out.size() && i < proposals.size(); ++i)
-    if (proposals[i].kind == ProposalKind::new_record)
-      out[i] = propose_payee(memory, statement.lines[i].name);
-  return out;
-}
-
-Statement with_line_payees(const Statement& statement, const LinePayees& payees,
-                           const std::vector<bool>& bank_text) {
-  Statement s = statement;
-  for (size_t i = 0; i < s.lines.size() && i < payees.size(); ++i) {
-    if (!payees[i] || (i < bank_text.size() && bank_text[i])) continue;
-    s.lines[i].payee = payees[i]->fill.payee;
-    s.lines[i].category = payees[i]->fill.category;
-  }
-  return s;
 }
 
 std::string learn_line_payees(Tal& t, const Statement& statement,
@@ -120,7 +99,7 @@ std::string learn_line_payees(Tal& t, const Statement& statement,
   // The file as it is now, so that pairs another run learned meanwhile stay.
   std::string text;
   if (int err = read_small_file(files, path, text, kLargestPayeesFile))
-    return "tal: payees not learned: " + problem(path, err).substr(5);
+    return error_text("payees not learned: " + path, problem_reason(err));
   LearnedPairs pairs = parse_learned_pairs(text);
   bool changed = false;
   const auto records = register_records(t.store);
@@ -133,19 +112,15 @@ std::string learn_line_payees(Tal& t, const Statement& statement,
   }
   if (!changed) return {};
   if (int err = make_folders(files, pc::folder_of(path)))
-    return "tal: payees not learned: " + path + ": " + std::strerror(err);
+    return error_text("payees not learned: " + path, std::strerror(err));
   pc::Replacement r;
   r.path = path;
   r.temp = path + ".XXXXXX";
   r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, 0600); };
   const int err = pc::replace_file(files, r, learned_pairs_text(pairs));
   if (err != 0 && r.failed != pc::ReplaceStep::sync_folder)
-    return "tal: payees not learned: " + path + ": " + std::strerror(err);
+    return error_text("payees not learned: " + path, std::strerror(err));
   return {};
-}
-
-std::string_view payee_source_word(PayeeSource source) {
-  return kSourceWords[static_cast<size_t>(source)];
 }
 
 }  // namespace tal

@@ -8,6 +8,7 @@
 #include "app/export.h"
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "register/dates.h"
 
 namespace tal {
 
@@ -63,7 +64,7 @@ CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems) {
 }
 
 YearReport register_report(Tal& t) {
-  return build_year_report(t.store, t.balances, register_year(t.file));
+  return build_year_report(t.store, t.balances, register_year(t.file.year_text));
 }
 
 std::string report_csv(YearReport& r, const CategoryNames& names) {

@@ -5,6 +5,7 @@
 #include "amounts/balances.h"
 #include "browser/view_screen.h"
 #include "browser/views.h"
+#include "register/dates.h"
 #include "register/order.h"
 
 namespace tal {
@@ -130,7 +131,7 @@ struct ListCommands {
     if (answer != 'y') return;
     const int current = (t.store.current - t.store.first) / kRecordSize;
     undo_begin(t.undo, t.store);
-    const std::vector<int> moved = sort_by_date(t.store, register_year(t.file));
+    const std::vector<int> moved = sort_by_date(t.store, register_year(t.file.year_text));
     undo_commit(t.undo, t.store);
     t.store.current = position_of(t, moved[current]);
     select(moved[c.selected]);

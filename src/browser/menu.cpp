@@ -6,6 +6,7 @@
 #include "browser/browser.h"
 #include "browser/commands.h"
 #include "browser/report_screen.h"
+#include "register/dates.h"
 #include "register/order.h"
 
 namespace tal {
@@ -137,7 +138,7 @@ void repeat_record(Tal& t) {
   StoreState& s = t.store;
   std::array<uint8_t, kRecordSize> copy;
   std::copy_n(current_record(s), kRecordSize, copy.begin());
-  if (!date_a_month_later(copy.data(), register_year(t.file))) {
+  if (!date_a_month_later(copy.data(), register_year(t.file.year_text))) {
     error_tone(t);
     return;
   }

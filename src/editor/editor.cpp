@@ -355,7 +355,7 @@ Outcome complete_payee(Tal& t) {
   if (!c.active) {
     c.active = true;
     c.typed = typed_text(t);
-    c.found = payee_completions(records, register_year(t.file), c.typed,
+    c.found = payee_completions(records, register_year(t.file.year_text), c.typed,
                                 (s.current - s.first) / kRecordSize);
     c.at = -1;
     std::copy_n(record + kCategory.offset, kCategory.width, c.category.begin());
@@ -531,7 +531,7 @@ bool may_leave(Tal& t, EditField f) {
   if (searching(t.store) || (f != kMonthField && f != kDayField)) return true;
   const std::array<uint8_t, kRecordSize> r = record_as_typed(t);
   if (f == kMonthField) return month_allowed(r.data());
-  return day_allowed(r.data(), register_year(t.file));
+  return day_allowed(r.data(), register_year(t.file.year_text));
 }
 
 EditField field_after(const StoreState& s, EditField f) {

@@ -327,7 +327,7 @@ bool replace_register_file(Files& files, RegisterFileState& f, const StoreState&
         backup_step = "cannot keep the version of " + path + " another program wrote as " + kept;
         return err;
       }
-      notes.push_back("tal: " + path +
+      notes.push_back(path +
                       " was changed by another program while tal had it open; that version is "
                       "kept as " +
                       kept);
@@ -506,15 +506,6 @@ RegisterProbe probe_register_file(Files& files, RegisterFileState& f, std::strin
   return open_locked(files, f, false, message);
 }
 
-int register_year(const RegisterFileState& f) {
-  int y = 0;
-  for (char c : f.year_text) {
-    if (!is_digit(static_cast<uint8_t>(c))) return 0;
-    y = y * 10 + (c - '0');
-  }
-  return y;
-}
-
 std::string create_register_file(Files& files, RegisterFileState& f) {
   std::string message;
   open_locked(files, f, true, message);
@@ -599,15 +590,15 @@ bool save_register_file(Files& files, RegisterFileState& f, StoreState& s,
   std::string what;
   bool ok = replace_register_file(files, f, s, what, errors);
   if (!ok) {
-    errors.push_back("tal: check register file not saved: " + what);
+    errors.push_back("check register file not saved: " + what);
     std::string rescue =
         f.saved ? std::string{} : write_rescue_file(files, s, f.path, rescue_folders);
     if (f.saved) {
-      errors.push_back("tal: the new contents are in " + f.path + " but may not be safe on disk");
+      errors.push_back("the new contents are in " + f.path + " but may not be safe on disk");
     } else if (!rescue.empty()) {
-      errors.push_back("tal: the register was written to " + rescue);
+      errors.push_back("the register was written to " + rescue);
     } else {
-      errors.push_back("tal: no rescue file could be written; the changes of this run are lost");
+      errors.push_back("no rescue file could be written; the changes of this run are lost");
     }
   }
   return ok;

@@ -262,20 +262,10 @@ StatementLine line_of(Transaction& t) {
   auto raw = split_date(std::string_view(t.posted).substr(0, 8));
   auto date = raw ? make_date(*raw, DateOrder::ymd) : std::nullopt;
   auto cents = parse_amount(t.amount);
-  if (!t.has_posted) {
-    l.problem = "<STMTTRN> has no <DTPOSTED>";
-  } else if (!date) {
-    l.problem = "<DTPOSTED> \"" + shown(t.posted) + "\" is no date";
-  } else if (!t.has_amount) {
-    l.problem = "<STMTTRN> has no <TRNAMT>";
-  } else if (!cents) {
-    l.problem = "<TRNAMT> \"" + shown(t.amount) + "\" is no amount";
-  } else {
-    l.date = *date;
-    l.cents = *cents;
-  }
-  l.readable = l.problem.empty();
-  check_amount_fits(l);
+  line_from_raw(l,
+                {t.has_posted, date, t.has_amount, cents, "<STMTTRN> has no <DTPOSTED>",
+                 "<DTPOSTED> \"" + shown(t.posted) + "\" is no date", "<STMTTRN> has no <TRNAMT>",
+                 "<TRNAMT> \"" + shown(t.amount) + "\" is no amount"});
   return l;
 }
 

@@ -2,16 +2,22 @@
 
 namespace tal {
 
-std::string ascii_upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = ascii_upper(c);
-  return u;
-}
-
 std::string_view field_bytes(const uint8_t* record, Field f) {
   int n = 0;
   while (n < f.width && record[f.offset + n] != kEmpty && record[f.offset + n] != kFileEmpty) ++n;
   return {reinterpret_cast<const char*>(record + f.offset), static_cast<size_t>(n)};
+}
+
+void put_field(uint8_t* record, Field f, std::string_view text) {
+  for (int i = 0; i < f.width; ++i)
+    record[f.offset + i] =
+        i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : kEmpty;
+}
+
+std::string amount_text(int64_t cents) {
+  const uint64_t v = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  return std::to_string(v / 100) + "." + static_cast<char>('0' + v % 100 / 10) +
+         static_cast<char>('0' + v % 10);
 }
 
 std::string_view field_text(const uint8_t* record, Field f) {

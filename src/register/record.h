@@ -1,11 +1,14 @@
 // The register record: 69 bytes, fields filled from the left, FFh for an
 // empty position in memory ("~" in the file), CR LF at the end; a field
-// read as text; the ASCII upper case the register compares by.
+// read and written as text, the Amount's text.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "register/text.h"
 
 namespace tal {
 
@@ -37,20 +40,17 @@ inline constexpr bool is_digit(uint8_t c) {
   return c >= '0' && c <= '9';
 }
 
-// "A" to "Z" for "a" to "z"; every other byte as it is (the code page's
-// own letters too).
-inline constexpr uint8_t ascii_upper(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
-inline constexpr char ascii_upper(char c) {
-  return static_cast<char>(ascii_upper(static_cast<uint8_t>(c)));
-}
-std::string ascii_upper(std::string_view s);
+// One record's bytes.
+using RecordBytes = std::array<uint8_t, kRecordSize>;
 
 // A field as text, read the one way: its bytes up to the first empty
 // position (FFh, or "~" as the file holds it).
 std::string_view field_bytes(const uint8_t* record, Field f);
 // Those bytes without their trailing blanks.
 std::string_view field_text(const uint8_t* record, Field f);
+// `text` into a field, empty positions after it.
+void put_field(uint8_t* record, Field f, std::string_view text);
+// An amount as a record's Amount holds it: "112.65", "0.05" (sign left out).
+std::string amount_text(int64_t cents);
 
 }  // namespace tal

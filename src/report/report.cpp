@@ -435,7 +435,7 @@ namespace {
 // Balance forward record, an empty Memo keeping its old date ("from
 // 12/30/26"); every other byte as it was.
 RecordBytes carried_record(RecordBytes r, int year, const std::string& yy) {
-  std::string_view memo = field_view(r.data(), kMemo);
+  std::string_view memo = field_bytes(r.data(), kMemo);
   while (!memo.empty() && memo.back() == ' ') memo.remove_suffix(1);
   if (memo.empty())
     if (const auto date = record_date(r.data(), year))

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pc/dynamic_library.h"
+#include "register/text.h"
 #include "statement/parse.h"
 #include "statement/statement.h"
 
@@ -177,7 +178,7 @@ Columns columns_from_header(const Row& header) {
   found.fill(-1);
   rank.fill(2 * std::size(kHeaderNames));
   for (size_t i = 0; i < header.cells.size(); ++i) {
-    std::string cell = upper(trim(header.cells[i]));
+    std::string cell = ascii_upper(trim(header.cells[i]));
     if (cell.find("BALANCE") != std::string::npos) continue;
     // A name that is the whole cell before one that is a part of it.
     size_t best = 2 * std::size(kHeaderNames);
@@ -202,9 +203,9 @@ int named_column(const std::string& named, const Row& header) {
   bool number = named.size() <= 4;
   for (char c : named) number = number && c >= '0' && c <= '9';
   if (number) return std::stoi(named) - 1;
-  std::string want = upper(named);
+  std::string want = ascii_upper(named);
   for (size_t i = 0; i < header.cells.size(); ++i)
-    if (upper(trim(header.cells[i])) == want) return static_cast<int>(i);
+    if (ascii_upper(trim(header.cells[i])) == want) return static_cast<int>(i);
   return -2;  // named, not there
 }
 
@@ -220,7 +221,7 @@ std::string_view cell(const Row& r, int column) {
 int balance_column(const Row& header) {
   for (size_t i = 0; i < header.cells.size(); ++i)
     for (std::string_view name : kBalanceNames)
-      if (upper(trim(header.cells[i])) == name) return static_cast<int>(i);
+      if (ascii_upper(trim(header.cells[i])) == name) return static_cast<int>(i);
   return -1;
 }
 
@@ -233,7 +234,7 @@ bool has_digit(std::string_view s) {
 // ("Total", "Summary"), or a row without a date or an amount.
 bool holds_no_transaction(const Row& r, const Columns& columns) {
   for (int column : {0, columns[kDate], columns[kName]}) {
-    const std::string u = upper(cell(r, column));
+    const std::string u = ascii_upper(cell(r, column));
     for (std::string_view start : kBalanceRows)
       if (u.starts_with(start)) return true;
   }

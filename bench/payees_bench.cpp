@@ -33,7 +33,7 @@ std::vector<uint8_t> year_of(int offset) {
     const std::string t = rec(i % 3 ? "DM" : std::to_string(1000 + i), std::to_string(i % 12 + 1),
                               std::to_string(i % 28 + 1), merchant(m), "C" + std::to_string(m % 90),
                               std::to_string(i % 90 + 10) + ".25");
-    for (char c : t) r.push_back(c == '~' ? tal::kEmpty : static_cast<uint8_t>(c));
+    for (uint8_t b : tal::test::in_memory(t)) r.push_back(b);
   }
   return r;
 }

@@ -45,6 +45,13 @@ inline std::vector<uint8_t> in_memory(std::string_view file_form) {
   return r;
 }
 
+// One record so: a short text filled with empty positions.
+inline std::vector<uint8_t> record_in_memory(std::string_view file_form) {
+  std::string r(file_form.substr(0, kRecordSize));
+  r.resize(kRecordSize, '~');
+  return in_memory(r);
+}
+
 struct Rig {
   pc::HeadlessMachine m;
   std::unique_ptr<Tal> t = std::make_unique<Tal>(m);
@@ -72,9 +79,7 @@ struct Rig {
   // Puts a record (file form, "~" for empty, short ones filled with empty
   // positions) as record k of the area, 0 for the template.
   void put_record(int k, std::string_view file_form) {
-    std::string r(file_form.substr(0, kRecordSize));
-    r.resize(kRecordSize, '~');
-    const std::vector<uint8_t> bytes = in_memory(r);
+    const std::vector<uint8_t> bytes = record_in_memory(file_form);
     std::copy(bytes.begin(), bytes.end(), t->store.area.begin() + k * kRecordSize);
   }
 

@@ -109,7 +109,6 @@ constexpr CountStyle kCountStyles[] = {
     {true, false, " ", " "},    // short words
     {true, false, " ", ""},     // each figure against its word
 };
-static_assert(std::size(kCountStyles) == 4);
 
 std::string two(int v) {
   return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};

@@ -373,7 +373,6 @@ bool has_at(std::string_view text, size_t at, std::string_view word) {
 
 // The words a check number follows in a description, upper case.
 constexpr std::string_view kCheckWords[] = {"CHECK", "CHEQUE", "CHK"};
-static_assert(std::size(kCheckWords) == 3);
 
 // "CHECK 104", "CHECK #104", "CHK 104", "Check No. 104", each a whole word:
 // the digits without leading zeros, or empty.

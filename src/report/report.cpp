@@ -21,7 +21,6 @@ constexpr std::string_view kOpeningPayees[] = {
     "BALANCE FORWARD",  // --new-year
     "OPENING BALANCE",  // the name other books give it
 };
-static_assert(std::size(kOpeningPayees) == 2);
 
 // The name column of the month rows and the right ends of their figures.
 constexpr int kNameCol = 1;

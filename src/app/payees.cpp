@@ -27,19 +27,6 @@ std::string problem(const std::string& path, int err) {
   return error_text(path, problem_reason(err));
 }
 
-// Last year's register beside this one, read as the register is read
-// (only read, never locked); the problem when it cannot be, else empty.
-std::string read_last_year(Tal& t, std::vector<uint8_t>& records) {
-  const std::string name = last_year_name(t.file.file_name);
-  std::string bytes;
-  if (name.empty()) return {};
-  // One record more than the capacity is told as too many records.
-  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize)) return problem(name, err);
-  if (std::string refused = register_records_of(bytes, kRecordCapacity, records); !refused.empty())
-    return error_text(name, refused + "; read without it");
-  return {};
-}
-
 bool learns(const Proposal& p, bool accepted) {
   switch (p.kind) {
     case ProposalKind::match:
@@ -53,6 +40,17 @@ bool learns(const Proposal& p, bool accepted) {
 }
 
 }  // namespace
+
+std::string read_last_year(Tal& t, std::vector<uint8_t>& records) {
+  const std::string name = last_year_name(t.file.file_name);
+  std::string bytes;
+  if (name.empty()) return {};
+  // One record more than the capacity is told as too many records.
+  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize)) return problem(name, err);
+  if (std::string refused = register_records_of(bytes, kRecordCapacity, records); !refused.empty())
+    return error_text(name, refused + "; read without it");
+  return {};
+}
 
 std::string payee_rules_path() {
   return config_file_path(kFileTail);

@@ -41,10 +41,10 @@ constexpr std::string_view kEditorKeys[] = {
 };
 // Two function keys share a line when both are shorter than this.
 constexpr size_t kFunctionKeyWidth = 19;
-constexpr std::string_view kPage1End[] = {
-    "",
-    " COLOURS  Alt+1 to Alt+0 colour presets, Alt+B background, Alt+F foreground",
-};
+// Below the columns, on a row of its own.
+constexpr int kColoursRow = 21;
+constexpr std::string_view kColours =
+    " COLOURS  Alt+1 to Alt+0 colour presets, Alt+B background, Alt+F foreground";
 
 constexpr std::string_view kKeyPage2[] = {
     " KEYS  page 2 of 2  (PAGE UP the page before, any other key returns)",
@@ -60,17 +60,17 @@ constexpr std::string_view kKeyPage2[] = {
     "   SPACE     take or leave the line       UP DOWN PAGE UP PAGE DOWN  scroll",
     "   P         proposed payee or bank text  ESCAPE      back",
     "   ENTER     import, ESCAPE import nothing",
-    "",
+    " BALANCE AHEAD (F8) LEFT RIGHT days  ENTER, + all due: into the register",
+    "   A take a proposal or schedule the record  E edit  DELETE remove  ESCAPE back",
     " COMMAND LINE",
     "   tal FILE.YY [/XX:N ...]   the register, with settings",
     "   tal                       the parameter display",
     "   tal --help                tal --version",
     "   tal --export csv|journal FILE.YY",
-    "   tal --report [csv] FILE.YY",
+    "   tal --report [csv] FILE.YY             tal --ahead [csv] [DAYS] FILE.YY",
     "   tal --new-year FILE.YY",
     "   tal --import STATEMENT [--yes] [--new-account] FILE.YY",
     "       (--csv-columns, --date-format)",
-    "",
 };
 static_assert(std::size(kKeyPage2) == kKeyPageRows);
 
@@ -113,7 +113,8 @@ std::vector<std::string> first_page() {
     }
     page.push_back(line);
   }
-  page.insert(page.end(), std::begin(kPage1End), std::end(kPage1End));
+  if (page.size() < kColoursRow) page.resize(kColoursRow);
+  page.emplace_back(kColours);
   page.resize(kKeyPageRows);
   return page;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/tal.h"
+#include "browser/ahead_screen.h"
 #include "browser/browser.h"
 #include "browser/commands.h"
 #include "browser/report_screen.h"
@@ -361,6 +362,12 @@ constexpr MenuCommand kCommands[] = {
     {scan_of(pc::kKeyF10), either, kNoEntry, kNever, nullptr, kKeeps,
      [](Tal& t) { return confirm_quit_unsaved(t) ? Next::quit : Next::redisplay; },
      "F10 quit without saving (Y confirms)"},
+    {scan_of(pc::kKeyF8), either, kNoEntry, kNever, nullptr, kKeeps,
+     [](Tal& t) {
+       show_balance_ahead(t);
+       return Next::redisplay;
+     },
+     "F8  balance ahead and schedules"},
 };
 
 // A key (with its Shift state) or a help entry names one command only.
@@ -428,6 +435,10 @@ void main_menu(Tal& t) {
   Next next = Next::title;
   show_notice(t, Notice::main_menu);
   show_interrupted_save(t);
+  // Due items and a low balance ahead, unless a save's leftovers have the row.
+  if (t.app.interrupted_saves.empty()) {
+    if (const std::string notice = ahead_notice(t); !notice.empty()) show_print_failure(t, notice);
+  }
   // Without large print the capacity status greets the user, as if F had
   // been pressed.
   if (param(t, kParamLargePrint) == 0) {

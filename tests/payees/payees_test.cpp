@@ -16,12 +16,7 @@ namespace {
 
 using test::rec;
 
-// Records in memory form (FFh for "~").
-std::vector<uint8_t> records(const std::vector<std::string>& file_form) {
-  std::string all;
-  for (const std::string& r : file_form) all += r;
-  return test::in_memory(all);
-}
+const auto records = test::memory_records;
 
 TEST(PayeeWords, BankTextsAsBanksWriteThem) {
   struct Case {

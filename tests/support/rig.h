@@ -52,6 +52,13 @@ inline std::vector<uint8_t> record_in_memory(std::string_view file_form) {
   return in_memory(r);
 }
 
+// Records in memory form, one after the other.
+inline std::vector<uint8_t> memory_records(const std::vector<std::string>& file_form) {
+  std::string all;
+  for (const std::string& r : file_form) all += r;
+  return in_memory(all);
+}
+
 struct Rig {
   pc::HeadlessMachine m;
   std::unique_ptr<Tal> t = std::make_unique<Tal>(m);

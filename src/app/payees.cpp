@@ -47,7 +47,7 @@ std::string read_last_year(Tal& t, std::vector<uint8_t>& records) {
   if (name.empty()) return {};
   // One record more than the capacity is told as too many records.
   if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize)) return problem(name, err);
-  if (std::string refused = register_records_of(bytes, kRecordCapacity, records); !refused.empty())
+  if (std::string refused = register_records_of(bytes, kLargestCapacity, records); !refused.empty())
     return error_text(name, refused + "; read without it");
   return {};
 }

@@ -21,14 +21,15 @@ enum class Next { redisplay, title, key, quit };
 enum class ShiftHeld : uint8_t { either, down, up };
 
 struct MenuCommand {
-  uint8_t scan;                  // the key's scan code
-  ShiftHeld shift;               // the Shift state the key needs
-  uint8_t entry;                 // a help entry's code that stands for it (0: none)
-  uint16_t refused_when;         // status word bits that refuse it
-  bool (*possible)(const Tal&);  // besides those, refused when false (null: always)
-  bool changes_register;         // an undo step of its own
-  Next (*carry_out)(Tal&);       // the command's work
-  std::string_view f1_words;     // its line on the F1 page (empty: the row before tells it)
+  uint8_t scan;           // the key's scan code
+  ShiftHeld shift;        // the Shift state the key needs
+  uint8_t entry;          // a help entry's code that stands for it (0: none)
+  uint16_t refused_when;  // status word bits that refuse it
+  // Besides those, the words it is refused with now, else empty (null: none).
+  std::string_view (*refusal)(const Tal&);
+  bool changes_register;      // an undo step of its own
+  Next (*carry_out)(Tal&);    // the command's work
+  std::string_view f1_words;  // its line on the F1 page (empty: the row before tells it)
 };
 
 // In the F1 page's order: the menu's letters and cursor keys, then the

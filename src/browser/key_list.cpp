@@ -36,7 +36,7 @@ constexpr std::string_view kEditorKeys[] = {
     "  C           Month or Day from today",
     "  E           erase the Mark",
     "  PAGE UP, PAGE DOWN  help entries",
-    "",
+    "   CTRL-U      empty the whole field",
     "FUNCTION KEYS",
 };
 // Two function keys share a line when both are shorter than this.

@@ -15,16 +15,36 @@ namespace tal {
 namespace {
 
 constexpr std::string_view kDeletePrompt = " CONFIRM DELETION OF RECORD (Y/N) $";
+constexpr std::string_view kDeleteAnswers = "Y DELETES THE RECORD, N KEEPS IT";
 constexpr Pos kDeletePromptCursor{kMenuRow, 22};
 constexpr int kMenuBlanks = 54;  // cover the title bar's words for the prompt
 
 constexpr uint16_t kPause = 200;  // after a confirmed step and after a failed search
 
+// Why a command is refused, the first reason of the table that holds.
+struct RefusalWords {
+  uint16_t status;
+  std::string_view words;
+};
+constexpr RefusalWords kRefusalWords[] = {
+    {STATUS_EMPTY, "THE REGISTER HAS NO RECORDS"},
+    {STATUS_FULL, "THE REGISTER IS FULL: /RC SETS ROOM FOR MORE"},
+    {STATUS_FIRST, "THIS IS THE FIRST RECORD"},
+    {STATUS_LAST, "THIS IS THE LAST RECORD"},
+    {STATUS_NOT_CHECK, "THIS RECORD IS NOT A CHECK"},
+    {STATUS_MARKED, "THIS CHECK IS MARKED ALREADY"},
+    {STATUS_NO_SEARCH, "NO SEARCH YET: S STARTS ONE"},
+};
+constexpr std::string_view kNotACommand = "NOT A KEY OF THE MAIN MENU: F1 LISTS THE KEYS";
+constexpr std::string_view kNothingToUndo = "NOTHING TO TAKE BACK";
+constexpr std::string_view kNothingToRedo = "NOTHING TO TAKE FORWARD";
+constexpr std::string_view kNoMatch = "NO RECORD MATCHES THE SEARCH";
+
 bool has_records(const Tal& t) {
   return record_count(t.store) > 0;
 }
-uint16_t last_record(const Tal& t) {
-  return static_cast<uint16_t>(t.store.end - kRecordSize);
+Position last_record(const Tal& t) {
+  return static_cast<Position>(t.store.end - kRecordSize);
 }
 
 void redisplay(Tal& t) {
@@ -37,11 +57,28 @@ void redisplay(Tal& t) {
   }
 }
 
-// The editor on the current record, with the editor's keys on row 23.
-void edit_with_notice(Tal& t) {
+// The editor on the current record, with the editor's keys on row 23;
+// with `copy` its fields show as filled by the program.
+void edit_with_notice(Tal& t, bool copy = false) {
   show_notice(t, Notice::editing);
-  edit_record(t);
+  edit_record(t, copy);
   show_notice(t, Notice::main_menu);
+}
+
+// INSERT: a new blank record after the current one, edited; left wholly
+// empty, it is taken out again and the record before is current.
+void insert_record(Tal& t) {
+  const Position before = t.store.current;
+  const bool was_empty = !has_records(t);
+  insert_blank_record(t.store);
+  click(t);
+  edit_with_notice(t);
+  const uint8_t* r = current_record(t.store);
+  if (std::all_of(r, r + kLineEnd, [](uint8_t b) { return b == kEmpty; })) {
+    delete_record(t);
+    if (!was_empty) t.store.current = before;
+  }
+  acknowledge_tone(t);
 }
 
 void confirm_deletion(Tal& t) {
@@ -52,6 +89,7 @@ void confirm_deletion(Tal& t) {
     show_message(t, kDeletePrompt, true, 2, true);
     // Straight from the keyboard: no keypad translation, colours or help.
     uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
+    clear_said(t);
     if (answer == 'n') {
       acknowledge_tone(t);
       return;
@@ -63,26 +101,32 @@ void confirm_deletion(Tal& t) {
       acknowledge_tone(t);
       return;
     }
-    error_tone(t);
+    refuse_key(t, kDeleteAnswers);
   }
 }
 
-// F10: the question on the status row; Y ends the run without writing
-// anything, any other key goes back to the menu.
-constexpr std::string_view kQuitUnsavedPrompt = " QUIT WITHOUT SAVING (Y/N)? $";
-constexpr Pos kQuitUnsavedCursor{kStatusRow, 40};  // the question is centred
+// A question on the status row (F10's, F7's): Y answers yes; any other
+// key is acknowledged and answers no.
+constexpr Pos kQuestionCursor{kStatusRow, 40};  // the question is centred
 
-bool confirm_quit_unsaved(Tal& t) {
+bool asked_yes(Tal& t, std::string_view question) {
   draw_form_box(t);
   click(t);
-  set_cursor(t, kQuitUnsavedCursor);
-  show_message(t, kQuitUnsavedPrompt, true, 2, true);
+  set_cursor(t, kQuestionCursor);
+  show_message(t, question, true, 2, true);
   t.form.redraw_flag = true;
-  uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
-  if (answer != 'y') {
-    acknowledge_tone(t);
-    return false;
-  }
+  const uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
+  if (answer == 'y') return true;
+  acknowledge_tone(t);
+  return false;
+}
+
+// F10: Y ends the run without writing anything, any other key goes back
+// to the menu.
+constexpr std::string_view kQuitUnsavedPrompt = " QUIT WITHOUT SAVING (Y/N)? $";
+
+bool confirm_quit_unsaved(Tal& t) {
+  if (!asked_yes(t, kQuitUnsavedPrompt)) return false;
   t.app.discard = true;
   return true;
 }
@@ -99,7 +143,7 @@ void new_search(Tal& t) {
   if (auto match = find_match(t.store, kFirstPosition)) {
     t.browser.saved_position = *match;
   } else {
-    not_found_tone(t);
+    refuse_key(t, kNoMatch, RefusalTone::not_found);
     sound_pause(t, kPause);
   }
   t.store.current = t.browser.saved_position;
@@ -107,10 +151,10 @@ void new_search(Tal& t) {
 }
 
 void continue_search(Tal& t) {
-  if (auto match = find_match(t.store, static_cast<uint16_t>(t.store.current + kRecordSize))) {
+  if (auto match = find_match(t.store, static_cast<Position>(t.store.current + kRecordSize))) {
     t.store.current = *match;
   } else {
-    not_found_tone(t);
+    refuse_key(t, kNoMatch, RefusalTone::not_found);
     sound_pause(t, kPause);
   }
   acknowledge_tone(t);
@@ -132,6 +176,9 @@ void mark_cleared(Tal& t) {
   acknowledge_tone(t);
 }
 
+constexpr std::string_view kDecemberRepeat = "DECEMBER: F7 REPEATS INTO NEXT YEAR'S REGISTER";
+constexpr std::string_view kSecondCopyPrompt = " NEXT MONTH HAS THIS ONE. COPY AGAIN (Y/N)? $";
+
 // F7: a copy of the current record at the end of the register, a month
 // later, a check with the next sequential number, the Mark empty; then the
 // editor on it. A December record is refused: its next month is next year's.
@@ -139,12 +186,15 @@ void repeat_record(Tal& t) {
   StoreState& s = t.store;
   std::array<uint8_t, kRecordSize> copy;
   std::copy_n(current_record(s), kRecordSize, copy.begin());
-  if (!date_a_month_later(copy.data(), register_year(t.file.year_text))) {
-    error_tone(t);
+  const int year = register_year(t.file.year_text);
+  if (!date_a_month_later(copy.data(), year)) {
+    refuse_key(t, kDecemberRepeat);
     return;
   }
+  const int index = (s.current - s.first) / kRecordSize;
+  if (month_holds_copy(s, copy.data(), year, index) && !asked_yes(t, kSecondCopyPrompt)) return;
   s.current = s.end;
-  s.end = static_cast<uint16_t>(s.end + kRecordSize);
+  s.end = static_cast<Position>(s.end + kRecordSize);
   std::copy(copy.begin(), copy.end(), current_record(s));
   if (is_digit(copy[kNumber.offset])) {
     const std::string number = next_check_number(s);
@@ -153,7 +203,7 @@ void repeat_record(Tal& t) {
     std::copy(number.begin(), number.end(), field);
   }
   click(t);
-  edit_with_notice(t);
+  edit_with_notice(t, true);
   acknowledge_tone(t);
 }
 
@@ -165,15 +215,15 @@ void quit(Tal& t) {
   t.app.quit = true;
 }
 
-bool can_take_back(const Tal& t) {
-  return can_undo(t.undo);
+std::string_view nothing_to_undo(const Tal& t) {
+  return can_undo(t.undo) ? "" : kNothingToUndo;
 }
-bool can_take_forward(const Tal& t) {
-  return can_redo(t.undo);
+std::string_view nothing_to_redo(const Tal& t) {
+  return can_redo(t.undo) ? "" : kNothingToRedo;
 }
 
 void move_by(Tal& t, int records) {
-  t.store.current = static_cast<uint16_t>(t.store.current + records * kRecordSize);
+  t.store.current = static_cast<Position>(t.store.current + records * kRecordSize);
   acknowledge_tone(t);
 }
 
@@ -216,10 +266,7 @@ constexpr MenuCommand kCommands[] = {
      ""},
     {kScanInsert, either, kNoEntry, STATUS_FULL, nullptr, kChanges,
      [](Tal& t) {
-       insert_blank_record(t.store);
-       click(t);
-       edit_with_notice(t);
-       acknowledge_tone(t);
+       insert_record(t);
        return Next::redisplay;
      },
      "INSERT    insert a blank record"},
@@ -335,13 +382,13 @@ constexpr MenuCommand kCommands[] = {
        return Next::redisplay;
      },
      "F3  reconcile"},
-    {scan_of(pc::kKeyF4), either, kNoEntry, kNever, can_take_back, kKeeps,
+    {scan_of(pc::kKeyF4), either, kNoEntry, kNever, nothing_to_undo, kKeeps,
      [](Tal& t) {
        undo_change(t);
        return Next::redisplay;
      },
      "F4  undo"},
-    {scan_of(pc::kKeyF5), either, kNoEntry, kNever, can_take_forward, kKeeps,
+    {scan_of(pc::kKeyF5), either, kNoEntry, kNever, nothing_to_redo, kKeeps,
      [](Tal& t) {
        redo_change(t);
        return Next::redisplay;
@@ -392,11 +439,17 @@ const MenuCommand* command_of(uint8_t code, bool shift) {
   return nullptr;
 }
 
-bool refused(Tal& t, const MenuCommand* c) {
-  if (c == nullptr) return true;
-  if (c->possible && !c->possible(t)) return true;
+// Why the command cannot be carried out now; empty when it can.
+std::string_view refusal(Tal& t, const MenuCommand* c) {
+  if (c == nullptr) return kNotACommand;
+  if (c->refusal)
+    if (const std::string_view why = c->refusal(t); !why.empty()) return why;
   const uint16_t status = status_word(t.store, t.browser.search_flag, t.categories);
-  return (status & c->refused_when) != 0;
+  const uint16_t why = status & c->refused_when;
+  if (why == 0) return {};
+  for (const RefusalWords& r : kRefusalWords)
+    if (why & r.status) return r.words;
+  return kNotACommand;
 }
 
 // Closes the undo step also when the command ends by an exception.
@@ -414,8 +467,8 @@ struct UndoStep {
 Next dispatch(Tal& t, uint16_t key) {
   bool shift = (t.m.shift_state() & (pc::kShiftLeft | pc::kShiftRight)) != 0;
   const MenuCommand* c = command_of(scan_of(key), shift);
-  if (refused(t, c)) {
-    error_tone(t);
+  if (const std::string_view why = refusal(t, c); !why.empty()) {
+    refuse_key(t, why);
     return Next::title;
   }
   UndoStep step(t, c->changes_register);

@@ -529,7 +529,7 @@ std::string read_register_records(Files& files, RegisterFileState& f, StoreState
     return message + ": " + f.file_name;
   }
   std::copy(records.begin(), records.end(), s.area.begin() + s.first);
-  s.end = static_cast<uint16_t>(s.first + records.size());
+  s.end = static_cast<Position>(s.first + records.size());
   s.current = s.first;
   return {};
 }
@@ -576,7 +576,7 @@ std::string read_register_file(Files& files, RegisterFileState& f, StoreState& s
 }
 
 void encode_empty_positions(StoreState& s) {
-  for (size_t i = s.first; i < s.end; ++i)
+  for (Position i = s.first; i < s.end; ++i)
     if (s.area[i] == kEmpty) s.area[i] = kFileEmpty;
 }
 

@@ -101,7 +101,6 @@ constexpr HeaderName kHeaderNames[] = {
     {kStatus, "TRANSACTION STATUS", true},     // the same, longer
     {kDetails, "DETAILS", true},               // the kind of line, or "Pending"
 };
-static_assert(std::size(kHeaderNames) == 58);
 
 // Balance columns: the balance after each line, the last the closing one.
 // Never "Available Balance", which holds back the pending lines and so is

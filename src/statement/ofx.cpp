@@ -83,7 +83,6 @@ constexpr TagName kTags[] = {
     {"MEMO", Tag::memo},                  // more of the description
     {"BALAMT", Tag::balamt},              // a balance's amount
 };
-static_assert(std::size(kTags) == 19);
 
 // The leaves read, each as part of one aggregate.
 struct Field {
@@ -99,7 +98,6 @@ constexpr Field kFields[] = {
     {Tag::name, Tag::stmttrn},        {Tag::memo, Tag::stmttrn},
     {Tag::name, Tag::payee},          {Tag::balamt, Tag::ledgerbal},
 };
-static_assert(std::size(kFields) == 12);
 
 // For each tag, the aggregates it is read in, a bit for each.
 struct Owners {

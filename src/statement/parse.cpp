@@ -24,7 +24,6 @@ char lower(char c) {
 // English month names, matched on their first three letters.
 constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
                                                       "jul", "aug", "sep", "oct", "nov", "dec"};
-static_assert(kMonths.size() == 12);
 
 int month_of_name(std::string_view word) {
   if (word.size() < 3) return 0;

@@ -18,6 +18,7 @@ namespace tal {
 namespace {
 
 using test::file_bytes;
+using test::library_parsers;
 using test::read_statement_file;
 using test::statement_data;
 
@@ -94,7 +95,7 @@ TEST(EveryFormatToo, ACtrlZEndsTheData) {
   for (const auto& [file, end] :
        {std::pair{"jan.qif", "\x1a\x01junk"}, {"jan.csv", "\x1a\r\n\x1a"}}) {
     const std::string bytes = file_bytes(statement_data(file)) + end;
-    StatementRead r = read_statement(bytes, file);
+    StatementRead r = read_statement(bytes, file, library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->lines.size(), kJanuary.size());
   }
@@ -105,7 +106,7 @@ TEST(EveryFormatToo, ACtrlZEndsTheData) {
 TEST_P(EveryFormat, TheNameSaysNothing) {
   const FormatCase& c = GetParam();
   const std::string bytes = file_bytes(statement_data(c.file));
-  StatementRead r = read_statement(bytes, "statement");
+  StatementRead r = read_statement(bytes, "statement", library_parsers());
   ASSERT_TRUE(r.statement) << r.error;
   EXPECT_EQ(r.statement->format, c.format);
   EXPECT_EQ(r.statement->lines.size(), kJanuary.size());
@@ -273,7 +274,7 @@ TEST(CsvDialects, ColumnsDatesAndAmounts) {
   };
   for (const CsvCase& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_csv(c.text, "S.CSV", c.options);
+    StatementRead r = read_csv(c.text, "S.CSV", library_parsers(), c.options);
     ASSERT_TRUE(r.statement) << r.error;
     ASSERT_EQ(r.statement->lines.size(), c.lines.size());
     for (size_t i = 0; i < c.lines.size(); ++i) {
@@ -418,7 +419,7 @@ TEST(BadStatements, AClearMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_statement(c.bytes, "S", c.options);
+    StatementRead r = read_statement(c.bytes, "S", library_parsers(), c.options);
     EXPECT_FALSE(r.statement);
     EXPECT_TRUE(r.error.starts_with(c.message)) << r.error;
   }
@@ -454,7 +455,7 @@ TEST(CsvDates, OnePeriodTellsTheOrder) {
       text += c.dates.substr(at, end - at) + ",-1.00\n";
       at = end + 1;
     }
-    StatementRead r = read_csv(text, "S.CSV");
+    StatementRead r = read_csv(text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->date_order, c.order);
     EXPECT_EQ(r.statement->lines[0].date, c.first);
@@ -477,7 +478,7 @@ TEST(CsvRows, ABalanceOrASummaryIsSkipped) {
       "Total debits,,-4.50\n"
       ",Ending Balance as of 01/31/2026,995.50\n"
       ",Summary of fees,\n";
-  StatementRead r = read_csv(text, "S.CSV");
+  StatementRead r = read_csv(text, "S.CSV", library_parsers());
   ASSERT_TRUE(r.statement) << r.error;
   const Statement& s = *r.statement;
   ASSERT_EQ(s.lines.size(), 1u);
@@ -519,7 +520,7 @@ TEST(CsvRows, TheBalanceColumnGivesTheClosingBalance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_csv(c.text, "S.CSV");
+    StatementRead r = read_csv(c.text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->closing_balance, c.closing);
   }
@@ -545,7 +546,7 @@ TEST(CsvRows, BalanceHeaders) {
     SCOPED_TRACE(c.header);
     const std::string text = std::string("Date,Description,Amount,") + c.header +
                              "\n2026-01-02,A,-1.00,99.00\n2026-01-05,B,-2.00,97.00\n";
-    StatementRead r = read_csv(text, "S.CSV");
+    StatementRead r = read_csv(text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->closing_balance, c.closing);
     ASSERT_EQ(r.statement->lines.size(), 2u);
@@ -558,7 +559,7 @@ TEST(CsvRows, CheckNumberHeaders) {
     SCOPED_TRACE(header);
     const std::string text =
         std::string("Date,Description,Amount,") + header + "\n2026-01-02,CHECK,-1.00,0104\n";
-    StatementRead r = read_csv(text, "S.CSV");
+    StatementRead r = read_csv(text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     ASSERT_EQ(r.statement->lines.size(), 1u);
     EXPECT_EQ(r.statement->lines[0].check_number, "104");
@@ -668,7 +669,7 @@ TEST(CsvRows, SignColumns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_csv(c.text, "S.CSV", c.options);
+    StatementRead r = read_csv(c.text, "S.CSV", library_parsers(), c.options);
     if (!c.error.empty()) {
       EXPECT_FALSE(r.statement);
       EXPECT_EQ(r.error, c.error);
@@ -684,8 +685,8 @@ TEST(CsvRows, SignColumns) {
     EXPECT_EQ(r.statement->sign_may_be_missing, c.sign_may_be_missing);
   }
   // A line whose sign cell is empty cannot be read.
-  StatementRead r =
-      read_csv("Date,Amount,Type\n2026-01-02,4.50,DEBIT\n2026-01-03,1.00,\n", "S.CSV");
+  StatementRead r = read_csv("Date,Amount,Type\n2026-01-02,4.50,DEBIT\n2026-01-03,1.00,\n", "S.CSV",
+                             library_parsers());
   ASSERT_TRUE(r.statement) << r.error;
   EXPECT_EQ(unreadable_error(*r.statement, "S.CSV"),
             "S.CSV: line 3: no debit or credit in the Type column");
@@ -734,7 +735,7 @@ TEST(CsvRows, PendingLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_csv(c.text, "S.CSV");
+    StatementRead r = read_csv(c.text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     std::vector<bool> pending;
     for (const StatementLine& l : r.statement->lines) pending.push_back(l.pending);
@@ -787,7 +788,7 @@ TEST(BadStatements, UnreadableLinesAreKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_statement(c.bytes, "S");
+    StatementRead r = read_statement(c.bytes, "S", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     const StatementLine* unreadable = nullptr;
     for (const StatementLine& l : r.statement->lines)
@@ -811,7 +812,7 @@ TEST(BadStatements, AHundredThousandLines) {
            std::to_string(i) + ",-" + std::to_string(i % 500) + ".25\n";
     qif += "D1/" + day + "/2026\nT-" + std::to_string(i % 500) + ".25\nPPAYEE\n^\n";
   }
-  StatementRead c = read_csv(csv, "BIG.CSV");
+  StatementRead c = read_csv(csv, "BIG.CSV", library_parsers());
   EXPECT_FALSE(c.statement);
   EXPECT_EQ(c.error,
             "BIG.CSV: line 10002: more than 10000 transactions: not the statement of one register");
@@ -822,7 +823,7 @@ TEST(BadStatements, AHundredThousandLines) {
   // The most a statement holds is read.
   std::string most = "Date,Description,Amount\n";
   for (size_t i = 0; i < kMostStatementLines; ++i) most += "2026-01-05,A,-1.00\n";
-  StatementRead m = read_csv(most, "MOST.CSV");
+  StatementRead m = read_csv(most, "MOST.CSV", library_parsers());
   ASSERT_TRUE(m.statement) << m.error;
   EXPECT_EQ(m.statement->lines.size(), kMostStatementLines);
 }
@@ -835,7 +836,7 @@ TEST(BadStatements, AHundredThousandLinesOfOfx) {
     ofx += "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20260120\r\n<TRNAMT>-50.00\r\n<FITID>" +
            std::to_string(i) + "\r\n<NAME>CHECKCARD PURCHASE\r\n</STMTTRN>\r\n";
   ofx += jan.substr(jan.find("</BANKTRANLIST>"));
-  StatementRead o = read_statement(ofx, "BIG.OFX");
+  StatementRead o = read_statement(ofx, "BIG.OFX", library_parsers());
   EXPECT_FALSE(o.statement);
   EXPECT_EQ(o.error, "BIG.OFX: line " + std::to_string(43 + 7 * 10000) +
                          ": more than 10000 transactions: not the statement of one register");
@@ -948,7 +949,7 @@ TEST(OfxText, AsAnXmlParserReadsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_statement(c.bytes, "S.OFX");
+    StatementRead r = read_statement(c.bytes, "S.OFX", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     ASSERT_EQ(r.statement->lines.size(), c.lines.size());
     for (size_t i = 0; i < c.lines.size(); ++i) {
@@ -976,7 +977,7 @@ TEST(OfxText, TheSameFitidTwiceIsOneTransaction) {
       "<STMTTRN><DTPOSTED>20260105<TRNAMT>-100.00<FITID>77<NAME>A</STMTTRN>\r\n"
       "<STMTTRN><DTPOSTED>20260105<TRNAMT>-100.00<FITID>77<NAME>A</STMTTRN>\r\n"
       "<STMTTRN><DTPOSTED>20260106<TRNAMT>-100.00<FITID>78<NAME>A</STMTTRN>");
-  StatementRead r = read_statement(bytes, "S.OFX");
+  StatementRead r = read_statement(bytes, "S.OFX", library_parsers());
   ASSERT_TRUE(r.statement) << r.error;
   const std::vector<uint8_t> records;
   const auto proposals = match_statement(*r.statement, records, 2026);

@@ -54,13 +54,10 @@ int read_last_year(Tal& t, std::vector<uint8_t>& records) {
 
 bool learns(const Proposal& p, bool accepted) {
   switch (p.kind) {
-    case ProposalKind::match:
-    case ProposalKind::close_match:
-      return accepted;
     case ProposalKind::already_cleared:
       return true;
     default:
-      return false;
+      return accepted && marks_record(p.kind);
   }
 }
 

@@ -42,6 +42,9 @@ struct ReviewOffer {
 struct ReviewDecision {
   std::vector<bool> taken;      // the proposal taken (only lines that can be)
   std::vector<bool> bank_text;  // P: a new line keeps the bank's text
+  // The proposals as the user left them: a line matched by hand (M) is
+  // by_hand with its record, a possible match made new (N) new_record.
+  std::vector<Proposal> proposals;
 };
 
 struct Review;

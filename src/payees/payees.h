@@ -96,6 +96,7 @@ int64_t record_recency(const uint8_t* record, int year, int index);
 // --- Proposals ----------------------------------------------------------------
 
 enum class PayeeSource { rule, learned, register_, last_year };
+inline constexpr size_t kPayeeSources = 4;
 
 struct PayeeProposal {
   PayeeFill fill;
@@ -116,6 +117,13 @@ struct PayeeMemory {
 // "MAINTENANCE"). Nothing when none fits, or when what fits is the bank's
 // text itself without a category.
 std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::string_view bank_text);
+
+// Whether a bank's text and a register's Payee/Note could name one payee,
+// given as their payee_words() (the bank's as a bank's text): they share a
+// word, a word of four letters or more also as the beginning of a longer
+// one, as a register's payee is found for a bank's text.
+bool similar_payee(std::span<const std::string> bank_words,
+                   std::span<const std::string> payee_words);
 
 // --- Completion ----------------------------------------------------------------
 

@@ -161,7 +161,7 @@ TEST_F(Review, TheDetailRowsShowTheHighlightedLineWhole) {
             " 101 1/4 CITY WATER \xFA the record of this amount nearest in date: it is marked X");
   EXPECT_EQ(screens[1][21],
             " INTEREST \xFA new DEP \xFA no record has this amount near this date: it becomes a");
-  EXPECT_EQ(screens[1][22], " record marked X");
+  EXPECT_EQ(screens[1][22], " record marked X; M matches it to a record by hand");
   EXPECT_EQ(first[23],
             " SPACE take or leave  ENTER import  ESCAPE import nothing  UP DOWN PAGE HOME END");
   for (const auto& rows : screens) EXPECT_EQ(rows[24], std::string(80, 'Z'));

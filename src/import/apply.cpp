@@ -116,7 +116,8 @@ LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& state
     // A possible match too: N makes it a new record.
     if (proposals[i].kind == ProposalKind::new_record ||
         proposals[i].kind == ProposalKind::possible_match)
-      out[i] = propose_payee(memory, statement.lines[i].name);
+      out[i] =
+          propose_payee(memory, statement.lines[i].name, line_direction(statement.lines[i].cents));
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include "amounts/amounts.h"
 #include "amounts/balances.h"
+#include "app/ahead.h"
 #include "app/import.h"
 #include "app/params.h"
 #include "app/startup.h"
@@ -44,6 +45,7 @@ struct Tal {
   UndoState undo;
   BalancesState balances;
   ImportState import;
+  AheadState ahead;
 };
 
 inline uint8_t param(const Tal& t, Param p) {

@@ -16,13 +16,7 @@ namespace {
 
 using test::rec;
 
-// Records in memory form (FFh for "~").
-std::vector<uint8_t> records(const std::vector<std::string>& file_form) {
-  std::vector<uint8_t> out;
-  for (const std::string& r : file_form)
-    for (char c : r) out.push_back(c == '~' ? kEmpty : static_cast<uint8_t>(c));
-  return out;
-}
+const auto records = test::memory_records;
 
 TEST(PayeeWords, BankTextsAsBanksWriteThem) {
   struct Case {

@@ -21,25 +21,45 @@ namespace tal {
 
 namespace {
 
-// Rows 0 to 23: row 24 is left alone, for terminals of 24 rows.
+// Rows 0 to 23 of the screen (row 24 is left alone, for terminals of 24
+// rows), or the whole of a larger terminal.
 constexpr int kTitleRow = 0;
 constexpr int kCountsRow = 1;
 constexpr int kMessageRow = 2;  // one row, or two for a long message
 constexpr int kMessageRows = 2;
-constexpr int kDetailRow = 21;
 constexpr int kDetailRows = 2;  // the highlighted line, then its proposal and why
-constexpr int kNoticeRow = 23;
-static_assert(kDetailRow + kDetailRows == kNoticeRow);
 
-// The heading below the message, then the list down to the detail rows:
-// rows 4 to 20 for a message of one row.
+// Columns of a line's row.
+constexpr int kTakeCol = 1;     // "[X]"
+constexpr int kDateCol = 5;     // "2026-01-05"
+constexpr int kAmountEnd = 26;  // the signed amount ends here
+constexpr int kNameCol = 28;    // 20 characters, more in a wider terminal
+constexpr int kNameWidth = 20;
+constexpr int kProposalCol = 49;  // to the end of the row
+constexpr int kMostPad = 20;      // the most a wider terminal adds to the name
+static_assert(kNameCol + kNameWidth < kProposalCol);
+
+// Where the parts go on what the review draws on (`rows` x `cols`): the
+// heading below the message, the list down to the detail rows, the notice
+// on the last row. The screen's rows 4 to 20 for a message of one row; a
+// wider terminal gives the bank's text up to 20 columns more, the
+// proposal the rest.
 struct Layout {
+  int rows = pc::kRows - 1;
+  int cols = pc::kCols;
   int message_rows = 1;
+  constexpr int notice() const { return rows - 1; }
+  constexpr int detail() const { return notice() - kDetailRows; }
   constexpr int heading() const { return kMessageRow + message_rows; }
   constexpr int first() const { return heading() + 1; }
-  constexpr int rows() const { return kDetailRow - first(); }
+  constexpr int shown() const { return detail() - first(); }
+  constexpr int pad() const { return std::min(std::max(cols - pc::kCols, 0) / 2, kMostPad); }
+  constexpr int name_width() const { return kNameWidth + pad(); }
+  constexpr int proposal_col() const { return kProposalCol + pad(); }
+  constexpr int proposal_width() const { return cols - proposal_col(); }
 };
-static_assert(Layout{}.first() == 4 && Layout{}.rows() == 17);
+static_assert(Layout{}.first() == 4 && Layout{}.shown() == 17 && Layout{}.detail() == 21 &&
+              Layout{}.notice() == 23 && Layout{}.proposal_width() == 31);
 
 constexpr std::string_view kTitle = " IMPORT \xC4\xC4 ";
 constexpr std::string_view kNotice =
@@ -52,21 +72,13 @@ constexpr std::string_view kHandNotice =
 static_assert(kHandNotice.size() <= pc::kCols);
 constexpr std::string_view kNoOpenRecord = "No open record of this direction to match the line to";
 
-// Columns of a line's row.
-constexpr int kTakeCol = 1;     // "[X]"
-constexpr int kDateCol = 5;     // "2026-01-05"
-constexpr int kAmountEnd = 26;  // the signed amount ends here
-constexpr int kNameCol = 28;    // 20 characters
-constexpr int kNameWidth = 20;
-constexpr int kProposalCol = 49;  // to the end of the row
-constexpr int kProposalWidth = pc::kCols - kProposalCol;
-static_assert(kNameCol + kNameWidth < kProposalCol);
 // Columns of M's list.
 constexpr int kHandDateCol = 5;     // "12/31"
 constexpr int kHandAmountEnd = 22;  // the signed amount ends here
 constexpr int kHandNumberCol = 25;
 constexpr int kHandPayeeCol = 31;  // 27 characters
 constexpr int kHandCategoryCol = 60;
+constexpr int kHandMemoCol = 65;  // in a terminal wide enough for it
 static_assert(kHandPayeeCol + kPayee.width < kHandCategoryCol);
 
 constexpr int kKinds = 11;
@@ -259,6 +271,7 @@ struct Review {
   std::string warning;                // no line agrees with the register
   std::string refusal;                // another account's statement
   SavedScreen saved;
+  std::optional<view::WholeTerminal> whole;  // a larger terminal's rows and columns
   bool open = false;
   std::vector<bool> taken;  // one a line
   ListCursor cursor;        // over the lines, then the skipped rows
@@ -368,15 +381,15 @@ struct Review {
   }
 
   std::string row_text(int i) const {
-    std::string row(pc::kCols, ' ');
+    std::string row(static_cast<size_t>(layout.cols), ' ');
     auto put = [&row](int col, std::string_view text) {
       for (char c : text)
-        if (col < pc::kCols) row[col++] = c;
+        if (col < static_cast<int>(row.size())) row[col++] = c;
     };
     if (!is_line(i)) {
       const SkippedRow& skipped = statement.skipped[i - lines()];
       put(kDateCol, "skipped, line " + std::to_string(skipped.line));
-      put(kNameCol, cut_at_word(shown_text(skipped.text), pc::kCols - kNameCol));
+      put(kNameCol, cut_at_word(shown_text(skipped.text), layout.cols - kNameCol));
       return row;
     }
     const StatementLine& line = statement.lines[i];
@@ -387,8 +400,8 @@ struct Review {
       const std::string amount = cents_text(line.cents);
       put(kAmountEnd + 1 - static_cast<int>(amount.size()), amount);
     }
-    put(kNameCol, cut_at_word(shown_text(line.name), kNameWidth));
-    put(kProposalCol, cut_at_word(proposal_text(i), kProposalWidth));
+    put(kNameCol, cut_at_word(shown_text(line.name), layout.name_width()));
+    put(layout.proposal_col(), cut_at_word(proposal_text(i), layout.proposal_width()));
     return row;
   }
 
@@ -414,9 +427,9 @@ struct Review {
       if (payee_shown(i)) text += " (" + payee_detail_text(*payees[i], bank_text[i]) + ")";
       text += "  \xFA " + reason_text(i);
     }
-    const std::vector<std::string> rows = flow(text, pc::kCols - 1, kDetailRows);
+    const std::vector<std::string> rows = flow(text, layout.cols - 1, kDetailRows);
     for (int r = 0; r < kDetailRows; ++r)
-      view::put_row(t, kDetailRow + r, r < static_cast<int>(rows.size()) ? " " + rows[r] : "",
+      view::put_row(t, layout.detail() + r, r < static_cast<int>(rows.size()) ? " " + rows[r] : "",
                     t.screen.normal);
   }
 
@@ -429,13 +442,14 @@ struct Review {
     title += view::name_within(shown_text(name), 30);
     title += " into ";
     const size_t used = where.size() + title.size() + account.size() + 1;
-    title += view::name_within(t.file.gathered_name, used < pc::kCols ? pc::kCols - used : 3);
+    const auto cols = static_cast<size_t>(layout.cols);
+    title += view::name_within(t.file.gathered_name, used < cols ? cols - used : 3);
     title += account;
-    if (title.size() + where.size() < static_cast<size_t>(pc::kCols)) {
-      title.resize(pc::kCols - where.size(), ' ');
+    if (title.size() + where.size() < cols) {
+      title.resize(cols - where.size(), ' ');
       title += where;
     }
-    view::put_row(t, kTitleRow, title.substr(0, pc::kCols), t.screen.highlight);
+    view::put_row(t, kTitleRow, title.substr(0, cols), t.screen.highlight);
   }
 
   std::string counts_text() const {
@@ -456,7 +470,7 @@ struct Review {
         s += std::string(style.short_words ? w.short_word : w.word) + std::string(style.space) +
              std::to_string(n);
       }
-      if (s.size() <= static_cast<size_t>(pc::kCols)) break;
+      if (s.size() <= static_cast<size_t>(layout.cols)) break;
     }
     return s;
   }
@@ -491,8 +505,8 @@ struct Review {
   // show it whole.
   std::vector<std::string> message_rows() const {
     const std::string text = message_text();
-    if (message.empty() && !refusal.empty()) return {cut_at_word(text, pc::kCols - 1)};
-    return flow(text, pc::kCols - 1, kMessageRows);
+    if (message.empty() && !refusal.empty()) return {cut_at_word(text, layout.cols - 1)};
+    return flow(text, layout.cols - 1, kMessageRows);
   }
 
   void draw_message() {
@@ -503,7 +517,7 @@ struct Review {
   }
 
   void draw_rows() {
-    for (int i = 0; i < layout.rows(); ++i) {
+    for (int i = 0; i < layout.shown(); ++i) {
       const int index = cursor.top + i;
       if (index >= cursor.count) {
         view::fill_row(t, layout.first() + i, t.screen.normal);
@@ -516,29 +530,42 @@ struct Review {
     draw_detail();
   }
 
-  // The message takes the rows it needs, the list the rest.
+  // On what the review draws on: the message takes the rows it needs, the
+  // list the rest, the highlighted line still among them.
   void lay_out() {
+    const pc::Extent e = view::view_extent(t);
+    layout.rows = e.rows;
+    layout.cols = e.cols;
     layout.message_rows = std::max<int>(1, static_cast<int>(message_rows().size()));
-    cursor.shown = layout.rows();
+    cursor.shown = layout.shown();
+    cursor.top = std::max(0, std::min({cursor.top, cursor.selected, cursor.count - cursor.shown}));
     if (cursor.selected >= cursor.top + cursor.shown)
       cursor.top = cursor.selected - cursor.shown + 1;
   }
 
+  // After a key: the review laid out and drawn again when the terminal's
+  // size changed; true then.
+  bool follow() {
+    if (!whole || !whole->follow()) return false;
+    draw_all();
+    return true;
+  }
+
   void draw_heading() {
-    std::string heading(pc::kCols, ' ');
+    std::string heading(static_cast<size_t>(layout.cols), ' ');
     heading.replace(kTakeCol, 4, "Take");
     heading.replace(kDateCol + 1, 4, "Date");
     heading.replace(kAmountEnd - 5, 6, "Amount");
     heading.replace(kNameCol, 14, "Statement line");
-    heading.replace(kProposalCol, 8, "Proposal");
+    heading.replace(static_cast<size_t>(layout.proposal_col()), 8, "Proposal");
     view::put_row(t, layout.heading(), heading, t.screen.normal);
   }
 
   void draw_all() {
     lay_out();
-    for (int row = 0; row <= kNoticeRow; ++row) view::fill_row(t, row, t.screen.normal);
+    for (int row = 0; row <= layout.notice(); ++row) view::fill_row(t, row, t.screen.normal);
     draw_heading();
-    view::put_row(t, kNoticeRow, kNotice, t.screen.normal);
+    view::put_row(t, layout.notice(), kNotice, t.screen.normal);
     draw_counts();
     draw_message();
     draw_rows();
@@ -575,10 +602,10 @@ struct Review {
 
   // One record the line may be matched to, as M's list shows it.
   std::string candidate_row(int k) const {
-    std::string row(pc::kCols, ' ');
+    std::string row(static_cast<size_t>(layout.cols), ' ');
     auto put = [&row](int col, std::string_view text) {
       for (char c : text)
-        if (col < pc::kCols) row[col++] = c;
+        if (col < static_cast<int>(row.size())) row[col++] = c;
     };
     const uint8_t* r = record(k);
     put(kHandDateCol, field(r, kMonth) + '/' + field(r, kDay));
@@ -588,11 +615,12 @@ struct Review {
     put(kHandNumberCol, field(r, kNumber));
     put(kHandPayeeCol, shown_text(field(r, kPayee)));
     put(kHandCategoryCol, shown_text(field(r, kCategory)));
+    if (memo_shown()) put(kHandMemoCol, shown_text(field(r, kMemo)));
     return row;
   }
 
   void draw_candidates(const std::vector<int>& records, const ListCursor& c) {
-    for (int i = 0; i < layout.rows(); ++i) {
+    for (int i = 0; i < layout.shown(); ++i) {
       const int index = c.top + i;
       if (index >= c.count) {
         view::fill_row(t, layout.first() + i, t.screen.normal);
@@ -603,28 +631,47 @@ struct Review {
     }
   }
 
-  // M: the open records of the line's direction, the nearest first; the
-  // one chosen at ENTER, nothing at ESCAPE.
-  std::optional<int> choose_record(int i, const std::vector<int>& records) {
-    for (int row = kMessageRow; row < kDetailRow; ++row) view::fill_row(t, row, t.screen.normal);
+  bool memo_shown() const { return layout.cols >= kHandMemoCol + kMemo.width; }
+
+  // M's list in place of the lines, the line itself still on the detail rows.
+  void draw_choice_frame(int i, ListCursor& c) {
+    for (int row = kMessageRow; row < layout.detail(); ++row)
+      view::fill_row(t, row, t.screen.normal);
     view::put_row(t, kMessageRow,
                   " Line " + std::to_string(i + 1) +
                       " matched by hand: the open records of its direction, the nearest first",
                   t.screen.normal);
-    std::string heading(pc::kCols, ' ');
+    std::string heading(static_cast<size_t>(layout.cols), ' ');
     heading.replace(kHandDateCol, 4, "Date");
     heading.replace(kHandAmountEnd - 5, 6, "Amount");
     heading.replace(kHandNumberCol, 6, "Number");
     heading.replace(kHandPayeeCol, 10, "Payee/Note");
     heading.replace(kHandCategoryCol, 3, "Cat");
+    if (memo_shown()) heading.replace(kHandMemoCol, 4, "Memo");
     view::put_row(t, layout.heading(), heading, t.screen.normal);
-    view::put_row(t, kNoticeRow, kHandNotice, t.screen.normal);
+    view::put_row(t, layout.notice(), kHandNotice, t.screen.normal);
+    c.shown = layout.shown();
+    c.top = std::max(0, std::min({c.top, c.selected, c.count - c.shown}));
+    if (c.selected >= c.top + c.shown) c.top = c.selected - c.shown + 1;
+  }
+
+  // M: the open records of the line's direction, the nearest first; the
+  // one chosen at ENTER, nothing at ESCAPE.
+  std::optional<int> choose_record(int i, const std::vector<int>& records) {
     ListCursor c;
     c.count = static_cast<int>(records.size());
-    c.shown = layout.rows();
+    draw_choice_frame(i, c);
     for (;;) {
       draw_candidates(records, c);
-      const uint8_t scan = scan_of(read_list_key(t, c, [&] { draw_candidates(records, c); }));
+      const uint16_t key = read_list_key(
+          t, c, [&] { draw_candidates(records, c); },
+          [&] {
+            if (follow()) {
+              draw_choice_frame(i, c);
+              draw_candidates(records, c);
+            }
+          });
+      const uint8_t scan = scan_of(key);
       if (scan == kScanEnter) return records[c.selected];
       if (scan == kScanEscape) return std::nullopt;
       error_tone(t);
@@ -664,6 +711,7 @@ struct Review {
     if (!open) return;
     open = false;
     restore_screen(t, saved);
+    whole.reset();
   }
 };
 
@@ -685,6 +733,7 @@ ReviewScreen::ReviewScreen(Tal& t, const ReviewOffer& offer)
     : review_(std::make_unique<Review>(t, offer)) {
   Review& r = *review_;
   r.saved = save_screen(t);
+  r.whole.emplace(t, true);
   r.open = true;
   cursor_menu(t);
   r.taken.resize(r.proposals.size());
@@ -702,7 +751,9 @@ std::optional<ReviewDecision> ReviewScreen::decide() {
   Review& r = *review_;
   Tal& t = r.t;
   for (;;) {
-    const uint16_t key = read_list_key(t, r.cursor, [&] { r.draw_rows(); });
+    // A resize is followed at the next key: the review laid out again first.
+    const uint16_t key = read_list_key(
+        t, r.cursor, [&] { r.draw_rows(); }, [&] { r.follow(); });
     const uint8_t scan = scan_of(key);
     const int i = r.cursor.selected;
     const bool any = r.cursor.count > 0;

@@ -76,9 +76,9 @@ constexpr std::string_view kNoOpenRecord = "No open record of this direction to 
 constexpr int kHandDateCol = 5;     // "12/31"
 constexpr int kHandAmountEnd = 22;  // the signed amount ends here
 constexpr int kHandNumberCol = 25;
-constexpr int kHandPayeeCol = 31;  // 27 characters
-constexpr int kHandCategoryCol = 60;
-constexpr int kHandMemoCol = 65;  // in a terminal wide enough for it
+constexpr int kHandPayeeCol = 32;  // 27 characters
+constexpr int kHandCategoryCol = 61;
+constexpr int kHandMemoCol = 66;  // in a terminal wide enough for it
 static_assert(kHandPayeeCol + kPayee.width < kHandCategoryCol);
 
 constexpr int kKinds = 11;

@@ -516,16 +516,23 @@ struct Review {
                     t.screen.normal);
   }
 
-  void draw_rows() {
+  // The rows of a list from the first row of the layout, the highlighted
+  // one highlighted: the lines, or M's records.
+  template <typename RowText>
+  void draw_list(const ListCursor& c, RowText&& text_of) {
     for (int i = 0; i < layout.shown(); ++i) {
-      const int index = cursor.top + i;
-      if (index >= cursor.count) {
+      const int index = c.top + i;
+      if (index >= c.count) {
         view::fill_row(t, layout.first() + i, t.screen.normal);
         continue;
       }
-      const uint8_t attr = index == cursor.selected ? t.screen.highlight : t.screen.normal;
-      view::put_row(t, layout.first() + i, row_text(index), attr);
+      const uint8_t attr = index == c.selected ? t.screen.highlight : t.screen.normal;
+      view::put_row(t, layout.first() + i, text_of(index), attr);
     }
+  }
+
+  void draw_rows() {
+    draw_list(cursor, [this](int i) { return row_text(i); });
     draw_title();
     draw_detail();
   }
@@ -620,15 +627,7 @@ struct Review {
   }
 
   void draw_candidates(const std::vector<int>& records, const ListCursor& c) {
-    for (int i = 0; i < layout.shown(); ++i) {
-      const int index = c.top + i;
-      if (index >= c.count) {
-        view::fill_row(t, layout.first() + i, t.screen.normal);
-        continue;
-      }
-      const uint8_t attr = index == c.selected ? t.screen.highlight : t.screen.normal;
-      view::put_row(t, layout.first() + i, candidate_row(records[index]), attr);
-    }
+    draw_list(c, [&](int i) { return candidate_row(records[i]); });
   }
 
   bool memo_shown() const { return layout.cols >= kHandMemoCol + kMemo.width; }

@@ -551,9 +551,11 @@ struct Review {
   }
 
   // After a key: the review laid out and drawn again when the terminal's
-  // size changed; true then.
+  // size changed, or when it told that M found nothing; true then.
   bool follow() {
-    if (!whole || !whole->follow()) return false;
+    const bool told = message == kNoOpenRecord;
+    if (told) message.clear();
+    if ((!whole || !whole->follow()) && !told) return false;
     draw_all();
     return true;
   }
@@ -579,7 +581,7 @@ struct Review {
   }
 
   // SPACE: a line matched by hand back to its proposal, else its proposal
-  // taken or left.
+  // taken or left; a record another taken line holds is not taken twice.
   bool space(int i) {
     if (is_line(i) && proposals[i].kind == ProposalKind::by_hand) {
       proposals[i] = offered[i];
@@ -587,6 +589,9 @@ struct Review {
       return true;
     }
     if (!takeable(i)) return false;
+    const Proposal& p = proposals[i];
+    if (!taken[i] && marks_record(p.kind) && held_records(i)[static_cast<size_t>(p.record)])
+      return false;
     taken[i] = !taken[i];
     return true;
   }

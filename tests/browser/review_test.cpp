@@ -289,6 +289,11 @@ TEST_F(ReviewKeys, EachKeyDecides) {
        as_opened,
        with(1, {K::by_hand, 3})},
       {"M, ESCAPE: back, nothing matched", {kKeyDown, 'm', kKeyEscape, 0}, as_opened, {}},
+      {"a record matched by hand is not taken again by SPACE on the possible match",
+       {kKeyDown, 'm', kKeyDown, kKeyEnter, kKeyDown, kKeyDown, kKeySpace},
+       as_opened,
+       with(1, {K::by_hand, 3}),
+       1},
       {"SPACE undoes a match by hand", {kKeyDown, 'm', kKeyEnter, kKeySpace}, as_opened, offered},
       {"M on a possible match",
        {kKeyDown, kKeyDown, kKeyDown, 'M'},
@@ -372,6 +377,20 @@ TEST_F(ReviewKeys, MatchByHandShowsTheRecordsAndThenTheMatch) {
   EXPECT_EQ(matched[22], " chose: it is marked X, its Amount the bank's; SPACE undoes it");
   EXPECT_EQ(matched[1],
             " Taking 3   match 1  new 1  conflict 1  outside year 1  possible 1  by hand 1");
+}
+
+// M with no open record of the line's direction: told until the next key.
+TEST_F(Review, MatchByHandWithNothingToMatchIsTold) {
+  Statement s;
+  s.lines = {line(1, 30, 250, "INTEREST"), line(1, 31, 100, "BONUS")};
+  rig.m.type("m");
+  rig.m.key(pc::kKeyDown);
+  rig.m.key(pc::kKeyEscape);
+  run(s, {{K::new_record}, {K::new_record}});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(screens[1][2], " No open record of this direction to match the line to");
+  EXPECT_EQ(screens[2][2], " The statement gives no closing balance: the reconcile asks for it");
+  EXPECT_EQ(error_tones(), 1);
 }
 
 // A long message on two rows, the list a row shorter; the skipped rows of

@@ -14,12 +14,6 @@ constexpr int64_t kLargestAmount = 999999999;  // 9999999.99, the widest Amount
 
 }  // namespace
 
-std::string amount_text(int64_t cents) {
-  const uint64_t v = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  return std::to_string(v / 100) + "." + static_cast<char>('0' + v % 100 / 10) +
-         static_cast<char>('0' + v % 10);
-}
-
 std::optional<RecordBytes> record_for_line(const StatementLine& line) {
   const int64_t cents = line.cents < 0 ? -line.cents : line.cents;
   if (!line.readable || cents > kLargestAmount) return std::nullopt;
@@ -99,12 +93,8 @@ ImportResult apply_import(std::span<const uint8_t> records, const Statement& sta
     if (k < 0 || k >= count) continue;
     uint8_t* r = result.records.data() + k * kRecordSize;
     const int64_t cents = statement.lines[i].cents;
-    if (record_cents(r) != (cents < 0 ? -cents : cents)) {
-      const std::string amount = amount_text(cents < 0 ? -cents : cents);
-      for (int p = 0; p < kAmount.width; ++p)
-        r[kAmount.offset + p] =
-            p < static_cast<int>(amount.size()) ? static_cast<uint8_t>(amount[p]) : kEmpty;
-    }
+    if (record_cents(r) != (cents < 0 ? -cents : cents))
+      put_field(r, kAmount, amount_text(cents < 0 ? -cents : cents));
     r[kMark.offset] = 'X';
     ++(proposals[i].kind == ProposalKind::close_match ? result.corrected : result.matched);
   }

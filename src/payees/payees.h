@@ -163,8 +163,4 @@ bool similar_payee(std::span<const std::string> bank_words,
 std::vector<int> payee_completions(std::span<const uint8_t> records, int year,
                                    std::string_view typed, int except = -1);
 
-// A record's field as text: its bytes up to the first empty position,
-// trailing blanks left out.
-std::string record_text(const uint8_t* record, int offset, int width);
-
 }  // namespace tal

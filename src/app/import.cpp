@@ -178,10 +178,7 @@ void reconcile_import(Tal& t, const Statement& statement, std::span<const Propos
   StoreState& s = t.store;
   const std::vector<uint8_t> before(register_records(s).begin(), register_records(s).end());
   const auto old_end = static_cast<Position>(s.first + before.size());
-  auto matched = [&](size_t i) {
-    const ProposalKind k = proposals[i].kind;
-    return taken[i] && (k == ProposalKind::match || k == ProposalKind::close_match);
-  };
+  auto matched = [&](size_t i) { return taken[i] && marks_record(proposals[i].kind); };
   ReconcileOpening opening;
   if (statement.closing_balance) opening.closing = cents_text(*statement.closing_balance);
   opening.later_cleared = later_cleared;
@@ -295,15 +292,19 @@ int import_statement(Tal& t, bool on_screen) {
     review.emplace(t, offer);
   }
   ImportResult result;
+  // The proposals as the user left them: lines matched by hand, possible
+  // matches made new.
+  std::vector<Proposal> decided = proposals;
   for (;;) {
     if (review) {
-      std::optional<ReviewDecision> decided = review->decide();
-      if (!decided) return kExitOk;
-      choice = std::move(*decided);
+      std::optional<ReviewDecision> d = review->decide();
+      if (!d) return kExitOk;
+      choice = std::move(*d);
+      if (!choice.proposals.empty()) decided = choice.proposals;
     }
     const Flags taken(choice.taken);
     result = apply_import(register_records(t.store),
-                          with_line_payees(statement, payees, choice.bank_text), proposals,
+                          with_line_payees(statement, payees, choice.bank_text), decided,
                           taken.span(), t.store.capacity);
     if (result.error.empty()) break;
     if (!review) {
@@ -316,15 +317,15 @@ int import_statement(Tal& t, bool on_screen) {
                                     register_records(t.store).end());
   const Flags taken(choice.taken);
   StatementReckoning reckoning =
-      reckon_statement(t.statements.memory, statement, proposals, taken.span(), before,
+      reckon_statement(t.statements.memory, statement, decided, taken.span(), before,
                        result.records, before_cleared);
   if (review) {
     review->close();
-    reconcile_import(t, statement, proposals, choice.taken, result, reckoning.later_cleared);
+    reconcile_import(t, statement, decided, choice.taken, result, reckoning.later_cleared);
     // Remembered with the marks as the reconcile left them.
-    remember_taken_statement(t, remember_statement(statement, proposals, taken.span(), before,
-                                                   register_records(t.store)));
-    if (std::string e = learn_line_payees(t, statement, proposals, choice.taken); !e.empty())
+    remember_taken_statement(
+        t, remember_statement(statement, decided, taken.span(), before, register_records(t.store)));
+    if (std::string e = learn_line_payees(t, statement, decided, choice.taken); !e.empty())
       tell(t, true, e);
     return kExitOk;
   }
@@ -346,7 +347,8 @@ int import_statement(Tal& t, bool on_screen) {
     show_startup_message(t, e);
   reckoning.check.year = year;
   reckoning.check.last_year_fix = last_year_fix(t);
-  const ImportSummary summary = summarize_import(statement, proposals, result, reckoning.check);
+  const ImportSummary summary =
+      summarize_import(statement, proposals, result, payees, reckoning.check);
   t.m.console_out(summary_text(summary));
   return yes_exit_status(summary);
 }

@@ -182,14 +182,16 @@ TEST_F(Statements, ABeginningBalanceIsComparedWithTheClearedBalanceBefore) {
     const char* opening;  // the register's Balance forward, marked "X"
     int status;
     std::string beginning;  // the summary's line; empty for none
-    std::string row2;       // the review's message row
+    std::string row2;       // the review's message rows
+    std::string row3;       // (checked when not empty)
   };
   const Case cases[] = {
-      {"7317.65", 0, "", " Closing balance 7217.65 from the statement"},
+      {"7317.65", 0, "", " Closing balance 7217.65 from the statement", ""},
       {"7310.50", 3,
        "Beginning:        the statement begins at 7317.65; the register's cleared balance before "
        "it is 7310.50, a difference of 7.15",
-       " The statement begins at 7317.65; cleared before it: 7310.50; difference 7.15"},
+       " The statement begins at 7317.65; the register's cleared balance before it is",
+       " 7310.50, a difference of 7.15"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.opening);
@@ -204,14 +206,19 @@ TEST_F(Statements, ABeginningBalanceIsComparedWithTheClearedBalanceBefore) {
     write("CHECKS.26", opening + check);
     remove("CHECKS.26.statements");
     Rig rig{disk_};
-    std::string row2;
+    std::string row2, row3;
     rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
-      if (row2.empty()) row2 = test::trimmed(rig.row(2));
+      if (!row2.empty()) return;
+      row2 = test::trimmed(rig.row(2));
+      row3 = test::trimmed(rig.row(3));
     };
     rig.m.key(pc::kKeyEscape);
     rig.m.type("Q");
     EXPECT_EQ(program_entry(*rig.t, {"--import", "jan.csv", "CHECKS.26"}), 0);
     EXPECT_EQ(row2, c.row2);
+    if (!c.row3.empty()) {
+      EXPECT_EQ(row3, c.row3);
+    }
   }
 }
 

@@ -30,7 +30,7 @@ constexpr std::string_view kImportUsage =
     "tal: use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] "
     "[--new-account] FILE";
 constexpr std::string_view kAccountsTail = "/tal/accounts";
-constexpr uint32_t kAccountsMode = 0600;
+constexpr size_t kLargestAccountsFile = 16u << 20;  // far more than any user's registers
 constexpr std::string_view kNewYearUsage = "tal: use tal --new-year FILE";
 
 int usage(Tal& t, std::string_view text) {
@@ -126,12 +126,18 @@ std::string register_key(Tal& t) {
   return t.m.files().real_path(t.file.file_name, real) == 0 ? real : t.file.file_name;
 }
 
-// The accounts remembered; none when the file is missing or unreadable.
-std::vector<KnownAccount> read_accounts(Tal& t) {
+// The accounts remembered (none when the file is missing); the reason
+// when the file is there but cannot be read.
+std::string read_accounts(Tal& t, std::vector<KnownAccount>& known) {
+  known.clear();
+  const std::string path = accounts_file_path();
   std::string text;
-  if (read_small_file(t.m.files(), accounts_file_path(), text, kLargestStatementFile) != 0)
-    return {};
-  return parse_accounts(text);
+  if (int err = read_small_file(t.m.files(), path, text, kLargestAccountsFile))
+    return "the accounts file " + path + " cannot be read (" +
+           (err == EINVAL ? "not a regular file" : std::strerror(err)) +
+           "), so the statement's account cannot be checked";
+  known = parse_accounts(text);
+  return {};
 }
 
 int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
@@ -178,48 +184,56 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
     StoreState& s = t.store;
     std::copy(result.records.begin(), result.records.end(), s.area.begin() + s.first);
     s.end = static_cast<uint16_t>(s.first + result.records.size());
+  }
+  learn_line_payees(t, statement, proposals);
+  remember_statement_account(t, statement);
+  // The learned pairs and the account go with the register's save (or on
+  // their own when the register is left as it was).
+  if (result.matched > 0 || result.added > 0) {
     if (!save_register_file(t)) {
       for (const std::string& e : t.app.deferred_errors) show_startup_message(t, e);
       return kExitStopped;
     }
+  } else {
+    write_pending_updates(t.m.files(), t.user_files, t.undo, t.app.deferred_errors);
   }
-  if (std::string e = learn_line_payees(t, statement, proposals); !e.empty())
-    show_startup_message(t, e);
-  if (std::string told = remember_statement_account(t, statement); !told.empty())
-    show_startup_message(t, told);
+  for (const std::string& e : t.app.deferred_errors) show_startup_message(t, e);
   t.m.console_out(summary_text(summarize_import(statement, proposals, result)));
   return yes_exit_status(proposals, warning);
 }
 
 }  // namespace
 
-std::string remember_statement_account(Tal& t, const Statement& statement) {
+void remember_statement_account(Tal& t, const Statement& statement) {
   const KnownAccount account{register_key(t), statement.account.bank_id,
                              statement.account.account_id};
-  if (!writable_account(account)) return {};
-  const std::vector<KnownAccount> known = read_accounts(t);
-  const std::optional<KnownAccount> found = find_account(known, account.path);
-  if (found == account || (found && !t.import.new_account)) return {};
+  if (!writable_account(account)) return;
   const std::string path = accounts_file_path();
-  if (path.empty()) return "tal: the account is not remembered: no home folder";
-  pc::Files& files = t.m.files();
-  int err = make_folders(files, pc::folder_of(path));
-  if (err == 0) {
-    pc::Replacement r;
-    r.path = path;
-    r.temp = path + ".XXXXXX";
-    r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, kAccountsMode); };
-    err = pc::replace_file(files, r, format_accounts(remember_account(known, account)));
-    if (r.failed == pc::ReplaceStep::sync_folder) err = 0;
+  if (path.empty()) {
+    t.app.deferred_errors.push_back("tal: the account is not remembered: no home folder");
+    return;
   }
-  if (err != 0) return "tal: the account is not remembered in " + path + ": " + std::strerror(err);
-  return {};
+  PendingUpdate u;
+  u.not_done = "tal: the account is not remembered in ";
+  u.update.path = path;
+  u.update.limit = kLargestAccountsFile;
+  // The file as it is at the save: other registers' ties stay.
+  u.update.change = [account, renew = t.import.new_account](
+                        const std::optional<std::string>& current) -> std::optional<std::string> {
+    const std::vector<KnownAccount> known = parse_accounts(current.value_or(""));
+    const std::optional<KnownAccount> found = find_account(known, account.path);
+    if (found == account || (found && !renew)) return std::nullopt;
+    return format_accounts(remember_account(known, account));
+  };
+  u.undo_step = undo_step_serial(t.undo);
+  t.user_files.pending.push_back(std::move(u));
 }
 
 std::string account_refusal(Tal& t, const Statement& statement) {
-  if (t.import.new_account) return {};
-  return other_account_error(statement, find_account(read_accounts(t), register_key(t)),
-                             t.file.file_name);
+  if (t.import.new_account || statement.account.account_id.empty()) return {};
+  std::vector<KnownAccount> known;
+  if (std::string why = read_accounts(t, known); !why.empty()) return why;
+  return other_account_error(statement, find_account(known, register_key(t)), t.file.file_name);
 }
 
 int yes_exit_status(std::span<const Proposal> proposals, const std::string& warning) {
@@ -312,11 +326,7 @@ void run_import_screens(Tal& t) {
   const Statement& statement = *t.import.statement;
   ReviewChecks checks;
   checks.refusal = account_refusal(t, statement);
-  checks.imported = [&t, &statement] {
-    // Told after the full screen, as the save's failures are.
-    if (std::string told = remember_statement_account(t, statement); !told.empty())
-      t.app.deferred_errors.push_back(told);
-  };
+  checks.imported = [&t, &statement] { remember_statement_account(t, statement); };
   review_import(t, statement, t.import.statement_path, checks);
 }
 

@@ -124,37 +124,33 @@ Statement with_line_payees(const Statement& statement, const LinePayees& payees,
   return s;
 }
 
-std::string learn_line_payees(Tal& t, const Statement& statement,
-                              std::span<const Proposal> proposals,
-                              const std::vector<bool>& accepted) {
+void learn_line_payees(Tal& t, const Statement& statement, std::span<const Proposal> proposals,
+                       const std::vector<bool>& accepted) {
   const std::string path = learned_pairs_path();
-  if (path.empty()) return {};
-  pc::Files& files = t.m.files();
-  // The file as it is now, so that pairs another run learned meanwhile stay.
-  std::string text;
-  if (int err = read_small_file(files, path, text, kLargestPayeesFile))
-    return "tal: payees not learned: " + problem(path, err).substr(5);
-  LearnedPairs pairs = parse_learned_pairs(text);
-  bool changed = false;
+  if (path.empty()) return;
+  LearnedPairs learned;
   const auto records = register_records(t.store);
   const size_t count = records.size() / kRecordSize;
   for (size_t i = 0; i < proposals.size() && i < statement.lines.size(); ++i) {
     const Proposal& p = proposals[i];
     const bool taken = accepted.empty() || (i < accepted.size() && accepted[i]);
     if (!learns(p, taken) || p.record < 0 || static_cast<size_t>(p.record) >= count) continue;
-    changed |= learn_pair(pairs, statement.lines[i].name, records.data() + p.record * kRecordSize);
+    learn_pair(learned, statement.lines[i].name, records.data() + p.record * kRecordSize);
   }
-  if (!changed) return {};
-  if (int err = make_folders(files, pc::folder_of(path)))
-    return "tal: payees not learned: " + path + ": " + std::strerror(err);
-  pc::Replacement r;
-  r.path = path;
-  r.temp = path + ".XXXXXX";
-  r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, 0600); };
-  const int err = pc::replace_file(files, r, learned_pairs_text(pairs));
-  if (err != 0 && r.failed != pc::ReplaceStep::sync_folder)
-    return "tal: payees not learned: " + path + ": " + std::strerror(err);
-  return {};
+  if (learned.empty()) return;
+  PendingUpdate u;
+  u.not_done = "tal: payees not learned: ";
+  u.update.path = path;
+  u.update.limit = kLargestPayeesFile;
+  // Merged into the file as it is then, so that pairs another run learned
+  // meanwhile stay.
+  u.update.change = [learned](const std::optional<std::string>& current) {
+    LearnedPairs pairs = parse_learned_pairs(current.value_or(""));
+    for (const auto& [key, fill] : learned) pairs[key] = fill;
+    return std::optional<std::string>(learned_pairs_text(pairs));
+  };
+  u.undo_step = undo_step_serial(t.undo);
+  t.user_files.pending.push_back(std::move(u));
 }
 
 std::string_view payee_source_word(PayeeSource source) {

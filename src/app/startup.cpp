@@ -218,8 +218,11 @@ bool save_register_file(Tal& t) {
     rescue_folders.emplace_back(home);
   const char* tmp = std::getenv("TMPDIR");
   rescue_folders.emplace_back(tmp != nullptr && *tmp != 0 ? tmp : "/tmp");
-  return tal::save_register_file(t.m.files(), t.file, t.store, t.app.deferred_errors,
-                                 rescue_folders);
+  if (!tal::save_register_file(t.m.files(), t.file, t.store, t.app.deferred_errors, rescue_folders))
+    return false;
+  // What the register's changes taught goes into the user's files now.
+  write_pending_updates(t.m.files(), t.user_files, t.undo, t.app.deferred_errors);
+  return true;
 }
 
 CommandLine split_command_line(const std::vector<std::string>& args) {

@@ -7,6 +7,7 @@
 #include "app/import.h"
 #include "app/params.h"
 #include "app/startup.h"
+#include "app/user_files.h"
 #include "browser/browser.h"
 #include "browser/views.h"
 #include "editor/editor.h"
@@ -44,6 +45,7 @@ struct Tal {
   UndoState undo;
   BalancesState balances;
   ImportState import;
+  UserFilesState user_files;
 };
 
 inline uint8_t param(const Tal& t, Param p) {

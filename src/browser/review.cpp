@@ -444,7 +444,11 @@ struct Review {
       opening.proposed.push_back(static_cast<uint16_t>(old_end + k * kRecordSize));
     undo_begin(t.undo, s);
     put_records(result.records);
+    // What the import teaches waits for the save, and is saved with it
+    // whichever way the reconcile ends (a signal too).
     if (checks.imported) checks.imported();
+    learn_line_payees(t, statement, proposals,
+                      std::vector<bool>(accepted.get(), accepted.get() + taken.size()));
     // The reconcile screen marks the records it is given as it opens, so
     // that its own ESCAPE puts back their marks of before the import.
     for (size_t i = 0; i < proposals.size(); ++i) {
@@ -468,9 +472,6 @@ struct Review {
       t.browser.notice = kImportedNotice;
     }
     undo_commit(t.undo, s);
-    const std::vector<bool> learning(accepted.get(), accepted.get() + taken.size());
-    if (std::string e = learn_line_payees(t, statement, proposals, learning); !e.empty())
-      t.app.deferred_errors.push_back(e);
     return ReviewEnd::imported;
   }
 };

@@ -593,6 +593,13 @@ class ImportAccounts : public ImportCommand {
     s.currency = "USD";
     return s;
   }
+  // The account remembered and the register saved: what the save tells.
+  std::string remember(Tal& t, const Statement& statement) {
+    remember_statement_account(t, statement);
+    std::vector<std::string> errors;
+    write_pending_updates(t.m.files(), t.user_files, t.undo, errors);
+    return errors.empty() ? "" : errors.front();
+  }
   // A program on CHECKS.26, as the import has it once the register is named.
   std::unique_ptr<Rig> on_register(bool new_account = false) {
     auto rig = std::make_unique<Rig>(disk_);
@@ -606,11 +613,11 @@ TEST_F(ImportAccounts, TheFirstOfxIsRememberedAndAnotherAccountRefused) {
   const std::string accounts = "data/tal/accounts";
   const std::string line = "121000248\t4417803321\t" + path("CHECKS.26") + "\n";
   // A statement that names no account (QIF, CSV) leaves no line.
-  EXPECT_EQ(remember_statement_account(*on_register()->t, Statement{}), "");
+  EXPECT_EQ(remember(*on_register()->t, Statement{}), "");
   EXPECT_EQ(read(accounts), std::nullopt);
 
   EXPECT_EQ(account_refusal(*on_register()->t, of("121000248", "4417803321")), "");
-  EXPECT_EQ(remember_statement_account(*on_register()->t, of("121000248", "4417803321")), "");
+  EXPECT_EQ(remember(*on_register()->t, of("121000248", "4417803321")), "");
   EXPECT_EQ(read(accounts), line);
   EXPECT_EQ(mode(accounts), 0600u);
 
@@ -620,17 +627,17 @@ TEST_F(ImportAccounts, TheFirstOfxIsRememberedAndAnotherAccountRefused) {
             "the statement is of account ...1234 at bank 121000248, CHECKS.26 of account ...3321 "
             "at bank 121000248; --new-account takes it");
   // Remembering is for the first only.
-  EXPECT_EQ(remember_statement_account(*on_register()->t, of("121000248", "5550001234")), "");
+  EXPECT_EQ(remember(*on_register()->t, of("121000248", "5550001234")), "");
   EXPECT_EQ(read(accounts), line);
 
   // --new-account takes the other and remembers it in its place; another
   // register keeps a line of its own.
   EXPECT_EQ(account_refusal(*on_register(true)->t, of("121000248", "5550001234")), "");
-  EXPECT_EQ(remember_statement_account(*on_register(true)->t, of("121000248", "5550001234")), "");
+  EXPECT_EQ(remember(*on_register(true)->t, of("121000248", "5550001234")), "");
   write("SAVE.26", "");
   auto save = std::make_unique<Rig>(disk_);
   gather_file_name(save->t->file, "SAVE.26");
-  EXPECT_EQ(remember_statement_account(*save->t, of("121000248", "9")), "");
+  EXPECT_EQ(remember(*save->t, of("121000248", "9")), "");
   EXPECT_EQ(read(accounts), "121000248\t5550001234\t" + path("CHECKS.26") + "\n" +
                                 "121000248\t9\t" + path("SAVE.26") + "\n");
 }
@@ -653,6 +660,8 @@ TEST_F(ImportAccounts, TheReviewRemembersTheAccountOrRefusesTheStatement) {
     };
     for (uint16_t k : keys) rig->m.key(k);
     run_import_screens(*rig->t);
+    std::vector<std::string> errors;  // the save's
+    write_pending_updates(*disk_, rig->t->user_files, rig->t->undo, errors);
     return std::make_pair(message, record_count(rig->t->store) == 3 ? rig->record(3) : "");
   };
   Statement first = of("121000248", "4417803321");
@@ -679,7 +688,7 @@ TEST_F(ImportAccounts, TheReviewRemembersTheAccountOrRefusesTheStatement) {
 TEST_F(ImportAccounts, AnAccountThatCannotBeWrittenIsTold) {
   write("data", "a file where the folder should be");
   EXPECT_EQ(
-      remember_statement_account(*on_register()->t, of("1", "2")),
+      remember(*on_register()->t, of("1", "2")),
       "tal: the account is not remembered in " + path("data/tal/accounts") + ": Not a directory");
 }
 

@@ -207,8 +207,15 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
 void remember_statement_account(Tal& t, const Statement& statement) {
   const KnownAccount account{register_key(t), statement.account.bank_id,
                              statement.account.account_id};
-  if (!writable_account(account)) return;
+  if (account.account_id.empty()) return;  // QIF, CSV: no account named
   const std::string path = accounts_file_path();
+  if (!writable_account(account)) {
+    // A line of the file could not hold it and read back the same.
+    t.app.deferred_errors.push_back(
+        "tal: the account is not remembered: its texts or the register's path hold a control "
+        "character");
+    return;
+  }
   if (path.empty()) {
     t.app.deferred_errors.push_back("tal: the account is not remembered: no home folder");
     return;

@@ -202,6 +202,51 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// A field of a learned pair as the file holds it: the bytes that would end
+// the line, split it, begin a comment, or be lost to the trim of a line
+// (control and CP437 bytes, ";", "=", "#", "\\", a blank at either end) as
+// "\xHH", so that it reads back exactly.
+std::string escaped(std::string_view field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    const auto c = static_cast<unsigned char>(field[i]);
+    const bool edge_blank = c == ' ' && (i == 0 || i + 1 == field.size());
+    if (c < 0x20 || c >= 0x7F || c == ';' || c == '=' || c == '#' || c == '\\' || edge_blank) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+int hex_digit(char c) {
+  const char* at = std::char_traits<char>::find(kHex, 16, c);
+  return at == nullptr ? -1 : static_cast<int>(at - kHex);
+}
+
+// The field back from the file, at most `width` bytes: "\xHH" is the byte,
+// any other text itself (the files of earlier versions hold no escapes).
+// The bytes a record keeps for an empty position become "?".
+std::string unescaped(std::string_view field, size_t width) {
+  std::string out;
+  for (size_t i = 0; i < field.size() && out.size() < width; ++i) {
+    char c = field[i];
+    if (c == '\\' && i + 3 < field.size() && field[i + 1] == 'x' && hex_digit(field[i + 2]) >= 0 &&
+        hex_digit(field[i + 3]) >= 0) {
+      c = static_cast<char>(hex_digit(field[i + 2]) * 16 + hex_digit(field[i + 3]));
+      i += 3;
+    }
+    const auto b = static_cast<uint8_t>(c);
+    out += b == kEmpty || b == kFileEmpty ? '?' : c;
+  }
+  return out;
+}
+
 // "TEXT = Payee ; CAT" split; false when it is no such line.
 bool split_rule(std::string_view line, std::string& text, PayeeFill& fill) {
   const size_t equals = line.find('=');
@@ -329,11 +374,17 @@ PayeeRules parse_payee_rules(std::string_view text) {
 LearnedPairs parse_learned_pairs(std::string_view text) {
   LearnedPairs pairs;
   for_each_line(text, [&pairs](std::string_view line, int) {
-    std::string key;
-    PayeeFill fill;
-    if (!split_rule(line, key, fill)) return;
-    key = normalised_bank_text(key);
-    if (!key.empty()) pairs[key] = std::move(fill);
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return;
+    std::string_view rest = line.substr(equals + 1);
+    std::string_view category;
+    if (const size_t semi = rest.rfind(';'); semi != std::string_view::npos) {
+      category = trim(rest.substr(semi + 1));
+      rest = rest.substr(0, semi);
+    }
+    PayeeFill fill{unescaped(trim(rest), kPayee.width), unescaped(category, kCategory.width)};
+    const std::string key = normalised_bank_text(line.substr(0, equals));
+    if (!key.empty() && !fill.payee.empty()) pairs[key] = std::move(fill);
   });
   return pairs;
 }
@@ -341,7 +392,7 @@ LearnedPairs parse_learned_pairs(std::string_view text) {
 std::string learned_pairs_text(const LearnedPairs& pairs) {
   std::string out = "# tal: bank texts of imports and the payees they are = PAYEE ; CATEGORY\n";
   for (const auto& [key, fill] : pairs)
-    out += key + " = " + fill.payee + " ; " + fill.category + "\n";
+    out += key + " = " + escaped(fill.payee) + " ; " + escaped(fill.category) + "\n";
   return out;
 }
 

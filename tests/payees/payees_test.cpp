@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -106,6 +107,33 @@ TEST(LearnedPairsFile, WrittenAndReadBackTheNewestWinning) {
   // A key twice: the later line wins; a key is normalised as it is read.
   const LearnedPairs read = parse_learned_pairs(text + "starbucks #99 = Coffee ; FUN\n");
   EXPECT_EQ(read.at("STARBUCKS"), (PayeeFill{"Coffee", "FUN"}));
+}
+
+// Whatever a record's payee and category hold comes back from the file as
+// it was learned, and the line stays one pair.
+TEST(LearnedPairsFile, HostileTextsComeBackAsWritten) {
+  const PayeeFill cases[] = {
+      {"Starbucks ; F", "D"},                 // the category's separator
+      {"Starbucks", "F;D"},                   //
+      {"A = B", "=X"},                        // the key's separator
+      {"#1 Pizza", "#"},                      // a comment's start
+      {"Line\nfeed", "A\rB"},                 // line ends inside a field
+      {std::string("N\0L", 3), std::string(1, '\0')},  // NUL
+      {"  leading and trailing  ", " C "},  // blanks at either end
+      {"Tab\tinside", "\t"},                 //
+      {"Back\\x41slash \\", "\\"},            // the escape's own character
+      {"Caf\x82 M\x81ller \xE1\xFE", "\x9B\xB0"},  // CP437 bytes
+      {std::string(27, 'W'), "ABC"},          // a whole Payee/Note
+  };
+  for (const PayeeFill& fill : cases) {
+    LearnedPairs pairs{{"ACME STORE", fill}, {"OTHER", {"Other", "OTH"}}};
+    const std::string text = learned_pairs_text(pairs);
+    EXPECT_EQ(parse_learned_pairs(text), pairs) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  }
+  // A file of an earlier version, and a hand edit: read as before.
+  EXPECT_EQ(parse_learned_pairs("SHELL = C:\\x Shell ; CAR\n").at("SHELL"),
+            (PayeeFill{"C:\\x Shell", "CAR"}));
 }
 
 // The register of the examples, and last year's.

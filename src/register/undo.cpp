@@ -131,6 +131,8 @@ uint64_t undo_step_serial(const UndoState& u) {
 }
 
 bool undo_step_in_effect(const UndoState& u, uint64_t serial) {
+  // A change still being made (a signal ends it) is in effect as it stands.
+  if (u.depth > 0 && serial == u.next_serial) return true;
   return std::any_of(u.entries.begin(), u.entries.end(),
                      [serial](const UndoEntry& e) { return e.serial == serial; });
 }

@@ -44,7 +44,7 @@ struct UndoState {
 // committed), else of the newest entry; 0 when there is none.
 uint64_t undo_step_serial(const UndoState& u);
 // Whether the step of that serial is in effect: in the journal, not taken
-// back.
+// back, or the change being made now.
 bool undo_step_in_effect(const UndoState& u, uint64_t serial);
 
 // Opens a bracket; the outermost one remembers the register as it is.

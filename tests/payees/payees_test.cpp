@@ -113,17 +113,17 @@ TEST(LearnedPairsFile, WrittenAndReadBackTheNewestWinning) {
 // it was learned, and the line stays one pair.
 TEST(LearnedPairsFile, HostileTextsComeBackAsWritten) {
   const PayeeFill cases[] = {
-      {"Starbucks ; F", "D"},                 // the category's separator
-      {"Starbucks", "F;D"},                   //
-      {"A = B", "=X"},                        // the key's separator
-      {"#1 Pizza", "#"},                      // a comment's start
-      {"Line\nfeed", "A\rB"},                 // line ends inside a field
+      {"Starbucks ; F", "D"},                          // the category's separator
+      {"Starbucks", "F;D"},                            //
+      {"A = B", "=X"},                                 // the key's separator
+      {"#1 Pizza", "#"},                               // a comment's start
+      {"Line\nfeed", "A\rB"},                          // line ends inside a field
       {std::string("N\0L", 3), std::string(1, '\0')},  // NUL
-      {"  leading and trailing  ", " C "},  // blanks at either end
-      {"Tab\tinside", "\t"},                 //
-      {"Back\\x41slash \\", "\\"},            // the escape's own character
-      {"Caf\x82 M\x81ller \xE1\xFE", "\x9B\xB0"},  // CP437 bytes
-      {std::string(27, 'W'), "ABC"},          // a whole Payee/Note
+      {"  leading and trailing  ", " C "},             // blanks at either end
+      {"Tab\tinside", "\t"},                           //
+      {"Back\\x41slash \\", "\\"},                     // the escape's own character
+      {"Caf\x82 M\x81ller \xE1\xFE", "\x9B\xB0"},      // CP437 bytes
+      {std::string(27, 'W'), "ABC"},                   // a whole Payee/Note
   };
   for (const PayeeFill& fill : cases) {
     LearnedPairs pairs{{"ACME STORE", fill}, {"OTHER", {"Other", "OTH"}}};

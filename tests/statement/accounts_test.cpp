@@ -147,8 +147,7 @@ TEST(Accounts, AQifOrCsvThatMatchesNothingInItsPeriodIsWarnedOf) {
     std::vector<Proposal> proposals;
     std::string warning;
   };
-  const std::string two =
-      "no line matches the 2 records of 1/3-1/25: another account's statement?";
+  const std::string two = "no line matches the 2 records of 1/3-1/25: another account's statement?";
   const Case cases[] = {
       {"nothing matches", StatementFormat::csv, csv.lines, {{K::new_record}, {K::new_record}}, two},
       {"QIF alike", StatementFormat::qif, csv.lines, {{K::new_record}, {K::new_record}}, two},

@@ -174,36 +174,15 @@ std::string write_rescue_file(Files& files, const StoreState& s, const std::stri
   return {};
 }
 
-// Errors of a link on a file system (or a file) that takes no hard links.
-// The whole contents of a file; 0 or the error number.
-int read_whole(Files& files, const std::string& path, std::string& out) {
-  FileHandle fd = -1;
-  if (int err = files.open(path, FileAccess::read, fd)) return err;
-  int err = pc::read_all(files, fd, out);
-  files.close(fd);
-  return err;
-}
-
 // A copy of `from` under the name `to`, which must not exist yet; nothing
 // is left under `to` when it fails.
 int copy_to_new(Files& files, const std::string& from, const std::string& to) {
   std::string contents;
-  if (int err = read_whole(files, from, contents)) return err;
+  if (int err = pc::read_whole_file(files, from, contents, SIZE_MAX)) return err;
   pc::Replacement r;
   r.path = to;
   r.temp = folder_of(to) + "/" + name_with(last_component(to), ".", ".XXXXXX");
   r.keep_existing = true;
-  int err = pc::replace_file(files, r, contents);
-  return r.failed == pc::ReplaceStep::sync_folder ? 0 : err;
-}
-
-// A copy of `from` put in place of `to` by the atomic replace.
-int copy_over(Files& files, const std::string& from, const std::string& to) {
-  std::string contents;
-  if (int err = read_whole(files, from, contents)) return err;
-  pc::Replacement r;
-  r.path = to;
-  r.temp = folder_of(to) + "/" + name_with(last_component(to), ".", ".XXXXXX");
   int err = pc::replace_file(files, r, contents);
   return r.failed == pc::ReplaceStep::sync_folder ? 0 : err;
 }
@@ -260,34 +239,43 @@ std::string backup_temp_name(const std::string& backup, const std::string& uniqu
   return folder_of(backup) + "/" + name_with(last_component(backup), ".", "." + tail);
 }
 
-// The register becomes the backup: linked (or copied, where no hard links
-// can be made) under a temporary name and renamed over the old backup, so
-// that the old backup goes only when the new one is complete. 0 or the
-// error number, with `step` saying what failed.
-int renew_backup(Files& files, const std::string& path, const std::string& backup,
-                 const std::string& unique, std::string& step) {
+// A copy of `from` under the name `to`, which no file has; nothing is left
+// under `to` when it fails.
+int copy_under(Files& files, const std::string& from, const std::string& to) {
+  std::string contents;
+  if (int err = pc::read_whole_file(files, from, contents, SIZE_MAX)) return err;
+  FileHandle h = -1;
+  if (int err = files.open(to, FileAccess::create_new, h)) return err;
+  int err = files.write(h, contents);
+  if (err == 0) err = files.sync(h);
+  if (int closed = files.close(h); err == 0) err = closed;
+  if (err != 0) files.remove(to);
+  return err;
+}
+
+// The register as it is on disk, made ready to become the backup: linked
+// (or copied, where no hard links can be made) under a temporary name
+// beside the backup, `staged`; it replaces the backup only once the new
+// register stands, so that a save that fails keeps the older backup. 0 or
+// the error number, with `step` saying what failed; `staged` is left empty
+// when the register has gone.
+int stage_backup(Files& files, const std::string& path, const std::string& backup,
+                 const std::string& unique, std::string& staged, std::string& step) {
+  staged.clear();
   std::string temp;
   int err = EEXIST;
   for (int attempt = 0; attempt < kBackupLinkNames && err == EEXIST; ++attempt) {
     temp = backup_temp_name(backup, unique, attempt);
     err = files.link(path, temp);
-  }
-  if (no_hard_links(err)) {
-    err = copy_over(files, path, backup);
-    if (err != 0) step = "cannot copy " + path + " to the backup " + backup;
-    return err;
+    if (no_hard_links(err)) err = copy_under(files, path, temp);
   }
   if (err == ENOENT) return 0;  // the register has gone: nothing to keep
   if (err != 0) {
-    step = "cannot link " + path + " to the backup's temporary name " + temp;
+    step = "cannot copy " + path + " to the backup's temporary name " + temp;
     return err;
   }
-  err = files.rename(temp, backup);
-  if (err != 0) {
-    step = "cannot rename " + temp + " to the backup " + backup;
-    files.remove(temp);
-  }
-  return err;
+  staged = temp;
+  return 0;
 }
 
 // A save that would change nothing: the bytes are the file's as read and
@@ -307,7 +295,8 @@ bool replace_register_file(Files& files, RegisterFileState& f, const StoreState&
   const std::string& path = f.path;
   const std::string backup = backup_name(path);
   const std::string dir = folder_of(path);
-  std::string backup_step;  // the step of the backup that failed
+  std::string backup_step;    // the step of the backup that failed
+  std::string staged_backup;  // the register on disk, to become the backup
   pc::Replacement r;
   r.path = path;
   r.temp = dir + "/" + name_with(last_component(path), ".", ".XXXXXX");
@@ -342,9 +331,19 @@ bool replace_register_file(Files& files, RegisterFileState& f, const StoreState&
     // A file created empty at start-up has nothing worth a backup; the
     // older backup, if any, is then left alone.
     if (f.created) return 0;
-    return renew_backup(files, path, backup, r.temp, backup_step);
+    return stage_backup(files, path, backup, r.temp, staged_backup, backup_step);
   };
   int err = pc::replace_file(files, r, register_bytes(s));
+  const bool stands = r.failed == pc::ReplaceStep::none || r.failed == pc::ReplaceStep::sync_folder;
+  if (!staged_backup.empty()) {
+    // The older backup goes only now that the new register stands.
+    const int renamed = stands ? files.rename(staged_backup, backup) : -1;
+    if (renamed != 0) files.remove(staged_backup);
+    if (renamed == 0) files.sync_folder(dir);
+    if (renamed > 0)
+      notes.push_back("tal: the backup " + backup + " is of an earlier save: cannot rename " +
+                      staged_backup + " to it: " + reason(renamed));
+  }
   auto failed = [&](const std::string& step) {
     what = step + ": " + reason(err);
     return false;

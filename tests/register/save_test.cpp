@@ -113,10 +113,17 @@ TEST_F(Save, EachCallThatFailsKeepsACompleteRegister) {
       EXPECT_EQ(disk_->open_count(), 0u);
       for (const auto& name : names()) EXPECT_NE(name[0], '.') << "left: " << name;
       if (ok) {
-        // A failed call the save can do without (the lock, the owner).
+        // A failed call the save can do without (the lock, the owner), or
+        // the backup's renewal once the new register stood: then the
+        // older backup stays and that is told.
         EXPECT_EQ(now, kNew);
-        EXPECT_EQ(read("CHECKS.26B"), kOld);
-        EXPECT_TRUE(errors.empty());
+        if (read("CHECKS.26B") == kOlderBackup) {
+          ASSERT_EQ(errors.size(), 1u);
+          EXPECT_TRUE(errors[0].starts_with("tal: the backup ")) << errors[0];
+        } else {
+          EXPECT_EQ(read("CHECKS.26B"), kOld);
+          EXPECT_TRUE(errors.empty());
+        }
         continue;
       }
       ASSERT_EQ(errors.size(), 2u);
@@ -125,12 +132,9 @@ TEST_F(Save, EachCallThatFailsKeepsACompleteRegister) {
         EXPECT_EQ(errors[1], "tal: the new contents are in CHECKS.26 but may not be safe on disk");
         continue;
       }
-      // The backup is the older one or the register (renewed, then the
-      // register's rename failed); never none, since the new backup is
-      // made under a temporary name and renamed over the old one.
-      auto backup = read("CHECKS.26B");
-      ASSERT_TRUE(backup);
-      EXPECT_TRUE(*backup == kOlderBackup || *backup == kOld) << *backup;
+      // A failed save leaves the backup as it was: it is renewed only
+      // once the new register stands.
+      EXPECT_EQ(read("CHECKS.26B"), kOlderBackup);
       auto rest = others();
       if (errors[1].starts_with("tal: the register was written to ")) {
         ASSERT_EQ(rest.size(), 1u);

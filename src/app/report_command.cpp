@@ -117,8 +117,8 @@ int run_report(Tal& t, const std::vector<std::string>& words) {
   const std::string text =
       csv ? report_csv(r, names) : report_text(r, names, "YEAR REPORT " + t.file.year_text);
   if (int err = t.m.console_export(text); err != 0) {
-    if (err != EPIPE)
-      show_startup_message(t, "tal: cannot write the report: " + std::string(std::strerror(err)));
+    if (err == EPIPE) return kExitOk;  // a reader that stopped reading
+    show_startup_message(t, "tal: cannot write the report: " + std::string(std::strerror(err)));
     return kExitStopped;
   }
   return kExitOk;

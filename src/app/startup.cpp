@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "app/import.h"
@@ -264,7 +266,28 @@ void draw_startup_screen(Tal& t) {
   set_cursor(t, {kMenuRow, 19});
 }
 
+namespace {
+
+// A run whose standard output could not be written is no success (a full
+// disk); a reader that stopped reading (`| head`) is nothing to tell.
+int told_output(Tal& t, int status) {
+  const int err = t.m.console_out_error();
+  if (err == 0 || err == EPIPE) return status;
+  t.m.console_error("tal: write error: " + std::string(std::strerror(err)) + "\n");
+  return status == kExitOk ? kExitStopped : status;
+}
+
+int run_program(Tal& t, const std::vector<std::string>& args);
+
+}  // namespace
+
 int program_entry(Tal& t, const std::vector<std::string>& args) {
+  return t.app.exit_status = told_output(t, run_program(t, args));
+}
+
+namespace {
+
+int run_program(Tal& t, const std::vector<std::string>& args) {
   calibrate_delay(t);
   RegisterFileGuard guard{t};
   try {
@@ -293,5 +316,7 @@ int program_entry(Tal& t, const std::vector<std::string>& args) {
   t.app.quit = true;
   return t.app.exit_status = shut_down(t);
 }
+
+}  // namespace
 
 }  // namespace tal

@@ -199,7 +199,9 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   }
   for (const std::string& e : t.app.deferred_errors) show_startup_message(t, e);
   t.m.console_out(summary_text(summarize_import(statement, proposals, result)));
-  return yes_exit_status(proposals, warning);
+  if (!statement.warning.empty())
+    show_startup_message(t, "tal: " + t.import.statement_path + ": " + statement.warning);
+  return yes_exit_status(proposals, warning.empty() ? statement.warning : warning);
 }
 
 }  // namespace

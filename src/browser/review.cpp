@@ -307,6 +307,8 @@ struct Review {
       text = shown_text(line.name);
       if (!line.memo.empty()) text += "  \xFA memo " + shown_text(line.memo);
       if (!line.check_number.empty()) text += "  \xFA check " + shown_text(line.check_number);
+      if (!line.original_currency.empty())
+        text += "  \xFA from " + shown_text(line.original_currency);
       text += "  \xFA " + proposal_text(i);
       if (payees[i]) text += " (" + payee_detail_text(*payees[i], bank_text[i]) + ")";
       text += "  \xFA " + reason_text(i);
@@ -500,6 +502,7 @@ ReviewEnd review_proposals(Tal& t, const Statement& statement, std::string_view 
   r.proposals = std::move(proposals);
   r.warning =
       no_match_warning(statement, r.proposals, r.records(), register_year(t.file.year_text));
+  if (r.warning.empty()) r.warning = statement.warning;
   r.taken.resize(r.proposals.size());
   // A close match is taken only by the user's SPACE.
   for (size_t i = 0; i < r.proposals.size(); ++i)

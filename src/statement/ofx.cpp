@@ -11,7 +11,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +38,8 @@ enum class Tag : uint8_t {
   stmttrn,
   payee,
   ledgerbal,
+  currency,
+  origcurrency,
   // Leaves.
   curdef,
   bankid,
@@ -50,10 +52,11 @@ enum class Tag : uint8_t {
   name,
   memo,
   balamt,
+  cursym,
 };
 
 constexpr bool is_aggregate(Tag t) {
-  return t >= Tag::ofx && t <= Tag::ledgerbal;
+  return t >= Tag::ofx && t <= Tag::origcurrency;
 }
 
 struct TagName {
@@ -81,8 +84,10 @@ constexpr TagName kTags[] = {
     {"NAME", Tag::name},                  // the payee or the description
     {"MEMO", Tag::memo},                  // more of the description
     {"BALAMT", Tag::balamt},              // a balance's amount
+    {"CURRENCY", Tag::currency},          // a transaction's own currency, its TRNAMT in it
+    {"ORIGCURRENCY", Tag::origcurrency},  // the currency a transaction's dollars came from
+    {"CURSYM", Tag::cursym},              // the currency's ISO 4217 code
 };
-static_assert(std::size(kTags) == 19);
 
 // The leaves read, each as part of one aggregate.
 struct Field {
@@ -97,12 +102,12 @@ constexpr Field kFields[] = {
     {Tag::fitid, Tag::stmttrn},       {Tag::checknum, Tag::stmttrn},
     {Tag::name, Tag::stmttrn},        {Tag::memo, Tag::stmttrn},
     {Tag::name, Tag::payee},          {Tag::balamt, Tag::ledgerbal},
+    {Tag::cursym, Tag::currency},     {Tag::cursym, Tag::origcurrency},
 };
-static_assert(std::size(kFields) == 12);
 
 // For each tag, the aggregates it is read in, a bit for each.
 struct Owners {
-  uint32_t of[static_cast<size_t>(Tag::balamt) + 1] = {};
+  uint32_t of[static_cast<size_t>(Tag::cursym) + 1] = {};
   constexpr Owners() {
     for (const Field& f : kFields) of[static_cast<size_t>(f.leaf)] |= 1u << static_cast<int>(f.of);
   }
@@ -123,7 +128,7 @@ constexpr char capital(char c) {
 // slot: a name is compared with at most two.
 constexpr size_t kSlots = 64;
 constexpr size_t slot_of(std::string_view n) {
-  return (n.size() * 7 + static_cast<size_t>(capital(n.front())) * 3 +
+  return (n.size() + static_cast<size_t>(capital(n.front())) +
           static_cast<size_t>(capital(n.back()))) %
          kSlots;
 }
@@ -242,14 +247,47 @@ const Expat* expat_library(std::string& why) {
 // One <STMTTRN> as written.
 struct Transaction {
   int line = 0;
-  std::string posted, amount, fitid, check, name, payee, memo;
+  std::string posted, amount, fitid, check, name, payee, memo, currency, original_currency;
   bool has_posted = false, has_amount = false;
+  std::string_view twice;  // the first field given a second time ("DTPOSTED")
   // Empty again, keeping what the strings hold of memory.
   void clear() {
-    for (std::string* s : {&posted, &amount, &fitid, &check, &name, &payee, &memo}) s->clear();
+    for (std::string* s :
+         {&posted, &amount, &fitid, &check, &name, &payee, &memo, &currency, &original_currency})
+      s->clear();
     has_posted = has_amount = false;
+    twice = {};
   }
 };
+
+// A field that names the transaction once: a second value would leave
+// which of the two is meant to chance.
+void take_once(Transaction& t, std::string& field, std::string_view name, std::string_view value,
+               bool given) {
+  if (given && t.twice.empty()) t.twice = name;
+  field = value;
+}
+
+// The same FITID again is the same transaction when the date, the amount
+// and the text agree too; a bank that gives one id to lines that differ is
+// warned of and each line read. Only readable lines count.
+void mark_duplicates(Statement& st) {
+  std::unordered_map<std::string_view, const StatementLine*> first;
+  first.reserve(st.lines.size());
+  bool repeated = false;
+  for (StatementLine& l : st.lines) {
+    if (l.fitid.empty() || !l.readable) continue;
+    auto [it, added] = first.try_emplace(l.fitid, &l);
+    if (added) continue;
+    const StatementLine& e = *it->second;
+    l.duplicate = e.date.year == l.date.year && e.date.month == l.date.month &&
+                  e.date.day == l.date.day && e.cents == l.cents && e.name == l.name &&
+                  e.memo == l.memo;
+    repeated |= !l.duplicate;
+  }
+  if (repeated)
+    st.warning = "the bank gave one id (FITID) to lines that differ: each is read as a line";
+}
 
 StatementLine line_of(Transaction& t) {
   StatementLine l;
@@ -262,7 +300,12 @@ StatementLine line_of(Transaction& t) {
   auto raw = split_date(std::string_view(t.posted).substr(0, 8));
   auto date = raw ? make_date(*raw, DateOrder::ymd) : std::nullopt;
   auto cents = parse_amount(t.amount);
-  if (!t.has_posted) {
+  l.original_currency = shown(t.original_currency);
+  if (!t.twice.empty()) {
+    l.problem = "<STMTTRN> has two <" + std::string(t.twice) + ">";
+  } else if (!t.currency.empty() && upper(t.currency) != "USD") {
+    l.problem = "the amount is in " + shown(t.currency) + " (CURRENCY); tal reads US dollars (USD)";
+  } else if (!t.has_posted) {
     l.problem = "<STMTTRN> has no <DTPOSTED>";
   } else if (!date) {
     l.problem = "<DTPOSTED> \"" + shown(t.posted) + "\" is no date";
@@ -414,15 +457,18 @@ class Reader {
         if (!has_account_) account.type = value;
         break;
       case Tag::dtposted:
-        t.posted = value;
+        take_once(t, t.posted, "DTPOSTED", value, t.has_posted);
         t.has_posted = true;
         break;
       case Tag::trnamt:
-        t.amount = value;
+        take_once(t, t.amount, "TRNAMT", value, t.has_amount);
         t.has_amount = true;
         break;
       case Tag::fitid:
-        t.fitid = value;
+        take_once(t, t.fitid, "FITID", value, !t.fitid.empty());
+        break;
+      case Tag::cursym:
+        (of == Tag::currency ? t.currency : t.original_currency) = value;
         break;
       case Tag::checknum:
         t.check = value;
@@ -615,11 +661,7 @@ StatementRead read_ofx(std::string_view bytes, std::string_view name) {
   st.account = std::move(r.account);
   st.currency = std::move(r.currency);
   if (r.ledger_balance) st.closing_balance = parse_amount(*r.ledger_balance);
-  // The same FITID again is the same transaction.
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(st.lines.size());
-  for (StatementLine& l : st.lines)
-    if (!l.fitid.empty() && !seen.insert(l.fitid).second) l.duplicate = true;
+  mark_duplicates(st);
   return finish_statement(std::move(st), name);
 }
 

@@ -36,8 +36,11 @@ struct StatementLine {
   std::string check_number;  // digits, leading zeros removed; empty for none
   std::string name;          // payee or description, as the statement gives it
   std::string memo;
-  std::string fitid;       // the OFX transaction id; empty for other formats
-  bool duplicate = false;  // an earlier line of the file has the same FITID
+  std::string fitid;  // the OFX transaction id; empty for other formats
+  // An earlier line of the file has the same FITID, date, amount and text.
+  bool duplicate = false;
+  // OFX ORIGCURRENCY: the currency the dollar amount was changed from.
+  std::string original_currency;
   // The user's payee and category for the line, when the program found
   // them (payees/): the record it becomes holds them in place of the name,
   // and the name in its Memo when the line has no memo. Empty: the name.
@@ -76,6 +79,9 @@ struct Statement {
   std::string currency;                         // OFX CURDEF ("USD"); empty when not given
   DateOrder date_order = DateOrder::automatic;  // the order its numeric dates were read in
   std::vector<SkippedRow> skipped;
+  // What the user should know before taking the lines (the bank gave one
+  // FITID to lines that differ); empty when nothing.
+  std::string warning;
 };
 
 // CSV columns, each a header name (case ignored) or a column number from 1;

@@ -310,6 +310,24 @@ TEST_F(ImportCommand, TheImportsMemoriesGoWithTheSaveOnly) {
   }
 }
 
+// A bank that gives one FITID to lines that differ: each is imported, the
+// user is told, and --yes says that there is something to look at.
+TEST_F(ImportCommand, OneIdForLinesThatDifferIsToldAndEachLineTaken) {
+  write("stmt.ofx",
+        "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+        "<CURDEF>USD<BANKTRANLIST>"
+        "<STMTTRN><DTPOSTED>20260131<TRNAMT>-3.50<FITID>0<NAME>SERVICE FEE</STMTTRN>"
+        "<STMTTRN><DTPOSTED>20260131<TRNAMT>0.42<FITID>0<NAME>INTEREST</STMTTRN>"
+        "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
+  Rig rig{disk_};
+  rig.m.terminal = false;
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.ofx", "--yes", "CHECKS.26"}), 3);
+  EXPECT_EQ(rig.m.stderr_text,
+            "tal: stmt.ofx: the bank gave one id (FITID) to lines that differ: each is read as a "
+            "line\n");
+  EXPECT_EQ(read("CHECKS.26"), kRegister + fee + interest);
+}
+
 // ESCAPE at the closing balance says on row 23 that the statement is in.
 TEST_F(ImportCommand, AnImportKeptUnreconciledIsToldOnRow23) {
   Rig rig{disk_};

@@ -30,7 +30,6 @@ constexpr std::string_view kImportUsage =
     "tal: use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] "
     "[--new-account] FILE";
 constexpr std::string_view kAccountsTail = "/tal/accounts";
-constexpr size_t kLargestAccountsFile = 16u << 20;  // far more than any user's registers
 constexpr std::string_view kNewYearUsage = "tal: use tal --new-year FILE";
 
 int usage(Tal& t, std::string_view text) {

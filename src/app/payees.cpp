@@ -12,7 +12,6 @@ namespace tal {
 namespace {
 
 constexpr std::string_view kFileTail = "/tal/payees";
-constexpr size_t kLargestPayeesFile = 16u << 20;  // far more than any user's rules or pairs
 
 // Where a proposal came from, as the review names it.
 constexpr std::string_view kSourceWords[] = {
@@ -81,7 +80,7 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   pc::Files& files = t.m.files();
   std::string text;
   const std::string rules = payee_rules_path();
-  if (int err = read_small_file(files, rules, text, kLargestPayeesFile)) {
+  if (int err = read_small_file(files, rules, text, kLargestRulesFile)) {
     read.problems.push_back(problem(rules, err));
   } else {
     read.memory.rules = parse_payee_rules(text);
@@ -91,7 +90,7 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
                               ": not TEXT = PAYEE ; CATEGORY, left out");
   }
   const std::string learned = learned_pairs_path();
-  if (int err = read_small_file(files, learned, text, kLargestPayeesFile)) {
+  if (int err = read_small_file(files, learned, text, kLargestLearnedFile)) {
     read.problems.push_back(problem(learned, err));
   } else {
     read.memory.learned = parse_learned_pairs(text);
@@ -141,7 +140,7 @@ void learn_line_payees(Tal& t, const Statement& statement, std::span<const Propo
   PendingUpdate u;
   u.not_done = "tal: payees not learned: ";
   u.update.path = path;
-  u.update.limit = kLargestPayeesFile;
+  u.update.limit = kLargestLearnedFile;
   // Merged into the file as it is then, so that pairs another run learned
   // meanwhile stay.
   u.update.change = [learned](const std::optional<std::string>& current) {

@@ -19,7 +19,6 @@ constexpr int kExitCommandLine = 2;
 
 constexpr std::string_view kUsage = "tal: use tal --report [csv] FILE";
 constexpr std::string_view kCategoriesTail = "/tal/categories";
-constexpr size_t kCategoriesLimit = 1 << 20;  // far more than any list of names
 
 std::string two_digits(int v) {
   return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
@@ -50,7 +49,7 @@ CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems) {
   const std::string path = category_names_path();
   if (path.empty()) return {};
   std::string text;
-  if (int err = read_small_file(t.m.files(), path, text, kCategoriesLimit)) {
+  if (int err = read_small_file(t.m.files(), path, text, kLargestCategoriesFile)) {
     problems.push_back("tal: " + path + ": " +
                        (err == EINVAL ? std::string("not a regular file") : std::strerror(err)));
     return {};

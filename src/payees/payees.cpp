@@ -368,7 +368,87 @@ PayeeRules parse_payee_rules(std::string_view text) {
       r.bad_lines.push_back(number);
     }
   });
+  r.index = index_rules(r.rules);
   return r;
+}
+
+RuleIndex index_rules(std::span<const PayeeRule> rules) {
+  RuleIndex x;
+  x.first.push_back(-1);
+  std::vector<int32_t> child, sibling;  // each state's first child and next sibling
+  std::vector<uint8_t> byte_of;         // the byte that leads to the state
+  child.push_back(-1);
+  sibling.push_back(-1);
+  byte_of.push_back(0);
+  for (size_t k = 0; k < rules.size(); ++k) {
+    int32_t state = 0;
+    for (char c : rules[k].text) {
+      const auto b = static_cast<uint8_t>(upper(c));
+      const uint64_t key = static_cast<uint64_t>(state) << 8 | b;
+      auto [it, added] = x.next.try_emplace(key, static_cast<int32_t>(x.first.size()));
+      if (added) {
+        x.first.push_back(-1);
+        child.push_back(-1);
+        byte_of.push_back(b);
+        sibling.push_back(child[state]);
+        child[state] = it->second;
+      }
+      state = it->second;
+    }
+    if (x.first[state] < 0) x.first[state] = static_cast<int32_t>(k);
+  }
+  // Breadth first: a state's suffix is nearer the root than the state.
+  x.fail.assign(x.first.size(), 0);
+  std::vector<int32_t> queue;
+  queue.reserve(x.first.size());
+  for (int32_t c = child[0]; c >= 0; c = sibling[c]) queue.push_back(c);
+  for (size_t at = 0; at < queue.size(); ++at) {
+    const int32_t state = queue[at];
+    const int32_t suffix = x.fail[state];
+    if (x.first[suffix] >= 0 && (x.first[state] < 0 || x.first[suffix] < x.first[state]))
+      x.first[state] = x.first[suffix];
+    for (int32_t c = child[state]; c >= 0; c = sibling[c]) {
+      int32_t f = suffix;
+      for (;;) {
+        const auto it = x.next.find(static_cast<uint64_t>(f) << 8 | byte_of[c]);
+        if (it != x.next.end() && it->second != c) {
+          x.fail[c] = it->second;
+          break;
+        }
+        if (f == 0) break;
+        f = x.fail[f];
+      }
+      queue.push_back(c);
+    }
+  }
+  return x;
+}
+
+int first_rule_in(const PayeeRules& rules, std::string_view bank_text) {
+  const RuleIndex& x = rules.index;
+  if (x.first.empty()) {
+    // Rules made without their index.
+    for (size_t k = 0; k < rules.rules.size(); ++k)
+      if (icontains(bank_text, rules.rules[k].text)) return static_cast<int>(k);
+    return -1;
+  }
+  int best = -1;
+  int32_t state = 0;
+  for (char c : bank_text) {
+    const auto b = static_cast<uint8_t>(upper(c));
+    for (;;) {
+      const auto it = x.next.find(static_cast<uint64_t>(state) << 8 | b);
+      if (it != x.next.end()) {
+        state = it->second;
+        break;
+      }
+      if (state == 0) break;
+      state = x.fail[state];
+    }
+    const int32_t found = x.first[state];
+    if (found >= 0 && (best < 0 || found < best)) best = found;
+  }
+  return best;
 }
 
 LearnedPairs parse_learned_pairs(std::string_view text) {
@@ -446,8 +526,8 @@ PayeeIndex index_payees(std::span<const uint8_t> records, int year,
 }
 
 std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::string_view bank_text) {
-  for (const PayeeRule& rule : memory.rules.rules)
-    if (icontains(bank_text, rule.text)) return PayeeProposal{rule.fill, PayeeSource::rule};
+  if (const int rule = first_rule_in(memory.rules, bank_text); rule >= 0)
+    return PayeeProposal{memory.rules.rules[rule].fill, PayeeSource::rule};
   if (const std::string key = normalised_bank_text(bank_text); !key.empty()) {
     if (auto it = memory.learned.find(key); it != memory.learned.end())
       return PayeeProposal{it->second, PayeeSource::learned};

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,10 +66,13 @@ uint16_t balance_forward_record(const StoreState& s);
 // The figures of the register of `year`; brings the balances up to date.
 YearReport build_year_report(const StoreState& s, BalancesState& b, int year);
 
+// The largest categories file read: far more than any list of names.
+inline constexpr size_t kLargestCategoriesFile = 1u << 20;
+
 // Category names: "UTL Utilities", a line a category.
 struct CategoryNames {
-  std::vector<std::pair<CategoryCode, std::string>> entries;  // names in code page 437
-  std::vector<int> bad_lines;                                 // numbered from 1
+  std::map<CategoryCode, std::string> entries;  // names in code page 437, by folded code
+  std::vector<int> bad_lines;                   // numbered from 1
 };
 // Reads the file's text (UTF-8): the three characters of the code, a
 // blank, the name; "#" begins a comment line; empty lines are skipped. A

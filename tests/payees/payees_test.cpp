@@ -109,6 +109,25 @@ TEST(LearnedPairsFile, WrittenAndReadBackTheNewestWinning) {
   EXPECT_EQ(read.at("STARBUCKS"), (PayeeFill{"Coffee", "FUN"}));
 }
 
+// The index finds the rule a scan of the rules in order finds: the first
+// in the file that the bank's text holds, also where texts overlap, nest or
+// end inside one another.
+TEST(PayeeRulesFile, TheIndexFindsTheFirstRuleThatFits) {
+  const PayeeRules indexed = parse_payee_rules(
+      "shell oil = A\nHELL = B\nSHE = C\nOIL CO = D\nL O = E\nHE = F\naa = G\nAAB = H\n");
+  PayeeRules scanned = indexed;
+  scanned.index = {};
+  const char* texts[] = {"SHELL OIL 123", "shell oi",     "XSHELLX",  "SHE",
+                         "OIL COMPANY",   "TOTAL OIL CO", "the HELL", "L OIL",
+                         "AAAB",          "AB",           "",         "NO MATCH",
+                         "sHeLl OiL",     "HELLO",        "ZZHE"};
+  for (const char* text : texts)
+    EXPECT_EQ(first_rule_in(indexed, text), first_rule_in(scanned, text)) << text;
+  EXPECT_EQ(first_rule_in(indexed, "SHELL OIL 123"), 0);
+  EXPECT_EQ(first_rule_in(indexed, "L OIL"), 4);
+  EXPECT_EQ(first_rule_in(indexed, "NO MATCH"), -1);
+}
+
 // Whatever a record's payee and category hold comes back from the file as
 // it was learned, and the line stays one pair.
 TEST(LearnedPairsFile, HostileTextsComeBackAsWritten) {

@@ -451,6 +451,20 @@ int first_rule_in(const PayeeRules& rules, std::string_view bank_text) {
   return best;
 }
 
+namespace {
+
+// A key as the file holds it: one that tal wrote (capital letters, single
+// blanks) is taken as it is, since normalising is not always the same a
+// second time; any other (a hand edit) is normalised.
+std::string learned_key(std::string_view text) {
+  bool written = !text.empty() && text.front() != ' ' && text.back() != ' ';
+  for (size_t i = 0; written && i < text.size(); ++i)
+    written = (text[i] >= 'A' && text[i] <= 'Z') || (text[i] == ' ' && text[i - 1] != ' ');
+  return written ? std::string(text) : normalised_bank_text(text);
+}
+
+}  // namespace
+
 LearnedPairs parse_learned_pairs(std::string_view text) {
   LearnedPairs pairs;
   for_each_line(text, [&pairs](std::string_view line, int) {
@@ -463,7 +477,7 @@ LearnedPairs parse_learned_pairs(std::string_view text) {
       rest = rest.substr(0, semi);
     }
     PayeeFill fill{unescaped(trim(rest), kPayee.width), unescaped(category, kCategory.width)};
-    const std::string key = normalised_bank_text(line.substr(0, equals));
+    const std::string key = learned_key(trim(line.substr(0, equals)));
     if (!key.empty() && !fill.payee.empty()) pairs[key] = std::move(fill);
   });
   return pairs;

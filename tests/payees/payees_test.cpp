@@ -150,6 +150,10 @@ TEST(LearnedPairsFile, HostileTextsComeBackAsWritten) {
     EXPECT_EQ(parse_learned_pairs(text), pairs) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
   }
+  // A key whose normalising a second time would drop more ("... NC" reads
+  // as a city and state) is kept as it was learned.
+  const LearnedPairs twice{{normalised_bank_text("NETFLIX NC XNETFLIX NC BOTHELL AL"), {"N", ""}}};
+  EXPECT_EQ(parse_learned_pairs(learned_pairs_text(twice)), twice);
   // A file of an earlier version, and a hand edit: read as before.
   EXPECT_EQ(parse_learned_pairs("SHELL = C:\\x Shell ; CAR\n").at("SHELL"),
             (PayeeFill{"C:\\x Shell", "CAR"}));

@@ -7,13 +7,10 @@
 #include <string>
 
 #include "app/tal.h"
+#include "fuzz/fuzz_check.h"
 #include "pc/headless.h"
 
-namespace {
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-}  // namespace
+using tal::fuzz::check;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > 4096) return 0;

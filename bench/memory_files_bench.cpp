@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "import/accounts.h"
 #include "payees/payees.h"
 #include "report/report.h"
-#include "statement/accounts.h"
 
 namespace {
 

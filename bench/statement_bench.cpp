@@ -8,7 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "statement/match.h"
+#include "import/apply.h"
+#include "import/match.h"
 #include "statement/statement.h"
 #include "support/rig.h"
 

@@ -64,4 +64,48 @@ TotalTexts balance_texts(BalancesState& b, const Accumulator& total) {
   return format_total(b.scratch, total);
 }
 
+int64_t record_cents(const uint8_t* record) {
+  int length = 0;
+  while (length < kAmount.width && record[kAmount.offset + length] != kEmpty) ++length;
+  int64_t value = 0, place = 1;
+  for (int i = length - 1; i >= 0; --i) {
+    const uint8_t c = record[kAmount.offset + i];
+    if (c == '.') continue;
+    value += (c & 0x0F) * place;
+    place *= 10;
+  }
+  return value;
+}
+
+std::string cleared_balance_text(std::span<const uint8_t> records) {
+  AmountsState s;
+  Accumulator total;
+  clear_accumulator(total);
+  for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
+    const uint8_t* r = records.data() + p;
+    if (r[kMark.offset] != 'X') continue;
+    load_amount(r, s.amount);
+    add_to_total(s, total);
+  }
+  return std::string(format_total(s, total).display);
+}
+
+int64_t cleared_balance_cents(std::span<const uint8_t> records) {
+  int64_t total = 0;
+  for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
+    const uint8_t* r = records.data() + p;
+    if (r[kMark.offset] != 'X') continue;
+    total += adds_to_balance(r) ? record_cents(r) : -record_cents(r);
+  }
+  return total;
+}
+
+std::string cents_text(int64_t cents) {
+  const bool negative = cents < 0;
+  const uint64_t v = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  std::string s = std::to_string(v / 100) + "." + static_cast<char>('0' + v % 100 / 10) +
+                  static_cast<char>('0' + v % 10);
+  return negative ? "-" + s : s;
+}
+
 }  // namespace tal

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
 #include "amounts/amounts.h"
@@ -49,5 +51,19 @@ inline const Accumulator& cleared_balance(const BalancesState& b) {
 // An accumulator's texts, as compute_total formats them; valid until the
 // next call on the same state.
 TotalTexts balance_texts(BalancesState& b, const Accumulator& total);
+
+// A record's Amount in cents, as the balances read it: its characters up
+// to the first empty position, a point skipped, every other character
+// counting with the value of its low four bits in its place (a digit is
+// its own value; ":" counts ten, "A" one, a blank nothing), so that a
+// match compares what B adds up.
+int64_t record_cents(const uint8_t* record);
+
+// The cleared balance of register records (a multiple of 69 bytes), as B
+// shows it ("-17.25"), and in cents.
+std::string cleared_balance_text(std::span<const uint8_t> records);
+int64_t cleared_balance_cents(std::span<const uint8_t> records);
+// Cents as the balances write them: "-17.25", "0.00".
+std::string cents_text(int64_t cents);
 
 }  // namespace tal

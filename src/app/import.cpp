@@ -12,10 +12,14 @@
 #include "app/tal.h"
 #include "app/user_files.h"
 #include "browser/review.h"
+#include "browser/views.h"
+#include "import/accounts.h"
+#include "import/apply.h"
+#include "import/match.h"
+#include "import/summary.h"
 #include "register/file.h"
 #include "register/store.h"
-#include "statement/accounts.h"
-#include "statement/match.h"
+#include "report/report.h"
 
 namespace tal {
 
@@ -39,33 +43,31 @@ int usage(Tal& t, std::string_view text) {
 
 // The statement file's bytes through the file service; the message when
 // it cannot be read.
-std::string read_statement_bytes(Tal& t, const std::string& path, std::string& bytes) {
-  pc::Files& files = t.m.files();
+std::string read_statement_bytes(pc::Files& files, const std::string& path, std::string& bytes) {
   pc::FileHandle h = -1;
   if (int err = files.open(path, pc::FileAccess::read, h))
-    return "tal: cannot open " + path + ": " + std::strerror(err);
+    return error_text("cannot open " + path, std::strerror(err));
   pc::FileInfo info;
   if (files.info(h, info) != 0 || info.kind != pc::FileKind::regular) {
     files.close(h);
-    return "tal: " + path + ": not a regular file";
+    return error_text(path, "not a regular file");
   }
   const int err = pc::read_all(files, h, bytes, kLargestStatementFile + 1);
   files.close(h);
-  if (err != 0) return "tal: cannot read " + path + ": " + std::strerror(err);
+  if (err != 0) return error_text("cannot read " + path, std::strerror(err));
   return {};
 }
 
 // The statement read, or the message that says why not (on standard
-// error, "tal: " first). An import takes no statement without lines.
-std::string read_statement_file(Tal& t) {
-  ImportState& im = t.import;
+// error). An import takes no statement without lines.
+std::string read_statement_file(pc::Files& files, ImportState& im) {
   std::string bytes;
-  if (std::string message = read_statement_bytes(t, im.statement_path, bytes); !message.empty())
+  if (std::string message = read_statement_bytes(files, im.statement_path, bytes); !message.empty())
     return message;
   StatementRead read = read_statement(bytes, im.statement_path, im.options);
-  if (!read.statement) return "tal: " + read.error;
+  if (!read.statement) return error_text(read.error);
   if (read.statement->lines.empty())
-    return "tal: " + im.statement_path + ": the statement holds no transactions";
+    return error_text(im.statement_path, "the statement holds no transactions");
   im.statement = std::move(read.statement);
   return {};
 }
@@ -120,18 +122,18 @@ std::string accounts_file_path() {
 }
 
 // The register as the accounts file names it: its real path.
-std::string register_key(Tal& t) {
+std::string register_key(pc::Files& files, const RegisterFileState& file) {
   std::string real;
-  return t.m.files().real_path(t.file.file_name, real) == 0 ? real : t.file.file_name;
+  return files.real_path(file.file_name, real) == 0 ? real : file.file_name;
 }
 
 // The accounts remembered (none when the file is missing); the reason
 // when the file is there but cannot be read.
-std::string read_accounts(Tal& t, std::vector<KnownAccount>& known) {
+std::string read_accounts(pc::Files& files, std::vector<KnownAccount>& known) {
   known.clear();
   const std::string path = accounts_file_path();
   std::string text;
-  if (int err = read_small_file(t.m.files(), path, text, kLargestAccountsFile))
+  if (int err = read_small_file(files, path, text, kLargestAccountsFile))
     return "the accounts file " + path + " cannot be read (" +
            (err == EINVAL ? "not a regular file" : std::strerror(err)) +
            "), so the statement's account cannot be checked";
@@ -139,52 +141,137 @@ std::string read_accounts(Tal& t, std::vector<KnownAccount>& known) {
   return {};
 }
 
-int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
-  if (rest.size() != 1) return usage(t, kImportUsage);
-  if (!name_register(t, rest[0])) return kExitCommandLine;
-  std::string message = read_statement_file(t);
-  if (message.empty()) {
-    if (std::string bad = unreadable_error(*t.import.statement, t.import.statement_path);
-        !bad.empty())
-      message = "tal: " + bad;
-  }
-  if (!message.empty()) {
+// The register records replaced by an import's.
+void put_records(StoreState& s, std::span<const uint8_t> records) {
+  std::copy(records.begin(), records.end(), s.area.begin() + s.first);
+  s.end = static_cast<uint16_t>(s.first + records.size());
+}
+
+// A message of the import: on standard error now for --yes, after the
+// full screen for the screen's import.
+void tell(Tal& t, bool on_screen, std::string message) {
+  if (on_screen)
+    t.app.deferred_errors.push_back(std::move(message));
+  else
     show_startup_message(t, message);
-    return kExitStopped;
+}
+
+// A span of flags over a vector of bool, which has no contiguous storage.
+struct Flags {
+  explicit Flags(const std::vector<bool>& v) : flags(new bool[v.size() + 1]), size(v.size()) {
+    std::copy(v.begin(), v.end(), flags.get());
   }
-  if (!open_register(t)) return kExitStopped;
+  std::span<const bool> span() const { return {flags.get(), size}; }
+  std::unique_ptr<bool[]> flags;
+  size_t size;
+};
+
+// The reconcile screen on the records the import took, its closing balance
+// the statement's; the import and the reconcile are one undo step.
+void reconcile_import(Tal& t, const Statement& statement, std::span<const Proposal> proposals,
+                      const std::vector<bool>& taken, const ImportResult& result) {
+  StoreState& s = t.store;
+  const std::vector<uint8_t> before(register_records(s).begin(), register_records(s).end());
+  const auto old_end = static_cast<uint16_t>(s.first + before.size());
+  auto matched = [&](size_t i) {
+    const ProposalKind k = proposals[i].kind;
+    return taken[i] && (k == ProposalKind::match || k == ProposalKind::close_match);
+  };
+  ReconcileOpening opening;
+  if (statement.closing_balance) opening.closing = cents_text(*statement.closing_balance);
+  for (size_t i = 0; i < proposals.size(); ++i)
+    if (matched(i))
+      opening.proposed.push_back(
+          static_cast<uint16_t>(s.first + proposals[i].record * kRecordSize));
+  for (int k = 0; k < result.added; ++k)
+    opening.proposed.push_back(static_cast<uint16_t>(old_end + k * kRecordSize));
+  undo_begin(t.undo, s);
+  put_records(s, result.records);
+  // What the import teaches waits for the save, and is saved with it
+  // whichever way the reconcile ends (a signal too).
+  remember_statement_account(t, statement);
+  learn_line_payees(t, statement, proposals, taken);
+  // The reconcile screen marks the records it is given as it opens, so
+  // that its own ESCAPE puts back their marks of before the import.
+  for (size_t i = 0; i < proposals.size(); ++i) {
+    if (!matched(i)) continue;
+    const size_t mark = static_cast<size_t>(proposals[i].record) * kRecordSize + kMark.offset;
+    s.area[s.first + mark] = before[mark];
+  }
+  ReconcileEnd end = ReconcileEnd::left;
+  try {
+    end = reconcile(t, opening);
+  } catch (...) {
+    // A signal saves the register with the import as it was taken.
+    put_records(s, result.records);
+    throw;
+  }
+  if (end != ReconcileEnd::kept) {
+    // Left unreconciled: the import stays as the review took it.
+    put_records(s, result.records);
+    t.browser.notice = kImportedNotice;
+  }
+  undo_commit(t.undo, s);
+}
+
+// The import, for --yes and for the screen alike: the statement matched
+// with the register, the payees proposed, [the review], the records
+// applied, [the reconcile and its undo step], the payees learned, the
+// account remembered and (for --yes) the register saved. Returns the exit
+// status of --yes; on the screen, the import ends in the main menu.
+int import_statement(Tal& t, bool on_screen) {
   const Statement& statement = *t.import.statement;
-  if (std::string other = account_refusal(t, statement); !other.empty()) {
-    show_startup_message(t, "tal: " + t.import.statement_path + ": " + other);
+  const std::string refusal = account_refusal(t, statement);
+  if (!on_screen && !refusal.empty()) {
+    show_startup_message(t, error_text(t.import.statement_path, refusal));
     return kExitStopped;
   }
+  const int year = register_year(t.file.year_text);
   const std::vector<Proposal> proposals =
-      match_statement(statement, register_records(t.store), register_year(t.file.year_text));
-  const std::string warning = no_match_warning(statement, proposals, register_records(t.store),
-                                               register_year(t.file.year_text));
-  // A statement that agrees with nothing in the register is left for the
-  // user to look at: nothing is taken.
-  std::unique_ptr<bool[]> none(new bool[proposals.size() + 1]());
-  const std::span<const bool> accepted(none.get(), warning.empty() ? 0 : proposals.size());
-  // The user's payees for the new records.
-  PayeeMemoryRead payees = read_payee_memory(t);
-  for (const std::string& p : payees.problems) show_startup_message(t, p);
-  const LinePayees found = propose_line_payees(payees.memory, statement, proposals);
-  ImportResult result = apply_import(register_records(t.store), with_line_payees(statement, found),
-                                     proposals, accepted);
-  if (result.error.empty()) result.error = import_capacity_error(t, result.added);
-  if (!result.error.empty()) {
-    show_startup_message(t, "tal: " + t.file.file_name + ": " + result.error);
-    return kExitStopped;
+      match_statement(statement, register_records(t.store), year);
+  const std::string warning =
+      no_match_warning(statement, proposals, register_records(t.store), year);
+  PayeeMemoryRead memory = read_payee_memory(t);
+  for (std::string& p : memory.problems) tell(t, on_screen, std::move(p));
+  const LinePayees payees = propose_line_payees(memory.memory, statement, proposals);
+  // --yes takes every proposal but a close match, and nothing of a
+  // statement that agrees with nothing in the register: that is left for
+  // the user to look at.
+  ReviewDecision choice;
+  if (!warning.empty()) choice.taken.assign(proposals.size(), false);
+  std::optional<ReviewScreen> review;
+  if (on_screen)
+    review.emplace(
+        t, ReviewOffer{statement, t.import.statement_path, proposals, payees, warning, refusal});
+  ImportResult result;
+  for (;;) {
+    if (review) {
+      std::optional<ReviewDecision> decided = review->decide();
+      if (!decided) return kExitOk;
+      choice = std::move(*decided);
+    }
+    const Flags taken(choice.taken);
+    result = apply_import(register_records(t.store),
+                          with_line_payees(statement, payees, choice.bank_text), proposals,
+                          taken.span(), t.store.capacity);
+    if (result.error.empty()) break;
+    if (!review) {
+      show_startup_message(t, error_text(t.file.file_name, result.error));
+      return kExitStopped;
+    }
+    review->refuse(result.error);
+  }
+  if (review) {
+    review->close();
+    reconcile_import(t, statement, proposals, choice.taken, result);
+    return kExitOk;
   }
   // An import that changes nothing leaves the register and its backup as
   // they are, so that running it again keeps the version before the first.
   if (result.matched > 0 || result.added > 0) {
-    StoreState& s = t.store;
-    std::copy(result.records.begin(), result.records.end(), s.area.begin() + s.first);
-    s.end = static_cast<uint16_t>(s.first + result.records.size());
+    put_records(t.store, result.records);
   }
-  learn_line_payees(t, statement, proposals);
+  learn_line_payees(t, statement, proposals, choice.taken);
   remember_statement_account(t, statement);
   // The learned pairs and the account go with the register's save (or on
   // their own when the register is left as it was).
@@ -203,26 +290,43 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   return yes_exit_status(proposals, warning.empty() ? statement.warning : warning);
 }
 
+int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
+  if (rest.size() != 1) return usage(t, kImportUsage);
+  if (!name_register(t, rest[0])) return kExitCommandLine;
+  std::string message = read_statement_file(t.m.files(), t.import);
+  if (message.empty()) {
+    if (std::string bad = unreadable_error(*t.import.statement, t.import.statement_path);
+        !bad.empty())
+      message = error_text(bad);
+  }
+  if (!message.empty()) {
+    show_startup_message(t, message);
+    return kExitStopped;
+  }
+  if (!open_register(t)) return kExitStopped;
+  return import_statement(t, false);
+}
+
 }  // namespace
 
 void remember_statement_account(Tal& t, const Statement& statement) {
-  const KnownAccount account{register_key(t), statement.account.bank_id,
+  const KnownAccount account{register_key(t.m.files(), t.file), statement.account.bank_id,
                              statement.account.account_id};
   if (account.account_id.empty()) return;  // QIF, CSV: no account named
   const std::string path = accounts_file_path();
   if (!writable_account(account)) {
     // A line of the file could not hold it and read back the same.
     t.app.deferred_errors.push_back(
-        "tal: the account is not remembered: its texts or the register's path hold a control "
-        "character");
+        error_text("the account is not remembered: its texts or the register's path hold a "
+                   "control character"));
     return;
   }
   if (path.empty()) {
-    t.app.deferred_errors.push_back("tal: the account is not remembered: no home folder");
+    t.app.deferred_errors.push_back(error_text("the account is not remembered: no home folder"));
     return;
   }
   PendingUpdate u;
-  u.not_done = "tal: the account is not remembered in ";
+  u.not_done = error_text("the account is not remembered in ");
   u.update.path = path;
   u.update.limit = kLargestAccountsFile;
   // The file as it is at the save: other registers' ties stay.
@@ -237,11 +341,17 @@ void remember_statement_account(Tal& t, const Statement& statement) {
   t.user_files.pending.push_back(std::move(u));
 }
 
-std::string account_refusal(Tal& t, const Statement& statement) {
-  if (t.import.new_account || statement.account.account_id.empty()) return {};
+std::string account_refusal(pc::Files& files, const RegisterFileState& file, const ImportState& im,
+                            const Statement& statement) {
+  if (im.new_account || statement.account.account_id.empty()) return {};
   std::vector<KnownAccount> known;
-  if (std::string why = read_accounts(t, known); !why.empty()) return why;
-  return other_account_error(statement, find_account(known, register_key(t)), t.file.file_name);
+  if (std::string why = read_accounts(files, known); !why.empty()) return why;
+  return other_account_error(statement, find_account(known, register_key(files, file)),
+                             file.file_name);
+}
+
+std::string account_refusal(Tal& t, const Statement& statement) {
+  return account_refusal(t.m.files(), t.file, t.import, statement);
 }
 
 int yes_exit_status(std::span<const Proposal> proposals, const std::string& warning) {
@@ -306,16 +416,9 @@ std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>&
   return std::nullopt;
 }
 
-std::string import_capacity_error(const Tal& t, int adding) {
-  const int count = record_count(t.store);
-  if (count + adding <= t.store.capacity) return {};
-  return "the " + std::to_string(adding) + " new records do not fit: the register holds " +
-         std::to_string(count) + " of " + std::to_string(t.store.capacity) + " records";
-}
-
 bool prepare_import(Tal& t) {
   if (!t.import.requested) return true;
-  if (std::string message = read_statement_file(t); !message.empty()) {
+  if (std::string message = read_statement_file(t.m.files(), t.import); !message.empty()) {
     show_startup_message(t, message);
     return false;
   }
@@ -331,18 +434,14 @@ bool prepare_import(Tal& t) {
 
 void run_import_screens(Tal& t) {
   if (!t.import.requested || !t.import.statement) return;
-  const Statement& statement = *t.import.statement;
-  ReviewChecks checks;
-  checks.refusal = account_refusal(t, statement);
-  checks.imported = [&t, &statement] { remember_statement_account(t, statement); };
-  review_import(t, statement, t.import.statement_path, checks);
+  import_statement(t, true);
 }
 
 void explain_register_name(Tal& t) {
   if (!t.import.requested) return;
-  show_startup_message(t, "tal: " + t.file.file_name +
-                              " is not a check register: FILE names the register, such as "
-                              "CHECKS.26, after the statement");
+  show_startup_message(
+      t, error_text(t.file.file_name + " is not a check register: FILE names the register, such as "
+                                       "CHECKS.26, after the statement"));
 }
 
 int run_new_year(Tal& t, const std::vector<std::string>& words) {
@@ -356,7 +455,7 @@ int run_new_year(Tal& t, const std::vector<std::string>& words) {
     next.error = next.name + " would hold " + std::to_string(next.records) +
                  " records; a register holds " + std::to_string(t.store.capacity);
   if (!next.error.empty()) {
-    show_startup_message(t, "tal: " + next.error);
+    show_startup_message(t, error_text(next.error));
     return kExitStopped;
   }
   // Written whole under a name no file has, never over one, and as
@@ -378,8 +477,8 @@ int run_new_year(Tal& t, const std::vector<std::string>& words) {
   if (int err = pc::replace_file(files, r, bytes);
       err != 0 && r.failed != pc::ReplaceStep::sync_folder) {
     show_startup_message(t, err == EEXIST && r.failed == pc::ReplaceStep::rename
-                                ? "tal: " + next.name + " exists already; it is kept"
-                                : "tal: cannot write " + next.name + ": " + std::strerror(err));
+                                ? error_text(next.name + " exists already; it is kept")
+                                : error_text("cannot write " + next.name, std::strerror(err)));
     return kExitStopped;
   }
   t.m.console_out(next.name + ": " + std::to_string(next.records) +

@@ -4,8 +4,9 @@
 // statement is of is remembered for the register in the accounts file
 // ($XDG_DATA_HOME/tal/accounts), and a statement of another is refused. The statement is read
 // through the machine's file service before any screen; without --yes the start-up goes on to the
-// full screen, where the review and the reconcile screen take it (browser/review.h). Program tier:
-// it takes the program object.
+// full screen. Both ways run one import: match, propose payees, [the review], apply, [the
+// reconcile], the undo step, learn payees, remember the account, save. Program tier: it takes
+// the program object.
 #pragma once
 
 #include <optional>
@@ -13,7 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "statement/match.h"
+#include "import/match.h"
+#include "pc/files.h"
+#include "register/file.h"
 #include "statement/statement.h"
 
 namespace tal {
@@ -44,6 +47,8 @@ std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>&
 // Why the statement may not go into the register: it is of another account
 // than the one remembered for it, and --new-account was not given, or the
 // accounts file cannot be read to tell; empty when it may.
+std::string account_refusal(pc::Files& files, const RegisterFileState& file, const ImportState& im,
+                            const Statement& statement);
 std::string account_refusal(Tal& t, const Statement& statement);
 // The statement's account remembered for the register, when it names one
 // and the register has none yet (or --new-account was given), in
@@ -67,11 +72,6 @@ void run_import_screens(Tal& t);
 // After the design's message on a register name that is none: which file
 // that is, when an import was asked for (a statement named in its place).
 void explain_register_name(Tal& t);
-
-// "the 5 new records do not fit: ..." when `adding` records pass the
-// register's capacity (the settings may give fewer than the largest
-// register holds); empty when they fit.
-std::string import_capacity_error(const Tal& t, int adding);
 
 // Runs `--new-year FILE`: the words after "--new-year". Returns the exit
 // status: 0; 2 for a wrong command line or file name; 1 when the register

@@ -4,8 +4,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/startup.h"
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "report/report.h"
 
 namespace tal {
 
@@ -13,18 +15,14 @@ namespace {
 
 constexpr std::string_view kFileTail = "/tal/payees";
 
-// Where a proposal came from, as the review names it.
-constexpr std::string_view kSourceWords[] = {
-    "rule",       // the user's rules file
-    "learned",    // the learned pairs file
-    "register",   // this year's register
-    "last year",  // last year's register beside it
-};
-static_assert(std::size(kSourceWords) == static_cast<size_t>(PayeeSource::last_year) + 1);
+// Why a file of payees could not be read.
+std::string problem_reason(int err) {
+  return std::string(err == EINVAL ? "not a regular file" : std::strerror(err)) +
+         "; read without it";
+}
 
 std::string problem(const std::string& path, int err) {
-  return "tal: " + path + ": " + (err == EINVAL ? "not a regular file" : std::strerror(err)) +
-         "; read without it";
+  return error_text(path, problem_reason(err));
 }
 
 // Last year's register beside this one, as record bytes (FFh for "~"): a
@@ -85,9 +83,9 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   } else {
     read.memory.rules = parse_payee_rules(text);
     if (!read.memory.rules.bad_lines.empty())
-      read.problems.push_back("tal: " + rules + ": line " +
-                              std::to_string(read.memory.rules.bad_lines.front()) +
-                              ": not TEXT = PAYEE ; CATEGORY, left out");
+      read.problems.push_back(
+          error_text(rules, "line " + std::to_string(read.memory.rules.bad_lines.front()) +
+                                ": not TEXT = PAYEE ; CATEGORY, left out"));
   }
   const std::string learned = learned_pairs_path();
   if (int err = read_small_file(files, learned, text, kLargestLearnedFile)) {
@@ -101,26 +99,6 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   const int year = register_year(t.file.year_text);
   read.memory.index = index_payees(register_records(t.store), year, last_year, year - 1);
   return read;
-}
-
-LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& statement,
-                               std::span<const Proposal> proposals) {
-  LinePayees out(statement.lines.size());
-  for (size_t i = 0; i < out.size() && i < proposals.size(); ++i)
-    if (proposals[i].kind == ProposalKind::new_record)
-      out[i] = propose_payee(memory, statement.lines[i].name);
-  return out;
-}
-
-Statement with_line_payees(const Statement& statement, const LinePayees& payees,
-                           const std::vector<bool>& bank_text) {
-  Statement s = statement;
-  for (size_t i = 0; i < s.lines.size() && i < payees.size(); ++i) {
-    if (!payees[i] || (i < bank_text.size() && bank_text[i])) continue;
-    s.lines[i].payee = payees[i]->fill.payee;
-    s.lines[i].category = payees[i]->fill.category;
-  }
-  return s;
 }
 
 void learn_line_payees(Tal& t, const Statement& statement, std::span<const Proposal> proposals,
@@ -138,7 +116,7 @@ void learn_line_payees(Tal& t, const Statement& statement, std::span<const Propo
   }
   if (learned.empty()) return;
   PendingUpdate u;
-  u.not_done = "tal: payees not learned: ";
+  u.not_done = error_text("payees not learned: ");
   u.update.path = path;
   u.update.limit = kLargestLearnedFile;
   // Merged into the file as it is then, so that pairs another run learned
@@ -150,10 +128,6 @@ void learn_line_payees(Tal& t, const Statement& statement, std::span<const Propo
   };
   u.undo_step = undo_step_serial(t.undo);
   t.user_files.pending.push_back(std::move(u));
-}
-
-std::string_view payee_source_word(PayeeSource source) {
-  return kSourceWords[static_cast<size_t>(source)];
 }
 
 }  // namespace tal

@@ -1,9 +1,9 @@
 // Payee memory at import: the user's rules ($XDG_CONFIG_HOME/tal/payees),
 // the learned pairs ($XDG_DATA_HOME/tal/payees) and last year's register
 // beside this one (CHECKS.25 for CHECKS.26, only read), read through the
-// file service; the proposals for a statement's new records, the statement
-// with those taken, and the pairs learned from the lines an import matched.
-// Program tier: the model is in payees/.
+// file service, and the pairs learned from the lines an import matched.
+// Program tier: the model is in payees/, the proposals for a statement's
+// new lines in import/apply.h.
 #pragma once
 
 #include <optional>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "import/match.h"
 #include "payees/payees.h"
-#include "statement/match.h"
 #include "statement/statement.h"
 
 namespace tal {
@@ -33,16 +33,6 @@ struct PayeeMemoryRead {
 };
 PayeeMemoryRead read_payee_memory(Tal& t);
 
-// One proposal a statement line: for the lines proposed as new records.
-using LinePayees = std::vector<std::optional<PayeeProposal>>;
-LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& statement,
-                               std::span<const Proposal> proposals);
-
-// The statement with the proposals put in its lines' payee and category,
-// except the lines `bank_text` names (empty: none).
-Statement with_line_payees(const Statement& statement, const LinePayees& payees,
-                           const std::vector<bool>& bank_text = {});
-
 // After an import that changed the register: each line matched to a record
 // of the register (a match or a close match taken, or a line cleared
 // before) teaches its bank text to be that record's payee and category.
@@ -50,8 +40,5 @@ Statement with_line_payees(const Statement& statement, const LinePayees& payees,
 // the register's save, which merges them into the learned pairs file.
 void learn_line_payees(Tal& t, const Statement& statement, std::span<const Proposal> proposals,
                        const std::vector<bool>& accepted = {});
-
-// "rule", "learned", "register", "last year".
-std::string_view payee_source_word(PayeeSource source);
 
 }  // namespace tal

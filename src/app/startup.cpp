@@ -220,11 +220,21 @@ bool save_register_file(Tal& t) {
     rescue_folders.emplace_back(home);
   const char* tmp = std::getenv("TMPDIR");
   rescue_folders.emplace_back(tmp != nullptr && *tmp != 0 ? tmp : "/tmp");
-  if (!tal::save_register_file(t.m.files(), t.file, t.store, t.app.deferred_errors, rescue_folders))
-    return false;
+  std::vector<std::string> reasons;
+  const bool saved = tal::save_register_file(t.m.files(), t.file, t.store, reasons, rescue_folders);
+  for (const std::string& r : reasons) t.app.deferred_errors.push_back(error_text(r));
+  if (!saved) return false;
   // What the register's changes taught goes into the user's files now.
   write_pending_updates(t.m.files(), t.user_files, t.undo, t.app.deferred_errors);
   return true;
+}
+
+std::string error_text(std::string_view reason) {
+  return "tal: " + std::string(reason);
+}
+
+std::string error_text(std::string_view path, std::string_view reason) {
+  return error_text(std::string(path) + ": " + std::string(reason));
 }
 
 CommandLine split_command_line(const std::vector<std::string>& args) {

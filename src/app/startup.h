@@ -57,6 +57,10 @@ bool check_terminal(Tal& t);
 
 // A start-up message on standard error, followed by a newline.
 void show_startup_message(Tal& t, std::string_view text);
+// A reason as tal tells it on standard error: "tal: PATH: reason", or
+// "tal: reason" without a path. The model rooms return the reason alone.
+std::string error_text(std::string_view reason);
+std::string error_text(std::string_view path, std::string_view reason);
 
 // Opens, locks and reads the register into the record area, asking the
 // create question for a file that is not there; false after a message.

@@ -6,7 +6,7 @@
 #include "browser/view_screen.h"
 #include "browser/views.h"
 #include "register/order.h"
-#include "statement/match.h"
+#include "import/match.h"
 
 namespace tal {
 

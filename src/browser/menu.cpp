@@ -6,7 +6,7 @@
 #include "browser/browser.h"
 #include "browser/report_screen.h"
 #include "register/order.h"
-#include "statement/match.h"
+#include "import/match.h"
 
 namespace tal {
 

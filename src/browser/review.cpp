@@ -3,17 +3,16 @@
 
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "app/payees.h"
 #include "app/tal.h"
 #include "browser/view_screen.h"
 #include "browser/views.h"
-#include "statement/accounts.h"
+#include "import/accounts.h"
+#include "register/text.h"
 
 namespace tal {
 
@@ -200,31 +199,39 @@ std::string payee_detail_text(const PayeeProposal& p, bool bank_text) {
   return s;
 }
 
+}  // namespace
+
 struct Review {
-  Review(Tal& tal, const Statement& st, std::string_view n, const ReviewChecks& c)
-      : t(tal), statement(st), name(n), checks(c) {}
+  Review(Tal& tal, const ReviewOffer& o)
+      : t(tal),
+        statement(o.statement),
+        name(o.name),
+        proposals(o.proposals),
+        payees(o.payees),
+        warning(o.warning),
+        refusal(o.refusal) {}
   Tal& t;
   const Statement& statement;
   std::string_view name;
-  const ReviewChecks& checks;
-  std::vector<Proposal> proposals;
+  std::span<const Proposal> proposals;
+  const LinePayees& payees;  // the user's payee for each new line, when found
+  std::string warning;       // no line agrees with the register
+  std::string refusal;       // another account's statement
+  SavedScreen saved;
+  bool open = false;
   std::vector<bool> taken;  // one a line
-  std::string warning;      // no line agrees with the register
   ListCursor cursor;
   std::string message;
-  LinePayees payees;            // the user's payee for each new line, when found
   std::vector<bool> bank_text;  // P: the line keeps the bank's text
 
   const uint8_t* record(int index) const {
     return t.store.area.data() + t.store.first + index * kRecordSize;
   }
 
-  std::span<const uint8_t> records() const { return register_records(t.store); }
-
   // A match, a close match, or a new line the register can hold as a
   // record; nothing of another account's statement.
   bool takeable(int i) const {
-    if (!checks.refusal.empty()) return false;
+    if (!refusal.empty()) return false;
     const Proposal& p = proposals[i];
     if (p.kind == ProposalKind::match || p.kind == ProposalKind::close_match) return true;
     return p.kind == ProposalKind::new_record && record_for_line(statement.lines[i]).has_value();
@@ -298,9 +305,9 @@ struct Review {
   // that is refused, why.
   void draw_detail() {
     std::string text;
-    if (!checks.refusal.empty()) {
+    if (!refusal.empty()) {
       // Why nothing can be taken, whole, in place of the line.
-      text = checks.refusal;
+      text = refusal;
     } else if (cursor.count > 0) {
       const int i = cursor.selected;
       const StatementLine& line = statement.lines[i];
@@ -364,7 +371,7 @@ struct Review {
 
   void draw_message() {
     std::string s = message;
-    if (s.empty() && !checks.refusal.empty()) s = " " + checks.refusal;
+    if (s.empty() && !refusal.empty()) s = " " + refusal;
     if (s.empty() && !warning.empty()) {
       s = " " + warning;
       s[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[1])));
@@ -408,77 +415,22 @@ struct Review {
     draw_rows();
   }
 
-  void put_records(const std::vector<uint8_t>& records) {
-    StoreState& s = t.store;
-    std::copy(records.begin(), records.end(), s.area.begin() + s.first);
-    s.end = static_cast<uint16_t>(s.first + records.size());
+  // The user's decisions: only the lines that can be taken are.
+  ReviewDecision decision() const {
+    ReviewDecision d;
+    d.taken.resize(taken.size());
+    for (size_t i = 0; i < taken.size(); ++i)
+      d.taken[i] = taken[i] && takeable(static_cast<int>(i));
+    d.bank_text = bank_text;
+    return d;
   }
 
-  // The taken proposals put into the register, then the reconcile screen;
-  // nothing when the register cannot take them (the message is shown).
-  std::optional<ReviewEnd> import_taken(const SavedScreen& saved) {
-    StoreState& s = t.store;
-    const std::vector<uint8_t> before(records().begin(), records().end());
-    // A span of bool needs contiguous storage.
-    std::unique_ptr<bool[]> accepted(new bool[taken.size() + 1]);
-    for (size_t i = 0; i < taken.size(); ++i)
-      accepted[i] = taken[i] && takeable(static_cast<int>(i));
-    const ImportResult result =
-        apply_import(before, with_line_payees(statement, payees, bank_text), proposals,
-                     std::span<const bool>(accepted.get(), taken.size()));
-    std::string error = result.error;
-    if (error.empty()) error = import_capacity_error(t, result.added);
-    if (!error.empty()) {
-      message = " " + error;
-      return std::nullopt;
-    }
+  void close() {
+    if (!open) return;
+    open = false;
     restore_screen(t, saved);
-    const auto old_end = static_cast<uint16_t>(s.first + before.size());
-    ReconcileOpening opening;
-    if (statement.closing_balance) opening.closing = cents_text(*statement.closing_balance);
-    for (size_t i = 0; i < proposals.size(); ++i) {
-      const ProposalKind k = proposals[i].kind;
-      if (accepted[i] && (k == ProposalKind::match || k == ProposalKind::close_match))
-        opening.proposed.push_back(
-            static_cast<uint16_t>(s.first + proposals[i].record * kRecordSize));
-    }
-    for (int k = 0; k < result.added; ++k)
-      opening.proposed.push_back(static_cast<uint16_t>(old_end + k * kRecordSize));
-    undo_begin(t.undo, s);
-    put_records(result.records);
-    // What the import teaches waits for the save, and is saved with it
-    // whichever way the reconcile ends (a signal too).
-    if (checks.imported) checks.imported();
-    learn_line_payees(t, statement, proposals,
-                      std::vector<bool>(accepted.get(), accepted.get() + taken.size()));
-    // The reconcile screen marks the records it is given as it opens, so
-    // that its own ESCAPE puts back their marks of before the import.
-    for (size_t i = 0; i < proposals.size(); ++i) {
-      const ProposalKind k = proposals[i].kind;
-      if (accepted[i] && (k == ProposalKind::match || k == ProposalKind::close_match)) {
-        const size_t mark = static_cast<size_t>(proposals[i].record) * kRecordSize + kMark.offset;
-        s.area[s.first + mark] = before[mark];
-      }
-    }
-    ReconcileEnd end = ReconcileEnd::left;
-    try {
-      end = reconcile(t, opening);
-    } catch (...) {
-      // A signal saves the register with the import as it was taken.
-      put_records(result.records);
-      throw;
-    }
-    if (end != ReconcileEnd::kept) {
-      // Left unreconciled: the import stays as the review took it.
-      put_records(result.records);
-      t.browser.notice = kImportedNotice;
-    }
-    undo_commit(t.undo, s);
-    return ReviewEnd::imported;
   }
 };
-
-}  // namespace
 
 std::string cut_at_word(std::string_view text, size_t width) {
   constexpr std::string_view kMore = "...";
@@ -494,26 +446,27 @@ std::string cut_at_word(std::string_view text, size_t width) {
   return out + std::string(kMore);
 }
 
-ReviewEnd review_proposals(Tal& t, const Statement& statement, std::string_view name,
-                           std::vector<Proposal> proposals, const ReviewChecks& checks) {
-  const SavedScreen saved = save_screen(t);
+ReviewScreen::ReviewScreen(Tal& t, const ReviewOffer& offer)
+    : review_(std::make_unique<Review>(t, offer)) {
+  Review& r = *review_;
+  r.saved = save_screen(t);
+  r.open = true;
   cursor_menu(t);
-  Review r(t, statement, name, checks);
-  r.proposals = std::move(proposals);
-  r.warning =
-      no_match_warning(statement, r.proposals, r.records(), register_year(t.file.year_text));
-  if (r.warning.empty()) r.warning = statement.warning;
   r.taken.resize(r.proposals.size());
   // A close match is taken only by the user's SPACE.
   for (size_t i = 0; i < r.proposals.size(); ++i)
     r.taken[i] = r.proposals[i].kind != ProposalKind::close_match;
-  PayeeMemoryRead memory = read_payee_memory(t);
-  for (std::string& e : memory.problems) t.app.deferred_errors.push_back(std::move(e));
-  r.payees = propose_line_payees(memory.memory, statement, r.proposals);
   r.bank_text.assign(r.proposals.size(), false);
   r.cursor.count = static_cast<int>(r.proposals.size());
   r.cursor.shown = kRows;
   r.draw_all();
+}
+
+ReviewScreen::~ReviewScreen() = default;
+
+std::optional<ReviewDecision> ReviewScreen::decide() {
+  Review& r = *review_;
+  Tal& t = r.t;
   for (;;) {
     const uint16_t key = read_list_key(t, r.cursor, [&] { r.draw_rows(); });
     const uint8_t scan = scan_of(key);
@@ -529,24 +482,23 @@ ReviewEnd review_proposals(Tal& t, const Statement& statement, std::string_view 
       continue;
     }
     if (scan == kScanEscape) {
-      restore_screen(t, saved);
-      return ReviewEnd::left;
+      r.close();
+      return std::nullopt;
     }
-    if (scan == kScanEnter && checks.refusal.empty()) {
-      if (auto end = r.import_taken(saved)) return *end;
-      error_tone(t);
-      r.draw_message();
-      continue;
-    }
+    if (scan == kScanEnter && r.refusal.empty()) return r.decision();
     error_tone(t);
   }
 }
 
-ReviewEnd review_import(Tal& t, const Statement& statement, std::string_view name,
-                        const ReviewChecks& checks) {
-  std::vector<Proposal> proposals =
-      match_statement(statement, register_records(t.store), register_year(t.file.year_text));
-  return review_proposals(t, statement, name, std::move(proposals), checks);
+void ReviewScreen::refuse(std::string_view message) {
+  Review& r = *review_;
+  r.message = " " + std::string(message);
+  error_tone(r.t);
+  r.draw_message();
+}
+
+void ReviewScreen::close() {
+  review_->close();
 }
 
 }  // namespace tal

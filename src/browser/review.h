@@ -3,45 +3,70 @@
 // (a record to mark "X", a new record, a close match, a conflict, a line
 // outside the year or one that cannot be read), and on two rows below the
 // list the highlighted line whole with the reason of its proposal. SPACE
-// takes or leaves a proposal; ENTER puts the taken ones in the register and
-// opens the reconcile screen with them marked and the statement's closing
-// balance; ESCAPE leaves the register as it was. From ENTER on the import
-// is the user's: leaving the reconcile screen by any way keeps it, and the
-// import and its reconcile are one undo step. Rows 0 to 23. Program tier.
+// takes or leaves a proposal, P switches a new line between the payee
+// proposed and the bank's text; ENTER gives the user's decisions, ESCAPE
+// none. The screen only shows: it is handed the proposals and the payees
+// and returns what the user took; the import (app/import.h) acts on it.
+// Rows 0 to 23. Program tier.
 #pragma once
 
-#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "statement/match.h"
+#include "import/apply.h"
+#include "import/match.h"
 #include "statement/statement.h"
 
 namespace tal {
 
 struct Tal;
 
-enum class ReviewEnd {
-  imported,  // ENTER: the register holds the import, reconciled or not
-  left,      // ESCAPE in the review: nothing changed
-};
-
-// What the program knows of the statement beyond its lines.
-struct ReviewChecks {
+// What the review shows: the statement, one proposal a line, the payee
+// proposed for each new line, and what the program knows beyond the lines.
+struct ReviewOffer {
+  const Statement& statement;
+  std::string_view name;  // the statement file, as the title names it
+  std::span<const Proposal> proposals;
+  const LinePayees& payees;
+  std::string warning;  // no line agrees with the register
   // Why nothing of it may be imported (the statement of another account):
   // shown on the message row; ENTER and SPACE are refused.
   std::string refusal;
-  // Called once the import is in the register (the account remembered).
-  std::function<void()> imported;
 };
 
-// Matches the statement against the register and reviews the proposals.
-ReviewEnd review_import(Tal& t, const Statement& statement, std::string_view name,
-                        const ReviewChecks& checks = {});
-// The review of proposals made already, one per statement line.
-ReviewEnd review_proposals(Tal& t, const Statement& statement, std::string_view name,
-                           std::vector<Proposal> proposals, const ReviewChecks& checks = {});
+// The user's decisions at ENTER, one flag a statement line each.
+struct ReviewDecision {
+  std::vector<bool> taken;      // the proposal taken (only lines that can be)
+  std::vector<bool> bank_text;  // P: a new line keeps the bank's text
+};
+
+struct Review;
+
+// The review on the screen from its opening to close() (or its end): the
+// screen before it is put back then.
+class ReviewScreen {
+ public:
+  ReviewScreen(Tal& t, const ReviewOffer& offer);
+  ~ReviewScreen();
+  ReviewScreen(const ReviewScreen&) = delete;
+  ReviewScreen& operator=(const ReviewScreen&) = delete;
+
+  // The keys until the user decides: the decisions at ENTER, nothing at
+  // ESCAPE (the screen before the review then put back).
+  std::optional<ReviewDecision> decide();
+  // The decisions could not be carried out: `message` is shown with the
+  // error tone, and decide() goes on with the same lines.
+  void refuse(std::string_view message);
+  // The screen before the review put back.
+  void close();
+
+ private:
+  std::unique_ptr<Review> review_;
+};
 
 // The notice on row 23 after an import kept without its reconcile.
 inline constexpr std::string_view kImportedNotice =

@@ -8,7 +8,7 @@
 #include "app/tal.h"
 #include "payees/payees.h"
 #include "pc/cp437.h"
-#include "statement/match.h"
+#include "import/match.h"
 #include "register/dates.h"
 
 namespace tal {

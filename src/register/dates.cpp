@@ -66,4 +66,13 @@ std::optional<RecordDate> record_date(const uint8_t* record, int year) {
   return RecordDate{month, day};
 }
 
+int register_year(std::string_view year_text) {
+  int y = 0;
+  for (char c : year_text) {
+    if (!is_digit(static_cast<uint8_t>(c))) return 0;
+    y = y * 10 + (c - '0');
+  }
+  return y;
+}
+
 }  // namespace tal

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 namespace tal {
 
@@ -20,6 +21,9 @@ bool is_calendar_date(int year, int month, int day);
 // ("05" allowed, trailing blanks left out), making a real day of that year;
 // nothing otherwise (month "13", an empty day, 30 February).
 std::optional<RecordDate> record_date(const uint8_t* record, int year);
+
+// The register year from a year text ("2026"); 0 for one that is not digits.
+int register_year(std::string_view year_text);
 
 // Whether the Month a record holds may stand as typed: empty, or a month,
 // 1 to 12.

@@ -323,7 +323,7 @@ bool replace_register_file(Files& files, RegisterFileState& f, const StoreState&
         backup_step = "cannot keep the version of " + path + " another program wrote as " + kept;
         return err;
       }
-      notes.push_back("tal: " + path +
+      notes.push_back(path +
                       " was changed by another program while tal had it open; that version is "
                       "kept as " +
                       kept);
@@ -341,7 +341,7 @@ bool replace_register_file(Files& files, RegisterFileState& f, const StoreState&
     if (renamed != 0) files.remove(staged_backup);
     if (renamed == 0) files.sync_folder(dir);
     if (renamed > 0)
-      notes.push_back("tal: the backup " + backup + " is of an earlier save: cannot rename " +
+      notes.push_back("the backup " + backup + " is of an earlier save: cannot rename " +
                       staged_backup + " to it: " + reason(renamed));
   }
   auto failed = [&](const std::string& step) {
@@ -589,15 +589,15 @@ bool save_register_file(Files& files, RegisterFileState& f, StoreState& s,
   std::string what;
   bool ok = replace_register_file(files, f, s, what, errors);
   if (!ok) {
-    errors.push_back("tal: check register file not saved: " + what);
+    errors.push_back("check register file not saved: " + what);
     std::string rescue =
         f.saved ? std::string{} : write_rescue_file(files, s, f.path, rescue_folders);
     if (f.saved) {
-      errors.push_back("tal: the new contents are in " + f.path + " but may not be safe on disk");
+      errors.push_back("the new contents are in " + f.path + " but may not be safe on disk");
     } else if (!rescue.empty()) {
-      errors.push_back("tal: the register was written to " + rescue);
+      errors.push_back("the register was written to " + rescue);
     } else {
-      errors.push_back("tal: no rescue file could be written; the changes of this run are lost");
+      errors.push_back("no rescue file could be written; the changes of this run are lost");
     }
   }
   return ok;

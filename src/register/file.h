@@ -69,7 +69,7 @@ void encode_empty_positions(StoreState& s);
 // read and the file is unchanged on disk: then nothing is written, the
 // backup and the folder included. False when it could not be put in place, after
 // writing it to a rescue file: in the register's folder, else in the first
-// of `rescue_folders` that takes it. The lines to tell after the full
+// of `rescue_folders` that takes it. The reasons to tell after the full
 // screen are added to `errors`; among them, when another program changed
 // the file since it was loaded, the name its version is kept under.
 bool save_register_file(pc::Files& files, RegisterFileState& f, StoreState& s,

@@ -6,6 +6,7 @@
 #include "pc/cp437.h"
 #include "register/dates.h"
 #include "register/record.h"
+#include "register/text.h"
 
 namespace tal {
 
@@ -403,6 +404,93 @@ std::string report_text(YearReport& r, const CategoryNames& names, std::string_v
   add(category_heading());
   for (const std::string& l : category_lines(r, names, kWholeYear, kTextBars)) add(l);
   return out;
+}
+
+namespace {
+
+// The name with its year's two digits moved by `step` years (in 100).
+std::string year_name(std::string_view name, int step) {
+  const size_t n = name.size();
+  if (n < 3 || name[n - 3] != '.' || !is_digit(static_cast<uint8_t>(name[n - 2])) ||
+      !is_digit(static_cast<uint8_t>(name[n - 1])))
+    return "";
+  const int year = ((name[n - 2] - '0') * 10 + (name[n - 1] - '0') + 100 + step) % 100;
+  std::string s(name.substr(0, n - 2));
+  s += static_cast<char>('0' + year / 10);
+  s += static_cast<char>('0' + year % 10);
+  return s;
+}
+
+}  // namespace
+
+std::string next_year_name(std::string_view name) {
+  return year_name(name, 1);
+}
+
+std::string last_year_name(std::string_view name) {
+  return year_name(name, -1);
+}
+
+namespace {
+
+// A record not cleared, carried into the new year: dated 1/1 like the
+// Balance forward record, an empty Memo keeping its old date ("from
+// 12/30/26"); every other byte as it was.
+RecordBytes carried_record(RecordBytes r, int year, const std::string& yy) {
+  std::string_view memo = field_view(r.data(), kMemo);
+  while (!memo.empty() && memo.back() == ' ') memo.remove_suffix(1);
+  if (memo.empty())
+    if (const auto date = record_date(r.data(), year))
+      put_field(r.data(), kMemo,
+                "from " + std::to_string(date->month) + "/" + std::to_string(date->day) + "/" + yy);
+  put_field(r.data(), kMonth, "1");
+  put_field(r.data(), kDay, "1");
+  return r;
+}
+
+}  // namespace
+
+NewYear new_year_register(std::span<const uint8_t> records, std::string_view name,
+                          std::string_view year_text) {
+  NewYear y;
+  y.name = next_year_name(name);
+  if (y.name.empty()) {
+    y.error = std::string(name) + ": the name does not end in a two-digit year";
+    return y;
+  }
+  const std::string cleared = cleared_balance_text(records);
+  const bool below_zero = cleared.front() == '-';
+  const std::string amount = below_zero ? cleared.substr(1) : cleared;
+  if (amount.size() > static_cast<size_t>(kAmount.width)) {
+    y.error = "the cleared balance " + cleared + " does not fit an Amount";
+    return y;
+  }
+  RecordBytes forward;
+  forward.fill(kEmpty);
+  put_field(forward.data(), kNumber, below_zero ? "DM" : "DEP");
+  put_field(forward.data(), kMonth, "1");
+  put_field(forward.data(), kDay, "1");
+  put_field(forward.data(), kPayee, kForwardPayee);
+  put_field(forward.data(), kAmount, amount);
+  put_field(forward.data(), kMemo, "From " + std::string(year_text));
+  put_field(forward.data(), kMark, "X");
+  forward[kLineEnd] = '\r';
+  forward[kLineEnd + 1] = '\n';
+  auto append = [&y](const uint8_t* r) {
+    for (int i = 0; i < kRecordSize; ++i) y.bytes.push_back(r[i] == kEmpty ? kFileEmpty : r[i]);
+    ++y.records;
+  };
+  append(forward.data());
+  const int year = register_year(year_text);
+  const std::string yy = year_text.size() >= 2 ? std::string(year_text.substr(year_text.size() - 2))
+                                               : std::string(year_text);
+  for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
+    if (records[p + kMark.offset] == 'X') continue;
+    RecordBytes carried;
+    std::copy_n(records.data() + p, kRecordSize, carried.begin());
+    append(carried_record(carried, year, yy).data());
+  }
+  return y;
 }
 
 }  // namespace tal

@@ -1,7 +1,8 @@
 // The year report: where the money of the register went, month by month
 // and category by category, and the same figures as lines of text; the
 // names the user gives the category codes; the record that carries a new
-// year's opening balance. A model room: it reads the record store, the
+// year's opening balance, read here and written into next year's
+// register. A model room: it reads the record store, the
 // running balances and the decimal arithmetic of amounts/, and the text of
 // the categories file it is handed; it draws nothing and reads no file.
 // Every money figure is an accumulator of amounts.h, so the totals are the
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -116,5 +118,20 @@ std::string amount_text(const Accumulator& a);
 // The whole report as text for standard output: a title, the months, a
 // blank line, the categories of the year; each line ends in "\n".
 std::string report_text(YearReport& r, const CategoryNames& names, std::string_view title);
+
+// Next year's register.
+struct NewYear {
+  std::string name;            // the file name with the next year's digits
+  std::vector<uint8_t> bytes;  // the file's bytes ("~" for an empty position)
+  int records = 0;
+  std::string error;  // when the cleared balance does not fit an Amount
+};
+// "CHECKS.26" gives "CHECKS.27", "CHECKS.99" gives "CHECKS.00"; the name
+// must end in a point and two digits.
+std::string next_year_name(std::string_view name);
+// "CHECKS.26" gives "CHECKS.25", "CHECKS.00" gives "CHECKS.99".
+std::string last_year_name(std::string_view name);
+NewYear new_year_register(std::span<const uint8_t> records, std::string_view name,
+                          std::string_view year_text);
 
 }  // namespace tal

@@ -405,23 +405,9 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
         cents = (*c < 0 ? -*c : *c) - (*d < 0 ? -*d : *d);
       }
     }
-    if (date_text.empty()) {
-      l.readable = false;
-      l.problem = "no date";
-    } else if (!date) {
-      l.readable = false;
-      l.problem = quoted(date_text) + " is no date";
-    } else if (amount_text.empty()) {
-      l.readable = false;
-      l.problem = "no amount";
-    } else if (!cents) {
-      l.readable = false;
-      l.problem = quoted(amount_text) + " is no amount";
-    } else {
-      l.date = *date;
-      l.cents = *cents;
-    }
-    check_amount_fits(l);
+    line_from_raw(
+        l, {!date_text.empty(), date, !amount_text.empty(), cents, "no date",
+            quoted(date_text) + " is no date", "no amount", quoted(amount_text) + " is no amount"});
     s.lines.push_back(std::move(l));
   }
   if (s.lines.empty()) return {std::nullopt, where + ": the statement has no transactions"};

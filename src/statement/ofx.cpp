@@ -303,22 +303,16 @@ StatementLine line_of(Transaction& t) {
   l.original_currency = shown(t.original_currency);
   if (!t.twice.empty()) {
     l.problem = "<STMTTRN> has two <" + std::string(t.twice) + ">";
+    l.readable = false;
   } else if (!t.currency.empty() && upper(t.currency) != "USD") {
     l.problem = "the amount is in " + shown(t.currency) + " (CURRENCY); tal reads US dollars (USD)";
-  } else if (!t.has_posted) {
-    l.problem = "<STMTTRN> has no <DTPOSTED>";
-  } else if (!date) {
-    l.problem = "<DTPOSTED> \"" + shown(t.posted) + "\" is no date";
-  } else if (!t.has_amount) {
-    l.problem = "<STMTTRN> has no <TRNAMT>";
-  } else if (!cents) {
-    l.problem = "<TRNAMT> \"" + shown(t.amount) + "\" is no amount";
+    l.readable = false;
   } else {
-    l.date = *date;
-    l.cents = *cents;
+    line_from_raw(l,
+                  {t.has_posted, date, t.has_amount, cents, "<STMTTRN> has no <DTPOSTED>",
+                   "<DTPOSTED> \"" + shown(t.posted) + "\" is no date", "<STMTTRN> has no <TRNAMT>",
+                   "<TRNAMT> \"" + shown(t.amount) + "\" is no amount"});
   }
-  l.readable = l.problem.empty();
-  check_amount_fits(l);
   return l;
 }
 

@@ -84,6 +84,23 @@ void check_amount_fits(StatementLine& line) {
   }
 }
 
+void line_from_raw(StatementLine& line, const RawLine& raw) {
+  if (!raw.has_date) {
+    line.problem = raw.no_date;
+  } else if (!raw.date) {
+    line.problem = raw.bad_date;
+  } else if (!raw.has_amount) {
+    line.problem = raw.no_amount;
+  } else if (!raw.cents) {
+    line.problem = raw.bad_amount;
+  } else {
+    line.date = *raw.date;
+    line.cents = *raw.cents;
+  }
+  line.readable = line.problem.empty();
+  check_amount_fits(line);
+}
+
 StatementRead finish_statement(Statement&& statement, std::string_view name) {
   if (statement.lines.size() > kMostStatementLines)
     return {std::nullopt, at_line(name, statement.lines[kMostStatementLines].line) + "more than " +

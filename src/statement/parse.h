@@ -44,6 +44,18 @@ std::string check_digits(std::string_view s);
 // Marks a line unreadable when its amount is above 9999999.99, the most
 // an Amount holds.
 void check_amount_fits(StatementLine& line);
+// What a reader found of a line's date and amount, and how its problems
+// are worded in that format.
+struct RawLine {
+  bool has_date = false;
+  std::optional<StatementDate> date;  // the date as read, when it is one
+  bool has_amount = false;
+  std::optional<int64_t> cents;                          // the amount as read, when it is one
+  std::string no_date, bad_date, no_amount, bad_amount;  // the problems' texts
+};
+// The line's date and amount, or its first problem (no date, a date that
+// is none, no amount, an amount that is none, or one that no Amount holds).
+void line_from_raw(StatementLine& line, const RawLine& raw);
 // The statement, or the message for one of more than kMostStatementLines.
 StatementRead finish_statement(Statement&& statement, std::string_view name);
 // "NAME: line 12: "

@@ -138,23 +138,11 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
     if (!e.ended) {
       l.readable = false;
       l.problem = "the entry has no closing \"^\" (the file may be cut short)";
-    } else if (!e.has_date) {
-      l.readable = false;
-      l.problem = "the entry has no date";
-    } else if (!date) {
-      l.readable = false;
-      l.problem = quoted(e.date) + " is no date";
-    } else if (!e.has_amount) {
-      l.readable = false;
-      l.problem = "the entry has no amount";
-    } else if (!cents) {
-      l.readable = false;
-      l.problem = quoted(e.amount) + " is no amount";
     } else {
-      l.date = *date;
-      l.cents = *cents;
+      line_from_raw(l, {e.has_date, date, e.has_amount, cents, "the entry has no date",
+                        quoted(e.date) + " is no date", "the entry has no amount",
+                        quoted(e.amount) + " is no amount"});
     }
-    check_amount_fits(l);
     s.lines.push_back(std::move(l));
   }
   return finish_statement(std::move(s), name);

@@ -11,14 +11,18 @@
 
 #include "app/payees.h"
 #include "app/startup.h"
+#include "report/report.h"
+#include "support/import.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
 
 namespace tal {
 namespace {
 
+using test::marked;
 using test::rec;
 using test::Rig;
+using test::trimmed;
 
 const std::string r1 = rec("1201", "1", "5", "Riverside Mortgage Co", "MTG", "1245.67");
 const std::string r2 = rec("DM", "1", "6", "Starbucks", "FUD", "4.50");
@@ -44,16 +48,6 @@ const std::string gym =
 const std::string fee = rec("DM", "1", "31", "SERVICE CHARGE", "", "3.00", "", "X");
 const std::string mortgage =
     rec("DM", "2", "5", "Riverside Mortgage Co", "MTG", "1250.00", "RIVERSIDE MORTGAG", "X");
-
-std::string marked(std::string record, char mark) {
-  record[66] = mark;
-  return record;
-}
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
 
 class ImportPayees : public test::MemoryDiskTest {
  protected:

@@ -11,14 +11,17 @@
 
 #include "app/startup.h"
 #include "browser/review.h"
+#include "support/import.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
 
 namespace tal {
 namespace {
 
+using test::marked;
 using test::rec;
 using test::Rig;
+using test::trimmed;
 
 const std::string r1 = rec("101", "1", "4", "CITY WATER", "UTL", "45.20", "JAN BILL", "X");
 const std::string r2 = rec("DEP", "1", "15", "SALARY", "INC", "2150.00");
@@ -50,16 +53,6 @@ std::string kNotARegister(const std::string& name) {
   return "tal: " + name +
          " is not a check register: FILE names the register, such as CHECKS.26, after the "
          "statement\n";
-}
-
-std::string marked(std::string record, char mark) {
-  record[66] = mark;
-  return record;
-}
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 class ImportCommand : public test::MemoryDiskTest {

@@ -8,6 +8,8 @@
 #include <algorithm>
 
 #include "app/tal.h"
+#include "import/accounts.h"
+#include "support/import.h"
 #include "support/rig.h"
 
 namespace tal {
@@ -15,12 +17,8 @@ namespace {
 
 using test::rec;
 using test::Rig;
+using test::trimmed;
 using K = ProposalKind;
-
-std::string trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
 
 StatementLine line(int month, int day, int64_t cents, std::string name, std::string memo = "",
                    std::string check = "") {
@@ -50,9 +48,15 @@ class Review : public ::testing::Test {
       screens.push_back(rows);
     };
   }
-  ReviewEnd run(const Statement& s, std::vector<Proposal> proposals,
-                const ReviewChecks& checks = {}) {
-    return review_proposals(t, s, "stmt.csv", std::move(proposals), checks);
+  // The review of the proposals, with the warning the import gives it: the
+  // user's decisions, or nothing at ESCAPE.
+  std::optional<ReviewDecision> run(const Statement& s, const std::vector<Proposal>& proposals,
+                                    const std::string& refusal = "") {
+    const LinePayees payees(s.lines.size());
+    const std::string warning =
+        no_match_warning(s, proposals, register_records(t.store), register_year(t.file.year_text));
+    ReviewScreen screen(t, ReviewOffer{s, "stmt.csv", proposals, payees, warning, refusal});
+    return screen.decide();
   }
   int error_tones() const {
     return static_cast<int>(std::count(rig.m.sleeps.begin(), rig.m.sleeps.end(), 50u));
@@ -67,7 +71,7 @@ TEST_F(Review, ACloseMatchIsLeftUntilSpaceTakesIt) {
   s.lines = {line(1, 19, -11256, "PHONE CO"), line(1, 5, -4520, "CITY WATER")};
   rig.m.key(pc::kKeySpace);
   rig.m.key(pc::kKeyEscape);
-  EXPECT_EQ(run(s, {{K::close_match, 0}, {K::match, 1}}), ReviewEnd::left);
+  EXPECT_FALSE(run(s, {{K::close_match, 0}, {K::match, 1}}));
   ASSERT_EQ(screens.size(), 2u);
   const auto& before = screens[0];
   // Both amounts on the row: the bank's, and the record's in the proposal.
@@ -201,16 +205,14 @@ TEST_F(Review, TheTitleNamesTheAccountAndTheCurrency) {
 TEST_F(Review, AStatementOfAnotherAccountIsRefused) {
   Statement s;
   s.lines = {line(1, 5, -4520, "CITY WATER"), line(1, 30, 250, "INTEREST")};
-  ReviewChecks checks;
-  checks.refusal =
+  const std::string refusal =
       "the statement is of account ...1234 at bank 121000248, CHECKS.26 of account ...3321 at "
       "bank 121000248; --new-account takes it";
-  bool imported = false;
-  checks.imported = [&] { imported = true; };
   rig.m.key(pc::kKeySpace);
   rig.m.key(pc::kKeyEnter);
   rig.m.key(pc::kKeyEscape);
-  EXPECT_EQ(run(s, {{K::match, 1}, {K::new_record}}, checks), ReviewEnd::left);
+  // ENTER is refused: ESCAPE ends the review with nothing imported.
+  EXPECT_FALSE(run(s, {{K::match, 1}, {K::new_record}}, refusal));
   ASSERT_EQ(screens.size(), 3u);
   EXPECT_EQ(screens[0][2],
             " the statement is of account ...1234 at bank 121000248, CHECKS.26 of account...");
@@ -220,7 +222,6 @@ TEST_F(Review, AStatementOfAnotherAccountIsRefused) {
   EXPECT_EQ(screens[0][4].substr(0, 4), "    ");
   EXPECT_EQ(screens[0][1].substr(0, 9), " Taking 0");
   EXPECT_EQ(error_tones(), 2);
-  EXPECT_FALSE(imported);
   EXPECT_EQ(record_count(t.store), 2);
 }
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "fuzz/fuzz_check.h"
-#include "statement/accounts.h"
+#include "import/accounts.h"
 
 using tal::fuzz::check;
 

@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "register/record.h"
-#include "statement/match.h"
+#include "import/apply.h"
+#include "import/match.h"
+#include "import/summary.h"
 #include "statement/statement.h"
 
 namespace tal::fuzz {

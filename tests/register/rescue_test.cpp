@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/startup.h"
 #include "register/file.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
@@ -75,6 +76,7 @@ TEST_F(Rescue, TheFirstFolderThatTakesItGetsTheRescueFile) {
   std::vector<std::string> errors;
   EXPECT_FALSE(save_register_file(rig.m.files(), rig.t->file, rig.t->store, errors,
                                   {"/gone", "/safe", "/later"}));
+  for (std::string& e : errors) e = error_text(e);
   const std::string rescue = only_file("/safe");
   ASSERT_FALSE(rescue.empty());
   EXPECT_TRUE(rescue.starts_with("/safe/CHECKS.26.rescue.")) << rescue;

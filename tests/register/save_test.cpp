@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/startup.h"
 #include "register/file.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
@@ -62,8 +63,12 @@ class Save : public test::MemoryDiskTest {
     ASSERT_TRUE(load_register_file(*rig.t));
     rig.t->store.area[69 + 66] = 'P';
   }
+  // The save, its reasons as tal tells them.
   bool save(Rig& rig, std::vector<std::string>& errors) {
-    return save_register_file(*disk_, rig.t->file, rig.t->store, errors, {"/tmp"});
+    const size_t before = errors.size();
+    const bool saved = save_register_file(*disk_, rig.t->file, rig.t->store, errors, {"/tmp"});
+    for (size_t i = before; i < errors.size(); ++i) errors[i] = error_text(errors[i]);
+    return saved;
   }
   // The names in the folder but the register and its backup.
   std::set<std::string> others() const {

@@ -10,9 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "statement/match.h"
+#include "import/apply.h"
+#include "import/match.h"
+#include "import/summary.h"
 #include "statement/statement.h"
-#include "statement_support.h"
+#include "support/statements.h"
 
 namespace tal {
 namespace {
@@ -346,6 +348,7 @@ TEST(BadStatements, AClearMessage) {
     const char* what;
     std::string bytes;
     const char* message;
+    StatementOptions options = {};
   };
   const std::string ofx = file_bytes(statement_data("jan.ofx"));
   const Case cases[] = {
@@ -423,11 +426,9 @@ TEST(BadStatements, AClearMessage) {
       {"CSV dates both ways", "Date,Amount\n01/13/2026,1.00\n13/01/2026,2.00\n",
        "S: the dates are written both month/day and day/month"},
       {"CSV column named that is not there", "Date,Amount\n2026-01-01,1\n",
-       "S: line 1: no column \"Posted\""},
+       "S: line 1: no column \"Posted\"", with_columns("date=Posted,amount=Amount")},
       {"CSV with a Ctrl-Z inside", "Date,Amount\n2026-01-01,1.00\n\x1a\n2026-01-02,2.00\n",
        "S: line 3: a Ctrl-Z (end of data) inside the statement"},
-      {"CSV dates either way over two months", "Date,Amount\n01/02/2026,1.00\n03/04/2026,2.00\n",
-       "S: the dates read as month/day and as day/month: give --date-format mdy or dmy"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -436,10 +437,7 @@ TEST(BadStatements, AClearMessage) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
     close(fd);
-    StatementOptions options;
-    if (std::string(c.what) == "CSV column named that is not there")
-      options = with_columns("date=Posted,amount=Amount");
-    StatementRead r = read_statement_file(name, "S", options);
+    StatementRead r = read_statement_file(name, "S", c.options);
     std::remove(name);
     EXPECT_FALSE(r.statement);
     EXPECT_TRUE(r.error.starts_with(c.message)) << r.error;

@@ -1,11 +1,11 @@
 // The accounts file's lines, how an account is named, the check of a
 // statement against the account remembered, and the warning for a QIF or
 // CSV statement that agrees with nothing in the register.
-#include "statement/accounts.h"
+#include "import/accounts.h"
 
 #include <gtest/gtest.h>
 
-#include "statement/statement_support.h"
+#include "support/statements.h"
 
 namespace tal {
 namespace {

@@ -1,4 +1,4 @@
-#include "statement/accounts.h"
+#include "import/accounts.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "browser/browser.h"
-#include "statement/match.h"
-#include "statement_support.h"
+#include "report/report.h"
+#include "support/statements.h"
 #include "support/rig.h"
 
 namespace tal {

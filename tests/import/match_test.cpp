@@ -1,12 +1,14 @@
-#include "statement/match.h"
+#include "import/match.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "statement/accounts.h"
-#include "statement_support.h"
+#include "import/accounts.h"
+#include "import/apply.h"
+#include "import/summary.h"
+#include "support/statements.h"
 
 namespace tal {
 
@@ -432,8 +434,8 @@ TEST(Summary, SaysWhatItLeftAndHowItRead) {
   // A day above 12 says the order by itself.
   s.lines[1].date.day = 13;
   EXPECT_EQ(date_order_text(s), "");
-  EXPECT_EQ(account_text(StatementAccount{"SAVINGS", "", "77"}), "SAVINGS ending 77");
-  EXPECT_EQ(account_text(StatementAccount{}), "");
+  EXPECT_EQ(summary_account_text(StatementAccount{"SAVINGS", "", "77"}), "SAVINGS ending 77");
+  EXPECT_EQ(summary_account_text(StatementAccount{}), "");
 }
 
 TEST(Summary, AStatementOfAnotherAccountIsWarnedOf) {

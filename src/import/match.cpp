@@ -1,4 +1,4 @@
-#include "statement/match.h"
+#include "import/match.h"
 
 #include <algorithm>
 #include <array>
@@ -8,10 +8,9 @@
 #include <unordered_map>
 #include <utility>
 
-#include "amounts/amounts.h"
+#include "amounts/balances.h"
 #include "register/dates.h"
 #include "register/text.h"
-#include "statement/accounts.h"
 #include "statement/parse.h"
 
 namespace tal {
@@ -21,16 +20,8 @@ namespace {
 constexpr int kCheckWindow = 60;  // days a check may take to reach the bank
 constexpr int kOtherWindow = 10;  // days either way for everything else
 constexpr int kNoDate = 1 << 30;
-constexpr int64_t kLargestAmount = 999999999;  // 9999999.99, the widest Amount
 
 using statement_parse::day_number;
-
-// A field's bytes up to its first empty position.
-std::string_view text_of(const uint8_t* record, Field f) {
-  int n = 0;
-  while (n < f.width && record[f.offset + n] != kEmpty) ++n;
-  return {reinterpret_cast<const char*>(record + f.offset), static_cast<size_t>(n)};
-}
 
 struct Candidate {
   int64_t value;       // signed as the balances sign it
@@ -49,17 +40,12 @@ Candidate candidate(const uint8_t* r, int year) {
   const auto date = record_date(r, year);
   c.day = date ? day_number(year, date->month, date->day) : kNoDate;
   if (c.check) {
-    std::string_view n = text_of(r, kNumber);
+    std::string_view n = field_view(r, kNumber);
     while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
     while (!n.empty() && n.front() == '0') n.remove_prefix(1);
     c.number = n;
   }
   return c;
-}
-
-void put(RecordBytes& r, Field f, std::string_view text) {
-  for (int i = 0; i < f.width; ++i)
-    r[f.offset + i] = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : kEmpty;
 }
 
 int line_day(const StatementLine& l) {
@@ -334,28 +320,6 @@ void match_closely(Assignment& a, const std::vector<int>& days,
 
 }  // namespace
 
-int64_t record_cents(const uint8_t* record) {
-  int length = 0;
-  while (length < kAmount.width && record[kAmount.offset + length] != kEmpty) ++length;
-  int64_t value = 0, place = 1;
-  for (int i = length - 1; i >= 0; --i) {
-    const uint8_t c = record[kAmount.offset + i];
-    if (c == '.') continue;
-    value += (c & 0x0F) * place;
-    place *= 10;
-  }
-  return value;
-}
-
-int register_year(std::string_view year_text) {
-  int y = 0;
-  for (char c : year_text) {
-    if (!is_digit(static_cast<uint8_t>(c))) return 0;
-    y = y * 10 + (c - '0');
-  }
-  return y;
-}
-
 std::vector<Proposal> match_statement(const Statement& statement, std::span<const uint8_t> records,
                                       int year) {
   const int count = static_cast<int>(records.size() / kRecordSize);
@@ -452,308 +416,6 @@ std::string line_check_number(const StatementLine& line) {
   if (number.empty()) number = written_check_number(line.memo);
   if (number.size() > static_cast<size_t>(kNumber.width)) return "";
   return number;
-}
-
-std::string amount_text(int64_t cents) {
-  const uint64_t v = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  return std::to_string(v / 100) + "." + static_cast<char>('0' + v % 100 / 10) +
-         static_cast<char>('0' + v % 10);
-}
-
-std::optional<RecordBytes> record_for_line(const StatementLine& line) {
-  const int64_t cents = line.cents < 0 ? -line.cents : line.cents;
-  if (!line.readable || cents > kLargestAmount) return std::nullopt;
-  RecordBytes r;
-  r.fill(kEmpty);
-  // A check only for money out: a Number of digits subtracts in every balance.
-  const std::string check = line_check_number(line);
-  put(r, kNumber, !check.empty() ? check : line.cents < 0 ? "DM" : "DEP");
-  put(r, kMonth, std::to_string(line.date.month));
-  put(r, kDay, std::to_string(line.date.day));
-  // With the user's payee, the bank's text goes into an empty Memo.
-  const bool named = !line.payee.empty();
-  put(r, kPayee, register_text(named ? line.payee : line.name, kPayee.width));
-  put(r, kCategory, register_text(line.category, kCategory.width));
-  put(r, kAmount, amount_text(cents));
-  put(r, kMemo, register_text(named && line.memo.empty() ? line.name : line.memo, kMemo.width));
-  put(r, kMark, "X");
-  r[kLineEnd] = '\r';
-  r[kLineEnd + 1] = '\n';
-  return r;
-}
-
-std::vector<RecordBytes> records_for_lines(const Statement& statement, std::span<const int> lines) {
-  std::vector<int> order(lines.begin(), lines.end());
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-    const StatementDate& x = statement.lines[a].date;
-    const StatementDate& y = statement.lines[b].date;
-    return std::tie(x.year, x.month, x.day) < std::tie(y.year, y.month, y.day);
-  });
-  std::vector<RecordBytes> out;
-  for (int i : order)
-    if (auto r = record_for_line(statement.lines[i])) out.push_back(*r);
-  return out;
-}
-
-std::string capacity_error(int records, int adding) {
-  if (records + adding <= kRecordCapacity) return "";
-  return "the " + std::to_string(adding) + " new records do not fit: the register holds " +
-         std::to_string(records) + " of " + std::to_string(kRecordCapacity) + " records";
-}
-
-ImportResult apply_import(std::span<const uint8_t> records, const Statement& statement,
-                          std::span<const Proposal> proposals, std::span<const bool> accepted) {
-  ImportResult result;
-  result.records.assign(records.begin(), records.end());
-  std::vector<int> adding;
-  std::vector<int> marking;
-  std::vector<size_t> correcting;
-  for (size_t i = 0; i < proposals.size() && i < statement.lines.size(); ++i) {
-    if (!accepted.empty() && (i >= accepted.size() || !accepted[i])) continue;
-    if (proposals[i].kind == ProposalKind::match) marking.push_back(proposals[i].record);
-    if (proposals[i].kind == ProposalKind::new_record) adding.push_back(static_cast<int>(i));
-    // Only when the user took it: "all proposals" take no close match.
-    if (proposals[i].kind == ProposalKind::close_match && !accepted.empty())
-      correcting.push_back(i);
-  }
-  const int count = static_cast<int>(records.size() / kRecordSize);
-  std::vector<RecordBytes> added = records_for_lines(statement, adding);
-  result.error = capacity_error(count, static_cast<int>(added.size()));
-  if (!result.error.empty()) return result;
-  for (int k : marking) {
-    if (k < 0 || k >= count) continue;
-    result.records[k * kRecordSize + kMark.offset] = 'X';
-    ++result.matched;
-  }
-  for (size_t i : correcting) {
-    const int k = proposals[i].record;
-    if (k < 0 || k >= count) continue;
-    uint8_t* r = result.records.data() + k * kRecordSize;
-    const int64_t cents = statement.lines[i].cents;
-    const std::string amount = amount_text(cents < 0 ? -cents : cents);
-    for (int p = 0; p < kAmount.width; ++p)
-      r[kAmount.offset + p] =
-          p < static_cast<int>(amount.size()) ? static_cast<uint8_t>(amount[p]) : kEmpty;
-    r[kMark.offset] = 'X';
-    ++result.corrected;
-  }
-  for (const RecordBytes& r : added)
-    result.records.insert(result.records.end(), r.begin(), r.end());
-  result.added = static_cast<int>(added.size());
-  return result;
-}
-
-std::string cleared_balance_text(std::span<const uint8_t> records) {
-  AmountsState s;
-  Accumulator total;
-  clear_accumulator(total);
-  for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
-    const uint8_t* r = records.data() + p;
-    if (r[kMark.offset] != 'X') continue;
-    load_amount(r, s.amount);
-    add_to_total(s, total);
-  }
-  return std::string(format_total(s, total).display);
-}
-
-int64_t cleared_balance_cents(std::span<const uint8_t> records) {
-  int64_t total = 0;
-  for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
-    const uint8_t* r = records.data() + p;
-    if (r[kMark.offset] != 'X') continue;
-    total += adds_to_balance(r) ? record_cents(r) : -record_cents(r);
-  }
-  return total;
-}
-
-std::string cents_text(int64_t cents) {
-  const bool negative = cents < 0;
-  const uint64_t v = negative ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  std::string s = std::to_string(v / 100) + "." + static_cast<char>('0' + v % 100 / 10) +
-                  static_cast<char>('0' + v % 10);
-  return negative ? "-" + s : s;
-}
-
-std::string account_text(const StatementAccount& account) {
-  std::string s = account.type;
-  if (!account.account_id.empty()) {
-    const std::string& id = account.account_id;
-    if (!s.empty()) s += ' ';
-    s += "ending " + id.substr(id.size() > 4 ? id.size() - 4 : 0);
-  }
-  return s;
-}
-
-std::string date_order_text(const Statement& statement) {
-  if (statement.date_order != DateOrder::mdy && statement.date_order != DateOrder::dmy) return "";
-  // A day above 12 reads one way only, and so did the file.
-  for (const StatementLine& l : statement.lines)
-    if (l.readable && l.date.day > 12) return "";
-  return statement.date_order == DateOrder::mdy ? "month/day" : "day/month";
-}
-
-ImportSummary summarize_import(const Statement& statement, std::span<const Proposal> proposals,
-                               const ImportResult& result) {
-  ImportSummary s;
-  s.lines_read = static_cast<int>(statement.lines.size());
-  int year = 0;  // the register's: that of a line to be added
-  for (size_t i = 0; i < proposals.size(); ++i) {
-    const Proposal& p = proposals[i];
-    s.already_cleared += p.kind == ProposalKind::already_cleared;
-    s.conflicts += p.kind == ProposalKind::conflict;
-    s.outside_year += p.kind == ProposalKind::outside_year;
-    s.unreadable += p.kind == ProposalKind::unreadable;
-    s.duplicates += p.kind == ProposalKind::duplicate;
-    if (i < statement.lines.size() && p.kind == ProposalKind::new_record)
-      year = statement.lines[i].date.year;
-    if (p.kind != ProposalKind::close_match || i >= statement.lines.size()) continue;
-    ++s.close_matches;
-    const auto at = static_cast<size_t>(p.record) * kRecordSize;
-    if (p.record < 0 || at + kRecordSize > result.records.size()) continue;
-    const uint8_t* r = result.records.data() + at;
-    const StatementLine& l = statement.lines[i];
-    s.close_lines.push_back("line " + std::to_string(l.line) + ": " + cents_text(l.cents) +
-                            ", the record " + std::string(text_of(r, kNumber)) + " " +
-                            std::string(text_of(r, kMonth)) + "/" + std::string(text_of(r, kDay)) +
-                            " has " + std::string(text_of(r, kAmount)));
-  }
-  s.close_matches -= result.corrected;
-  if (result.corrected > 0) s.close_lines.clear();  // taken in the review: not told by line
-  s.matched = result.matched;
-  s.added = result.added;
-  s.cleared_balance = cleared_balance_text(result.records);
-  if (statement.closing_balance)
-    s.difference = cents_text(*statement.closing_balance - cleared_balance_cents(result.records));
-  s.skipped = statement.skipped;
-  s.date_order = date_order_text(statement);
-  s.account = account_text(statement.account);
-  s.currency = statement.currency;
-  const size_t before =
-      result.records.size() -
-      std::min(result.records.size(), static_cast<size_t>(result.added) * kRecordSize);
-  if (year != 0)
-    s.warning = no_match_warning(statement, proposals,
-                                 std::span<const uint8_t>(result.records).first(before), year);
-  return s;
-}
-
-std::string summary_text(const ImportSummary& s) {
-  std::string out;
-  auto line = [&out](std::string_view label, const std::string& value) {
-    out += std::string(label) + value + "\n";
-  };
-  if (!s.account.empty()) line("Account:          ", s.account);
-  if (!s.currency.empty()) line("Currency:         ", s.currency);
-  if (!s.date_order.empty()) line("Date order:       ", s.date_order);
-  line("Lines read:       ", std::to_string(s.lines_read));
-  line("Matched:          ", std::to_string(s.matched));
-  line("Already cleared:  ", std::to_string(s.already_cleared));
-  line("Added:            ", std::to_string(s.added));
-  if (s.close_matches > 0) {
-    line("Close matches:    ",
-         std::to_string(s.close_matches) + ", left for you (tal --import without --yes)");
-    for (const std::string& c : s.close_lines) line("  ", c);
-  }
-  line("Conflicts:        ", std::to_string(s.conflicts));
-  line("Outside the year: ", std::to_string(s.outside_year));
-  if (s.unreadable > 0) line("Unreadable:       ", std::to_string(s.unreadable));
-  if (s.duplicates > 0) line("Duplicates:       ", std::to_string(s.duplicates));
-  if (!s.skipped.empty()) {
-    line("Skipped rows:     ", std::to_string(s.skipped.size()));
-    for (const SkippedRow& r : s.skipped)
-      line("  ", "line " + std::to_string(r.line) + ": " + r.text);
-  }
-  line("Cleared balance:  ", s.cleared_balance);
-  if (s.difference) line("Difference:       ", *s.difference);
-  if (!s.warning.empty()) line("Warning:          ", s.warning);
-  return out;
-}
-
-namespace {
-
-// The name with its year's two digits moved by `step` years (in 100).
-std::string year_name(std::string_view name, int step) {
-  const size_t n = name.size();
-  if (n < 3 || name[n - 3] != '.' || !is_digit(static_cast<uint8_t>(name[n - 2])) ||
-      !is_digit(static_cast<uint8_t>(name[n - 1])))
-    return "";
-  const int year = ((name[n - 2] - '0') * 10 + (name[n - 1] - '0') + 100 + step) % 100;
-  std::string s(name.substr(0, n - 2));
-  s += static_cast<char>('0' + year / 10);
-  s += static_cast<char>('0' + year % 10);
-  return s;
-}
-
-}  // namespace
-
-std::string next_year_name(std::string_view name) {
-  return year_name(name, 1);
-}
-
-std::string last_year_name(std::string_view name) {
-  return year_name(name, -1);
-}
-
-namespace {
-
-// A record not cleared, carried into the new year: dated 1/1 like the
-// Balance forward record, an empty Memo keeping its old date ("from
-// 12/30/26"); every other byte as it was.
-RecordBytes carried_record(RecordBytes r, int year, const std::string& yy) {
-  std::string_view memo = text_of(r.data(), kMemo);
-  while (!memo.empty() && memo.back() == ' ') memo.remove_suffix(1);
-  if (memo.empty())
-    if (const auto date = record_date(r.data(), year))
-      put(r, kMemo,
-          "from " + std::to_string(date->month) + "/" + std::to_string(date->day) + "/" + yy);
-  put(r, kMonth, "1");
-  put(r, kDay, "1");
-  return r;
-}
-
-}  // namespace
-
-NewYear new_year_register(std::span<const uint8_t> records, std::string_view name,
-                          std::string_view year_text) {
-  NewYear y;
-  y.name = next_year_name(name);
-  if (y.name.empty()) {
-    y.error = std::string(name) + ": the name does not end in a two-digit year";
-    return y;
-  }
-  const std::string cleared = cleared_balance_text(records);
-  const bool below_zero = cleared.front() == '-';
-  const std::string amount = below_zero ? cleared.substr(1) : cleared;
-  if (amount.size() > static_cast<size_t>(kAmount.width)) {
-    y.error = "the cleared balance " + cleared + " does not fit an Amount";
-    return y;
-  }
-  RecordBytes forward;
-  forward.fill(kEmpty);
-  put(forward, kNumber, below_zero ? "DM" : "DEP");
-  put(forward, kMonth, "1");
-  put(forward, kDay, "1");
-  put(forward, kPayee, "Balance forward");
-  put(forward, kAmount, amount);
-  put(forward, kMemo, "From " + std::string(year_text));
-  put(forward, kMark, "X");
-  forward[kLineEnd] = '\r';
-  forward[kLineEnd + 1] = '\n';
-  auto append = [&y](const uint8_t* r) {
-    for (int i = 0; i < kRecordSize; ++i) y.bytes.push_back(r[i] == kEmpty ? kFileEmpty : r[i]);
-    ++y.records;
-  };
-  append(forward.data());
-  const int year = register_year(year_text);
-  const std::string yy = year_text.size() >= 2 ? std::string(year_text.substr(year_text.size() - 2))
-                                               : std::string(year_text);
-  for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
-    if (records[p + kMark.offset] == 'X') continue;
-    RecordBytes carried;
-    std::copy_n(records.data() + p, kRecordSize, carried.begin());
-    append(carried_record(carried, year, yy).data());
-  }
-  return y;
 }
 
 }  // namespace tal

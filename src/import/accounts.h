@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "statement/match.h"
+#include "import/match.h"
 #include "statement/statement.h"
 
 namespace tal {

@@ -1,0 +1,127 @@
+#include "import/apply.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "register/text.h"
+
+namespace tal {
+
+namespace {
+
+constexpr int64_t kLargestAmount = 999999999;  // 9999999.99, the widest Amount
+
+}  // namespace
+
+std::string amount_text(int64_t cents) {
+  const uint64_t v = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
+  return std::to_string(v / 100) + "." + static_cast<char>('0' + v % 100 / 10) +
+         static_cast<char>('0' + v % 10);
+}
+
+std::optional<RecordBytes> record_for_line(const StatementLine& line) {
+  const int64_t cents = line.cents < 0 ? -line.cents : line.cents;
+  if (!line.readable || cents > kLargestAmount) return std::nullopt;
+  RecordBytes r;
+  r.fill(kEmpty);
+  // A check only for money out: a Number of digits subtracts in every balance.
+  const std::string check = line_check_number(line);
+  put_field(r.data(), kNumber, !check.empty() ? check : line.cents < 0 ? "DM" : "DEP");
+  put_field(r.data(), kMonth, std::to_string(line.date.month));
+  put_field(r.data(), kDay, std::to_string(line.date.day));
+  // With the user's payee, the bank's text goes into an empty Memo.
+  const bool named = !line.payee.empty();
+  put_field(r.data(), kPayee, register_text(named ? line.payee : line.name, kPayee.width));
+  put_field(r.data(), kCategory, register_text(line.category, kCategory.width));
+  put_field(r.data(), kAmount, amount_text(cents));
+  put_field(r.data(), kMemo,
+            register_text(named && line.memo.empty() ? line.name : line.memo, kMemo.width));
+  put_field(r.data(), kMark, "X");
+  r[kLineEnd] = '\r';
+  r[kLineEnd + 1] = '\n';
+  return r;
+}
+
+std::vector<RecordBytes> records_for_lines(const Statement& statement, std::span<const int> lines) {
+  std::vector<int> order(lines.begin(), lines.end());
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+    const StatementDate& x = statement.lines[a].date;
+    const StatementDate& y = statement.lines[b].date;
+    return std::tie(x.year, x.month, x.day) < std::tie(y.year, y.month, y.day);
+  });
+  std::vector<RecordBytes> out;
+  for (int i : order)
+    if (auto r = record_for_line(statement.lines[i])) out.push_back(*r);
+  return out;
+}
+
+std::string capacity_error(int records, int adding, int capacity) {
+  if (records + adding <= capacity) return "";
+  return "the " + std::to_string(adding) + " new records do not fit: the register holds " +
+         std::to_string(records) + " of " + std::to_string(capacity) + " records";
+}
+
+ImportResult apply_import(std::span<const uint8_t> records, const Statement& statement,
+                          std::span<const Proposal> proposals, std::span<const bool> accepted,
+                          int capacity) {
+  ImportResult result;
+  result.records.assign(records.begin(), records.end());
+  std::vector<int> adding;
+  std::vector<int> marking;
+  std::vector<size_t> correcting;
+  for (size_t i = 0; i < proposals.size() && i < statement.lines.size(); ++i) {
+    if (!accepted.empty() && (i >= accepted.size() || !accepted[i])) continue;
+    if (proposals[i].kind == ProposalKind::match) marking.push_back(proposals[i].record);
+    if (proposals[i].kind == ProposalKind::new_record) adding.push_back(static_cast<int>(i));
+    // Only when the user took it: "all proposals" take no close match.
+    if (proposals[i].kind == ProposalKind::close_match && !accepted.empty())
+      correcting.push_back(i);
+  }
+  const int count = static_cast<int>(records.size() / kRecordSize);
+  std::vector<RecordBytes> added = records_for_lines(statement, adding);
+  result.error = capacity_error(count, static_cast<int>(added.size()), capacity);
+  if (!result.error.empty()) return result;
+  for (int k : marking) {
+    if (k < 0 || k >= count) continue;
+    result.records[k * kRecordSize + kMark.offset] = 'X';
+    ++result.matched;
+  }
+  for (size_t i : correcting) {
+    const int k = proposals[i].record;
+    if (k < 0 || k >= count) continue;
+    uint8_t* r = result.records.data() + k * kRecordSize;
+    const int64_t cents = statement.lines[i].cents;
+    const std::string amount = amount_text(cents < 0 ? -cents : cents);
+    for (int p = 0; p < kAmount.width; ++p)
+      r[kAmount.offset + p] =
+          p < static_cast<int>(amount.size()) ? static_cast<uint8_t>(amount[p]) : kEmpty;
+    r[kMark.offset] = 'X';
+    ++result.corrected;
+  }
+  for (const RecordBytes& r : added)
+    result.records.insert(result.records.end(), r.begin(), r.end());
+  result.added = static_cast<int>(added.size());
+  return result;
+}
+
+LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& statement,
+                               std::span<const Proposal> proposals) {
+  LinePayees out(statement.lines.size());
+  for (size_t i = 0; i < out.size() && i < proposals.size(); ++i)
+    if (proposals[i].kind == ProposalKind::new_record)
+      out[i] = propose_payee(memory, statement.lines[i].name);
+  return out;
+}
+
+Statement with_line_payees(const Statement& statement, const LinePayees& payees,
+                           const std::vector<bool>& bank_text) {
+  Statement s = statement;
+  for (size_t i = 0; i < s.lines.size() && i < payees.size(); ++i) {
+    if (!payees[i] || (i < bank_text.size() && bank_text[i])) continue;
+    s.lines[i].payee = payees[i]->fill.payee;
+    s.lines[i].category = payees[i]->fill.category;
+  }
+  return s;
+}
+
+}  // namespace tal

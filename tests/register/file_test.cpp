@@ -460,7 +460,7 @@ TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
                         {FileCall::link, EIO, 1},           {FileCall::link, EACCES, 1},
                         {FileCall::rename, EACCES, 1},      {FileCall::write, ENOSPC, 2, false},
                         {FileCall::sync, EIO, 2, false},    {FileCall::rename, EIO, 1, false},
-                        {FileCall::rename, EIO, 1}};
+                        {FileCall::rename, EACCES, 2}};
   for (const Step& step : steps) {
     for (const auto& n : names()) remove(n);
     write("CHECKS.26", r1 + r2);

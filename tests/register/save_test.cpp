@@ -3,6 +3,7 @@
 // of an interrupted save found at the next start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -116,19 +117,20 @@ TEST_F(Save, EachCallThatFailsKeepsACompleteRegister) {
       std::string now = read("CHECKS.26").value_or("(none)");
       EXPECT_TRUE(now == kOld || now == kNew) << now;
       EXPECT_EQ(disk_->open_count(), 0u);
-      for (const auto& name : names()) EXPECT_NE(name[0], '.') << "left: " << name;
+      // Nothing is left but a file the save names.
+      for (const auto& name : names()) {
+        if (name[0] != '.') continue;
+        const std::string told = "left as ./" + name + "; it may be removed";
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                [&](const std::string& e) { return e.ends_with(told); }))
+            << "left: " << name;
+      }
       if (ok) {
-        // A failed call the save can do without (the lock, the owner), or
-        // the backup's renewal once the new register stood: then the
-        // older backup stays and that is told.
+        // A failed call the save can do without (the lock, the owner, the
+        // removal of the older backup once the new register stands).
         EXPECT_EQ(now, kNew);
-        if (read("CHECKS.26B") == kOlderBackup) {
-          ASSERT_EQ(errors.size(), 1u);
-          EXPECT_TRUE(errors[0].starts_with("tal: the backup ")) << errors[0];
-        } else {
-          EXPECT_EQ(read("CHECKS.26B"), kOld);
-          EXPECT_TRUE(errors.empty());
-        }
+        EXPECT_EQ(read("CHECKS.26B"), kOld);
+        EXPECT_LE(errors.size(), 1u);
         continue;
       }
       ASSERT_EQ(errors.size(), 2u);

@@ -274,9 +274,10 @@ int keep_beside_backup(Files& files, const std::string& from, const std::string&
 // The register as it is on disk becomes the backup, renamed over it from a
 // temporary name, so that the old backup goes only when the new one is
 // complete. The older backup's bytes are kept meanwhile in `older` (empty
-// when there was none, `missing` then; or when it could not be read), for a
-// save whose new register does not stand to put back. 0 or the error number, with `step`
-// saying what failed; `renewed` tells that the backup was replaced.
+// when there was none, `missing` then; or when it could not be read), for
+// a save whose new register does not stand to put back. 0 or the error
+// number, with `step` saying what failed; `renewed` tells that the backup
+// was replaced.
 int renew_backup(Files& files, const std::string& path, const std::string& backup,
                  const std::string& unique, std::optional<std::string>& older, bool& missing,
                  bool& renewed, std::string& step) {
@@ -308,6 +309,7 @@ int put_back_backup(Files& files, const std::string& backup,
   pc::Replacement r;
   r.path = backup;
   r.temp = folder_of(backup) + "/" + name_with(last_component(backup), ".", ".XXXXXX");
+  r.prepare = [&files](FileHandle h) { return files.set_mode(h, 0600); };
   const int err = pc::replace_file(files, r, *older);
   return r.failed == pc::ReplaceStep::sync_folder ? 0 : err;
 }

@@ -47,7 +47,7 @@ void BM_LargestRulesFileAgainstALongStatement(benchmark::State& state) {
     tal::PayeeMemory m;
     m.rules = tal::parse_payee_rules(text);
     int found = 0;
-    for (const std::string& t : texts) found += tal::propose_payee(m, t).has_value();
+    for (const std::string& t : texts) found += tal::propose_payee(m, t, tal::Direction::out).has_value();
     benchmark::DoNotOptimize(found);
   }
 }
@@ -62,7 +62,7 @@ void BM_LargestLearnedPairsFile(benchmark::State& state) {
     tal::PayeeMemory m;
     m.learned = tal::parse_learned_pairs(text);
     int found = 0;
-    for (const std::string& t : texts) found += tal::propose_payee(m, t).has_value();
+    for (const std::string& t : texts) found += tal::propose_payee(m, t, tal::Direction::out).has_value();
     benchmark::DoNotOptimize(found);
   }
 }

@@ -70,7 +70,8 @@ void BM_ProposalsForAStatement(benchmark::State& state) {
     m.learned = tal::parse_learned_pairs(learned);
     m.index = tal::index_payees(now, 2026, before, 2025);
     int found = 0;
-    for (const std::string& t : texts) found += tal::propose_payee(m, t).has_value();
+    for (const std::string& t : texts)
+      found += tal::propose_payee(m, t, tal::Direction::out).has_value();
     benchmark::DoNotOptimize(found);
   }
 }

@@ -210,6 +210,12 @@ std::string negated(const std::string& amount) {
   return amount.front() == '-' ? amount.substr(1) : "-" + amount;
 }
 
+// "$-45.20": with the commodity, ledger keeps the cents ("4786.20", not
+// "4786.2") and both tools give the same totals.
+std::string dollars(const std::string& amount) {
+  return "$" + amount;
+}
+
 std::string journal(Tal& t, const CategoryNames& names) {
   std::string out;
   const uint16_t forward = balance_forward_record(t.store);
@@ -242,8 +248,11 @@ std::string journal(Tal& t, const CategoryNames& names) {
     if (mark == "P" || mark == "W") out += "    ; mark: " + mark + "\n";
     // The category carries the amount; the checking account balances it.
     Money m = money(t, r);
-    const bool is_forward = forward != 0 && r == t.store.area.data() + forward;
-    out += "    " + account(r, names, is_forward) + "  " + negated(m.amount) +
+    // A record carried from last year is last year's money: part of the
+    // opening, so that two years' journals count it once.
+    const bool is_forward = (forward != 0 && r == t.store.area.data() + forward) ||
+                            carried_from(r, std::stoi(year)).has_value();
+    out += "    " + account(r, names, is_forward) + "  " + dollars(negated(m.amount)) +
            "\n    assets:checking\n\n";
   });
   return out;

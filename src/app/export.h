@@ -20,7 +20,8 @@ std::optional<ExportFormat> export_format(std::string_view name);
 // The records of the record area in the given format, as code page 437
 // text; dates take the register's year (the year text). The journal names
 // a category's account by its name where the categories file gives one,
-// and posts the Balance forward record to "equity:opening balances".
+// and posts the Balance forward record and the records carried from last
+// year to "equity:opening balances".
 std::string export_register(Tal& t, ExportFormat format, const CategoryNames& names = {});
 
 // A CSV cell (RFC 4180) of a text: one that a spreadsheet would take for a

@@ -388,7 +388,7 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
       } else {
         return usage(t, "tal: --csv-columns " + operand +
                             ": use KEY=COLUMN,... with the keys date, amount, debit, credit, "
-                            "name, memo, check");
+                            "name, memo, check, sign");
       }
       break;
     case OptionId::date_format:

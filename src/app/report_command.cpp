@@ -69,6 +69,9 @@ std::string report_csv(YearReport& r, const CategoryNames& names) {
   const std::string year = std::to_string(r.year);
   std::string out = "section,period,category,name,in,out,net,balance\r\n";
   if (r.has_opening) out += csv_row({"opening", year, "", "", "", "", "", amount_text(r.opening)});
+  if (r.carried_records > 0)
+    out += csv_row(
+        {"carried", year, "", "", "", "", amount_text(r.carried), amount_text(year_start(r))});
   for (int m = 0; m < kPeriods; ++m) {
     if (m == kNoDate && r.records[kNoDate] == 0) continue;
     const Flow& f = r.months[m];

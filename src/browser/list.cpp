@@ -1,4 +1,7 @@
-// F2: the register list, one row per record with the running balance.
+// F2: the register list, one row per record with the running balance, on
+// rows 0 to 23 of the screen, or on the whole of a larger terminal: its
+// rows, and its columns for a wider Payee/Note and the Memo.
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -14,9 +17,7 @@ namespace {
 
 constexpr int kTitleRow = 0;
 constexpr int kHeadingRow = 1;
-constexpr int kFirstRow = 2;
-constexpr int kRows = 21;  // rows 2 to 22
-constexpr int kNoticeRow = 23;
+constexpr int kFirstRow = 2;  // the records from here to the row above the notice
 constexpr std::string_view kTitle = " REGISTER LIST ";
 constexpr std::string_view kListNotice =
     " UP DOWN PAGE UP PAGE DOWN HOME END move  ENTER or F2 go to record  ESCAPE back";
@@ -37,27 +38,34 @@ uint16_t position_of(const Tal& t, int index) {
   return static_cast<uint16_t>(t.store.first + index * kRecordSize);
 }
 
+// The notice on the view's last row; the records fill the rows above it.
+int notice_row(const Tal& t) {
+  return view::view_extent(t).rows - 1;
+}
+
 void draw_title(Tal& t, const ListCursor& c) {
+  const size_t cols = static_cast<size_t>(view::view_extent(t).cols);
   std::string title(kTitle);
   title += "\xC4\xC4 ";  // "── "
   std::string where =
       "record " + std::to_string(c.selected + 1) + " of " + std::to_string(c.count) + " ";
-  title += view::name_within(t.file.gathered_name, pc::kCols - where.size() - title.size() - 1);
-  title.resize(pc::kCols - where.size(), ' ');
+  title += view::name_within(t.file.gathered_name, cols - where.size() - title.size() - 1);
+  title.resize(cols - where.size(), ' ');
   title += where;
   view::put_row(t, kTitleRow, title, t.screen.highlight);
 }
 
 void draw_rows(Tal& t, const ListCursor& c) {
   update_balances(t.balances, t.store);
-  for (int i = 0; i < kRows; ++i) {
+  const int cols = view::view_extent(t).cols;
+  for (int i = 0; i < c.shown; ++i) {
     const int index = c.top + i;
     if (index >= c.count) {
       view::fill_row(t, kFirstRow + i, t.screen.normal);
       continue;
     }
     const uint8_t attr = index == c.selected ? t.screen.highlight : t.screen.normal;
-    view::put_row(t, kFirstRow + i, record_row(t, position_of(t, index), true), attr);
+    view::put_row(t, kFirstRow + i, record_row(t, position_of(t, index), true, cols), attr);
   }
   draw_title(t, c);
 }
@@ -66,8 +74,8 @@ void draw_rows(Tal& t, const ListCursor& c) {
 std::optional<std::string> ask_text(Tal& t, std::string_view prompt) {
   std::string text;
   for (;;) {
-    view::put_row(t, kNoticeRow, std::string(prompt) + text, t.screen.normal);
-    set_cursor(t, {kNoticeRow, static_cast<int>(prompt.size() + text.size())});
+    view::put_row(t, notice_row(t), std::string(prompt) + text, t.screen.normal);
+    set_cursor(t, {notice_row(t), static_cast<int>(prompt.size() + text.size())});
     const uint16_t key = read_key_with_colours(t);
     const uint8_t scan = scan_of(key);
     const uint8_t ch = key & 0xFF;
@@ -87,17 +95,17 @@ std::optional<std::string> ask_text(Tal& t, std::string_view prompt) {
 struct ListCommands {
   Tal& t;
   ListCursor& c;
-  bool message = false;  // row 23 holds a message until the next key
+  bool message = false;  // the notice row holds a message until the next key
 
   void say(std::string_view text) {
-    view::put_row(t, kNoticeRow, text, t.screen.normal);
+    view::put_row(t, notice_row(t), text, t.screen.normal);
     message = true;
   }
 
   void select(int index) {
     c.selected = index;
     if (c.selected < c.top || c.selected >= c.top + c.shown)
-      c.top = std::max(0, std::min(c.selected - kRows / 2, c.count - kRows));
+      c.top = std::max(0, std::min(c.selected - c.shown / 2, c.count - c.shown));
   }
 
   // The next record from the one after the highlighted that holds the text.
@@ -115,7 +123,7 @@ struct ListCommands {
   void find() {
     std::optional<std::string> text = ask_text(t, kFindPrompt);
     cursor_menu(t);
-    view::put_row(t, kNoticeRow, kListNotice, t.screen.normal);
+    view::put_row(t, notice_row(t), kListNotice, t.screen.normal);
     if (!text || text->empty()) return;
     t.browser.list_find = *text;
     find_next();
@@ -126,7 +134,7 @@ struct ListCommands {
   void sort() {
     say(kSortPrompt);
     const uint8_t answer = static_cast<uint8_t>(read_key_with_colours(t) & 0xFF) | 0x20;
-    view::put_row(t, kNoticeRow, kListNotice, t.screen.normal);
+    view::put_row(t, notice_row(t), kListNotice, t.screen.normal);
     message = false;
     if (answer != 'y') return;
     const int current = (t.store.current - t.store.first) / kRecordSize;
@@ -142,7 +150,7 @@ struct ListCommands {
   // The list's notice again in place of a message.
   void restore() {
     if (!message) return;
-    view::put_row(t, kNoticeRow, kListNotice, t.screen.normal);
+    view::put_row(t, notice_row(t), kListNotice, t.screen.normal);
     message = false;
   }
 
@@ -164,25 +172,44 @@ struct ListCommands {
   }
 };
 
+// The list on a blank view of its size: as many records as fit, the
+// highlighted one still among them.
+void lay_out(Tal& t, ListCursor& c) {
+  view::clear_view(t);
+  c.shown = notice_row(t) - kFirstRow;
+  c.top = std::max(0, std::min({c.top, c.selected, c.count - c.shown}));
+  if (c.selected >= c.top + c.shown) c.top = c.selected - c.shown + 1;
+  view::put_row(t, kHeadingRow, record_heading(true, view::view_extent(t).cols), t.screen.normal);
+  view::put_row(t, notice_row(t), kListNotice, t.screen.normal);
+}
+
 }  // namespace
 
 bool show_register_list(Tal& t) {
   const SavedScreen saved = save_screen(t);
-  view::clear_view(t);
+  view::WholeTerminal whole(t, true);
   ListCursor c;
   c.count = record_count(t.store);
-  c.shown = kRows;
   c.selected = (t.store.current - t.store.first) / kRecordSize;
-  c.top = std::max(0, std::min(c.selected - kRows / 2, c.count - kRows));
-  view::put_row(t, kHeadingRow, record_heading(true), t.screen.normal);
-  view::put_row(t, kNoticeRow, kListNotice, t.screen.normal);
+  c.shown = notice_row(t) - kFirstRow;
+  c.top = std::max(0, std::min(c.selected - c.shown / 2, c.count - c.shown));
+  lay_out(t, c);
   draw_rows(t, c);
   ListCommands commands{t, c};
   for (;;) {
-    const uint16_t key = read_list_key(t, c, [&] {
-      commands.restore();
-      draw_rows(t, c);
-    });
+    // A resize is followed at the next key: the list laid out again first.
+    const uint16_t key = read_list_key(
+        t, c,
+        [&] {
+          commands.restore();
+          draw_rows(t, c);
+        },
+        [&] {
+          if (!whole.follow()) return;
+          lay_out(t, c);
+          commands.message = false;
+          draw_rows(t, c);
+        });
     if (commands.carry_out(key)) continue;
     const uint8_t scan = scan_of(key);
     if (scan == kScanEnter || key == pc::kKeyF2) {

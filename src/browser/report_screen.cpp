@@ -1,6 +1,7 @@
 // F6: the year report. The figures come from the report room; this screen
-// lays them out on rows 0 to 23, marks the current month and the month
-// chosen, and scrolls the categories.
+// lays them out on rows 0 to 23, or on every row of a taller terminal,
+// marks the current month and the month chosen, and scrolls the
+// categories.
 #include "browser/report_screen.h"
 
 #include <algorithm>
@@ -17,8 +18,6 @@ namespace {
 
 constexpr int kTitleRow = 0;
 constexpr int kMonthHeadingRow = 1;
-constexpr int kLastCategoryRow = 22;
-constexpr int kNoticeRow = 23;
 constexpr uint8_t kCurrentMark = 0x10;  // a right-pointing triangle
 constexpr std::string_view kNotice =
     " LEFT RIGHT a month or the year  UP DOWN PAGE UP PAGE DOWN scroll  ESCAPE back";
@@ -33,10 +32,11 @@ struct ReportView {
   int top = 0;                          // the category line shown first
   int first_row = 0;                    // the screen row of the first category line
   int current_month = -1;               // today's month in the register's year, or -1
+  int notice_row = 0;                   // the view's last row; the categories end above it
 };
 
 int shown_rows(const ReportView& v) {
-  return kLastCategoryRow - v.first_row + 1;
+  return v.notice_row - v.first_row;
 }
 
 // The period after (RIGHT) or before (LEFT): the year, January, ...,
@@ -70,7 +70,8 @@ void draw_months(Tal& t, const ReportView& v) {
   for (const ReportLine& line : v.months) {
     const bool chosen = line.period >= 0 && line.period == v.period;
     view::put_row(t, row, line.text, chosen ? t.screen.highlight : t.screen.normal);
-    if (line.period >= 0 && line.period == v.current_month) cell_at(t, {row, 0}).ch = kCurrentMark;
+    if (line.period >= 0 && line.period == v.current_month)
+      view::view_cell(t, {row, 0}).ch = kCurrentMark;
     ++row;
   }
   std::string heading = category_heading();
@@ -128,10 +129,20 @@ bool scroll(ReportView& v, uint16_t key) {
   return true;
 }
 
+// The report on a blank view of its size, the categories from where they
+// were as far as they fill it.
+void lay_out(Tal& t, ReportView& v) {
+  v.notice_row = view::view_extent(t).rows - 1;
+  v.top = std::max(std::min(v.top, static_cast<int>(v.categories.size()) - shown_rows(v)), 0);
+  view::clear_view(t);
+  view::put_row(t, v.notice_row, kNotice, t.screen.normal);
+}
+
 }  // namespace
 
 void show_year_report(Tal& t) {
   const SavedScreen saved = save_screen(t);
+  view::WholeTerminal whole(t, false);
   ReportView v;
   v.report = register_report(t);
   std::vector<std::string> problems;  // the screen uses the names it can
@@ -141,17 +152,19 @@ void show_year_report(Tal& t) {
   const pc::Date today = t.m.today();
   if (today.year == v.report.year) v.current_month = today.month - 1;
   choose_period(v, kWholeYear);
-  view::clear_view(t);
-  view::put_row(t, kNoticeRow, kNotice, t.screen.normal);
+  lay_out(t, v);
   draw(t, v);
   for (;;) {
     const uint16_t key = read_key_with_colours(t);
+    // A resize is followed at the next key: the report laid out again first.
+    const bool resized = whole.follow();
+    if (resized) lay_out(t, v);
     if (scan_of(key) == kScanEscape || key == pc::kKeyF6) break;
     if (key == pc::kKeyLeft || key == pc::kKeyRight) {
       choose_period(v, next_period(v.period, key == pc::kKeyRight));
     } else if (!scroll(v, key)) {
       error_tone(t);
-      continue;
+      if (!resized) continue;
     }
     draw(t, v);
   }

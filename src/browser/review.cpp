@@ -46,7 +46,7 @@ constexpr int kProposalCol = 49;  // to the end of the row
 constexpr int kProposalWidth = pc::kCols - kProposalCol;
 static_assert(kNameCol + kNameWidth < kProposalCol);
 
-constexpr int kKinds = 8;
+constexpr int kKinds = 9;
 
 // The proposal kinds as the rows name them, and why each is proposed, as
 // the detail row tells it.
@@ -71,6 +71,8 @@ constexpr KindText kKindTexts[] = {
     {"close: ", "a typing slip? SPACE takes the bank's amount for the record and marks it X"},
     // duplicate
     {"duplicate", "an earlier line of the file has the same FITID: left out"},
+    // pending
+    {"pending", "the bank has not posted it yet: left for the next statement"},
 };
 static_assert(std::size(kKindTexts) == kKinds);
 
@@ -90,6 +92,7 @@ constexpr CountWord kCountWords[] = {
     {ProposalKind::unreadable, "unreadable", "bad", true},
     {ProposalKind::close_match, "close", "close", false},
     {ProposalKind::duplicate, "duplicate", "dup", false},
+    {ProposalKind::pending, "pending", "pend", false},
 };
 static_assert(std::size(kCountWords) == kKinds);
 
@@ -261,6 +264,7 @@ struct Review {
         break;
       case ProposalKind::outside_year:
       case ProposalKind::duplicate:
+      case ProposalKind::pending:
         break;
       case ProposalKind::unreadable:
         s = "line " + std::to_string(line.line) + ": " + line.problem;

@@ -5,6 +5,7 @@
 
 #include "amounts/balances.h"
 #include "app/tal.h"
+#include "browser/view_screen.h"
 
 namespace tal {
 
@@ -40,8 +41,8 @@ constexpr bool notices_fit() {
 }
 static_assert(notices_fit());
 
-uint8_t shown(uint8_t b) {
-  return b == kEmpty || b == kFileEmpty ? ' ' : b;
+char shown(uint8_t b) {
+  return b == kEmpty || b == kFileEmpty ? ' ' : static_cast<char>(b);
 }
 
 // The field's bytes up to its first empty position.
@@ -52,22 +53,91 @@ std::string_view filled(const uint8_t* record, Field f) {
   return {p, static_cast<size_t>(n)};
 }
 
-void put_right(std::array<uint8_t, pc::kCols>& row, int end, std::string_view text) {
+void put_right(std::string& row, int end, std::string_view text) {
   int col = end - static_cast<int>(text.size()) + 1;
   for (char c : text) {
-    if (col >= 0 && col < pc::kCols) row[col] = static_cast<uint8_t>(c);
+    if (col >= 0 && col < static_cast<int>(row.size())) row[static_cast<size_t>(col)] = c;
     ++col;
   }
 }
 
-void put_left(std::array<uint8_t, pc::kCols>& row, int col, std::string_view text) {
+void put_left(std::string& row, int col, std::string_view text) {
   for (char c : text) {
-    if (col < pc::kCols) row[col] = static_cast<uint8_t>(c);
+    if (col < static_cast<int>(row.size())) row[static_cast<size_t>(col)] = c;
     ++col;
   }
+}
+
+// Where a row wider than the screen's puts its columns: the Payee/Note
+// column wider, and the Memo after it once there is room for it, each by
+// at most kMostPad blanks; the columns from Category on `shift` to the
+// right.
+constexpr int kMostPad = 20;
+constexpr int kMemoRoom = kMemo.width + 2;
+struct WideColumns {
+  int memo_col = -1;  // none
+  int shift = 0;
+};
+WideColumns wide_columns(int width) {
+  const int extra = std::max(width - pc::kCols, 0);
+  if (extra < kMemoRoom) return {-1, std::min(extra, kMostPad)};
+  const int rest = extra - kMemoRoom;
+  const int payee_pad = std::min(rest / 2, kMostPad);
+  const int memo_pad = std::min(rest - rest / 2, kMostPad);
+  return {kCategoryCol + payee_pad, payee_pad + kMemoRoom + memo_pad};
+}
+
+std::array<uint8_t, pc::kCols> screen_row(const std::string& row) {
+  std::array<uint8_t, pc::kCols> out;
+  std::copy_n(row.begin(), pc::kCols, out.begin());
+  return out;
+}
+
+// Beyond these a larger terminal's rows and columns are left blank.
+constexpr int kMostViewRows = 200;
+constexpr int kMostViewCols = 400;
+
+// The large view a terminal of `terminal` gives; none (empty) where the
+// screen serves.
+pc::Extent large_view_for(pc::Extent terminal, bool wide) {
+  const pc::Extent e{std::min(terminal.rows, kMostViewRows),
+                     wide ? std::min(terminal.cols, kMostViewCols) : pc::kCols};
+  if (e.rows <= pc::kRows && e.cols <= pc::kCols) return {0, 0};
+  if (e.rows < view::kViewRows || e.cols < pc::kCols) return {0, 0};
+  return e;
 }
 
 }  // namespace
+
+view::WholeTerminal::WholeTerminal(Tal& t, bool wide) : t_(t), wide_(wide) {
+  open_view();
+}
+
+view::WholeTerminal::~WholeTerminal() {
+  close_view();
+}
+
+void view::WholeTerminal::open_view() {
+  const pc::Extent e = large_view_for(t_.m.terminal_extent(), wide_);
+  if (e.rows == 0) return;
+  t_.screen.large_extent = e;
+  t_.screen.large.assign(static_cast<size_t>(e.rows * e.cols), pc::Cell{' ', t_.screen.normal});
+  t_.m.show_large_view(t_.screen.large.data(), e);
+}
+
+void view::WholeTerminal::close_view() {
+  if (t_.screen.large.empty()) return;
+  t_.m.show_large_view(nullptr, {});
+  t_.screen.large.clear();
+}
+
+bool view::WholeTerminal::follow() {
+  const pc::Extent now = t_.screen.large.empty() ? pc::Extent{0, 0} : t_.screen.large_extent;
+  if (large_view_for(t_.m.terminal_extent(), wide_) == now) return false;
+  close_view();
+  open_view();
+  return true;
+}
 
 SavedScreen save_screen(Tal& t) {
   SavedScreen s;
@@ -127,9 +197,11 @@ Move move_list(ListCursor& c, uint16_t key) {
   return Move::moved;
 }
 
-uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_rows) {
+uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_rows,
+                       const std::function<void()>& on_key) {
   for (;;) {
     const uint16_t key = read_key_with_colours(t);
+    if (on_key) on_key();
     switch (move_list(c, key)) {
       case Move::moved:
         draw_rows();
@@ -143,32 +215,45 @@ uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_
   }
 }
 
-std::array<uint8_t, pc::kCols> record_heading(bool balance) {
-  std::array<uint8_t, pc::kCols> row;
-  row.fill(' ');
+std::string record_heading(bool balance, int width) {
+  std::string row(static_cast<size_t>(std::max(width, pc::kCols)), ' ');
+  const WideColumns w = wide_columns(width);
   put_left(row, kNumberCol, "Num");
   put_left(row, kDateCol, "Date");
   put_left(row, kPayeeCol, "Payee/Note");
-  put_left(row, kCategoryCol, "Cat");
-  put_right(row, kAmountEnd, "Amount");
-  put_left(row, kMarkCol, "M");
-  if (balance) put_right(row, kBalanceEnd, "Balance");
+  if (w.memo_col >= 0) put_left(row, w.memo_col, "Memo");
+  put_left(row, kCategoryCol + w.shift, "Cat");
+  put_right(row, kAmountEnd + w.shift, "Amount");
+  put_left(row, kMarkCol + w.shift, "M");
+  if (balance) put_right(row, kBalanceEnd + w.shift, "Balance");
   return row;
 }
 
+std::array<uint8_t, pc::kCols> record_heading(bool balance) {
+  return screen_row(record_heading(balance, pc::kCols));
+}
+
 std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balance) {
-  std::array<uint8_t, pc::kCols> row;
-  row.fill(' ');
+  return screen_row(record_row(t, position, balance, pc::kCols));
+}
+
+std::string record_row(Tal& t, uint16_t position, bool balance, int width) {
+  std::string row(static_cast<size_t>(std::max(width, pc::kCols)), ' ');
+  const WideColumns w = wide_columns(width);
+  const auto at = [&row](int col) -> char& { return row[static_cast<size_t>(col)]; };
   const uint8_t* r = t.store.area.data() + position;
-  for (int i = 0; i < kNumber.width; ++i) row[kNumberCol + i] = shown(r[kNumber.offset + i]);
+  for (int i = 0; i < kNumber.width; ++i) at(kNumberCol + i) = shown(r[kNumber.offset + i]);
   // Month right aligned before the "/", the day after it.
   const std::string_view month = filled(r, kMonth);
   const std::string_view day = filled(r, kDay);
   put_right(row, kDateCol + 1, month);
-  if (!month.empty() || !day.empty()) row[kDateCol + 2] = '/';
+  if (!month.empty() || !day.empty()) at(kDateCol + 2) = '/';
   put_left(row, kDateCol + 3, day);
-  for (int i = 0; i < kPayee.width; ++i) row[kPayeeCol + i] = shown(r[kPayee.offset + i]);
-  for (int i = 0; i < kCategory.width; ++i) row[kCategoryCol + i] = shown(r[kCategory.offset + i]);
+  for (int i = 0; i < kPayee.width; ++i) at(kPayeeCol + i) = shown(r[kPayee.offset + i]);
+  if (w.memo_col >= 0)
+    for (int i = 0; i < kMemo.width; ++i) at(w.memo_col + i) = shown(r[kMemo.offset + i]);
+  const int category_col = kCategoryCol + w.shift;
+  for (int i = 0; i < kCategory.width; ++i) at(category_col + i) = shown(r[kCategory.offset + i]);
   if (!filled(r, kAmount).empty()) {
     // The amount as the balances take it: added to zero with its sign.
     AmountsState& s = t.balances.scratch;
@@ -177,12 +262,12 @@ std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balanc
     clear_accumulator(amount);
     amount[0] = s.amount[0];
     add_digits(s.amount, amount);
-    put_right(row, kAmountEnd, format_total(s, amount).display);
+    put_right(row, kAmountEnd + w.shift, format_total(s, amount).display);
   }
-  row[kMarkCol] = shown(r[kMark.offset]);
+  at(kMarkCol + w.shift) = shown(r[kMark.offset]);
   if (balance) {
     const Accumulator& through = running_balance(t.balances, t.store, position);
-    put_right(row, kBalanceEnd, balance_texts(t.balances, through).display);
+    put_right(row, kBalanceEnd + w.shift, balance_texts(t.balances, through).display);
   }
   return row;
 }

@@ -2,8 +2,9 @@
 // register list, F3 reconcile, F4 undo, F5 redo; and the notice on row 23 that
 // names the keys of the mode the user is in. The list, reconcile and
 // key screens use rows 0 to 23 of the screen (row 24 is left, so that an
-// 80 x 24 terminal shows them whole) and put back the main screen as they
-// found it when they end. Program tier: they take the program object.
+// 80 x 24 terminal shows them whole), the list the whole of a larger
+// terminal, and put back the main screen as they found it when they end.
+// Program tier: they take the program object.
 #pragma once
 
 #include <array>
@@ -48,8 +49,10 @@ enum class Move { moved, refused, not_a_move };
 Move move_list(ListCursor& c, uint16_t key);
 // Reads keys (the colour keys carried out), moving the cursor and calling
 // `draw_rows` after each move and sounding the error tone for a move that
-// cannot be made, until a key that is no move; returns that key.
-uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_rows);
+// cannot be made, until a key that is no move; returns that key. `on_key`,
+// when given, is called as each key has been read, before its move.
+uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_rows,
+                       const std::function<void()>& on_key = {});
 
 // One row of a register record as the list and reconcile screens show it:
 // Number, month/day, Payee/Note, Category, the Amount signed as the
@@ -58,6 +61,10 @@ uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_
 std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balance);
 // The heading over those rows.
 std::array<uint8_t, pc::kCols> record_heading(bool balance);
+// The same in `width` columns: wider than 80, the Payee/Note column is
+// wider and the Memo follows it once there is room for it.
+std::string record_row(Tal& t, uint16_t position, bool balance, int width);
+std::string record_heading(bool balance, int width);
 
 // F1: the keys of every mode on two pages; PAGE DOWN and PAGE UP turn the
 // page, any other key returns.

@@ -111,6 +111,8 @@ std::string other_account_error(const Statement& statement,
 
 std::string no_match_warning(const Statement& statement, std::span<const Proposal> proposals,
                              std::span<const uint8_t> records, int year) {
+  if (statement.sign_may_be_missing)
+    return "every line is money in: a sign may be missing (--csv-columns sign=N)";
   if (statement.format == StatementFormat::ofx1 || statement.format == StatementFormat::ofx2)
     return {};
   for (const Proposal& p : proposals)

@@ -57,11 +57,13 @@ std::string other_account_error(const Statement& statement,
                                 const std::optional<KnownAccount>& known,
                                 std::string_view register_name);
 
-// The warning for a QIF or CSV statement of which no line agrees with any
-// record (a match, cleared, close or a conflict) while the register holds
-// records dated inside the statement's period: most likely the statement of
-// another account. Empty when there is nothing to warn of, and always for
-// OFX, whose account is checked by its identifiers.
+// The warning for a statement that is likely read wrong, which `--yes`
+// takes nothing of: a CSV whose every line is money in (a sign may be
+// missing); a QIF or CSV statement of which no line agrees with any record
+// (a match, cleared, close or a conflict) while the register holds records
+// dated inside the statement's period: most likely the statement of
+// another account. Empty when there is nothing to warn of; for OFX, whose
+// account is checked by its identifiers, no account warning.
 std::string no_match_warning(const Statement& statement, std::span<const Proposal> proposals,
                              std::span<const uint8_t> records, int year);
 

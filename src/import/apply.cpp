@@ -109,7 +109,8 @@ LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& state
   LinePayees out(statement.lines.size());
   for (size_t i = 0; i < out.size() && i < proposals.size(); ++i)
     if (proposals[i].kind == ProposalKind::new_record)
-      out[i] = propose_payee(memory, statement.lines[i].name);
+      out[i] =
+          propose_payee(memory, statement.lines[i].name, line_direction(statement.lines[i].cents));
   return out;
 }
 

@@ -333,6 +333,8 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
   for (size_t i = 0; i < lines.size(); ++i) {
     if (lines[i].duplicate) {
       proposals[i].kind = ProposalKind::duplicate;
+    } else if (lines[i].pending) {
+      proposals[i].kind = ProposalKind::pending;
     } else if (!lines[i].readable) {
       proposals[i].kind = ProposalKind::unreadable;
     } else if (lines[i].date.year != year) {

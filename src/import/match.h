@@ -31,6 +31,7 @@ enum class ProposalKind {
   close_match,      // `record` has the bank's amount but for a typing slip: its Amount
                     // becomes the line's and it is marked "X", when the user takes it
   duplicate,        // an earlier line of the file is the same transaction (its FITID)
+  pending,          // not posted by the bank yet: never taken, told in the summary
 };
 
 struct Proposal {

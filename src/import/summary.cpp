@@ -38,6 +38,7 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
     s.outside_year += p.kind == ProposalKind::outside_year;
     s.unreadable += p.kind == ProposalKind::unreadable;
     s.duplicates += p.kind == ProposalKind::duplicate;
+    s.pending += p.kind == ProposalKind::pending;
     if (i < statement.lines.size() && p.kind == ProposalKind::new_record)
       year = statement.lines[i].date.year;
     if (p.kind != ProposalKind::close_match || i >= statement.lines.size()) continue;
@@ -65,7 +66,7 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
   const size_t before =
       result.records.size() -
       std::min(result.records.size(), static_cast<size_t>(result.added) * kRecordSize);
-  if (year != 0)
+  if (year != 0 || statement.sign_may_be_missing)
     s.warning = no_match_warning(statement, proposals,
                                  std::span<const uint8_t>(result.records).first(before), year);
   return s;
@@ -92,6 +93,7 @@ std::string summary_text(const ImportSummary& s) {
   line("Outside the year: ", std::to_string(s.outside_year));
   if (s.unreadable > 0) line("Unreadable:       ", std::to_string(s.unreadable));
   if (s.duplicates > 0) line("Duplicates:       ", std::to_string(s.duplicates));
+  if (s.pending > 0) line("Pending:          ", std::to_string(s.pending) + ", not posted yet");
   if (!s.skipped.empty()) {
     line("Skipped rows:     ", std::to_string(s.skipped.size()));
     for (const SkippedRow& r : s.skipped)

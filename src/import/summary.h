@@ -32,6 +32,7 @@ struct ImportSummary {
   int outside_year = 0;
   int unreadable = 0;
   int duplicates = 0;                     // lines of a FITID an earlier line has
+  int pending = 0;                        // lines the bank has not posted yet
   std::string cleared_balance;            // after the import, as B shows it
   std::optional<std::string> difference;  // closing balance less cleared balance
   int close_matches = 0;                  // left for the user
@@ -40,7 +41,7 @@ struct ImportSummary {
   std::string date_order;                 // date_order_text()
   std::string account;                    // summary_account_text()
   std::string currency;
-  std::string warning;  // no_match_warning()
+  std::string warning;  // no_match_warning(): a sign missing, another account's statement
 };
 ImportSummary summarize_import(const Statement& statement, std::span<const Proposal> proposals,
                                const ImportResult& result);

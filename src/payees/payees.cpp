@@ -4,6 +4,7 @@
 #include <array>
 #include <unordered_map>
 
+#include "amounts/amounts.h"
 #include "register/dates.h"
 #include "register/record.h"
 #include "register/text.h"
@@ -14,9 +15,13 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// The words banks add to a merchant's name, in order for a binary search.
+// The words banks add to a merchant's name, and those they use for every
+// line of a kind, which tell one payee from another no more than the kind
+// does ("MOBILE DEPOSIT", "ATM WITHDRAWAL", "WIRE FEE"); in order for a
+// binary search.
 constexpr std::string_view kBankWords[] = {
     "ACH",            // automated clearing house
+    "ATM",            // cash machine, either way
     "AUTH",           // authorised
     "AUTOPAY",        //
     "CARD",           //
@@ -30,18 +35,23 @@ constexpr std::string_view kBankWords[] = {
     "DBT",            // debit
     "DEBIT",          //
     "DEP",            // deposit
+    "DEPOSIT",        //
     "DES",            // ACH description field
     "DIRECT",         // direct deposit, direct debit
     "EFT",            // electronic funds transfer
     "ELEC",           //
     "ELECTRONIC",     //
+    "FEE",            // "WIRE FEE" is no "SERVICE FEE"
+    "FEES",           //
     "ID",             // ACH company id
+    "INCOMING",       // incoming wire
     "INDN",           // ACH individual name field
     "INST",           // instant
     "MASTERCARD",     //
     "MC",             //
     "MOBILE",         //
     "ONLINE",         //
+    "OUTGOING",       // outgoing wire
     "PAYMENT",        //
     "PMT",            // payment
     "PMTS",           //
@@ -56,18 +66,24 @@ constexpr std::string_view kBankWords[] = {
     "RECUR",          //
     "RECURRING",      //
     "REF",            // reference
+    "REMOTE",         // remote deposit
     "SQ",             // card processor prefix "SQ *"
     "TEL",            // ACH telephone entry code
+    "TFR",            // transfer
     "TRANSACTION",    //
+    "TRANSFER",       // to or from: the line's direction tells which
+    "TRF",            // transfer
     "TST",            // card processor prefix "TST*"
     "TXN",            //
     "VISA",           //
     "WDRL",           // withdrawal
     "WEB",            // ACH internet entry code
+    "WIRE",           // wire transfer
     "WITHDRAWAL",     //
     "XFER",           // transfer
+    "XFR",            //
 };
-static_assert(std::size(kBankWords) == 50);
+static_assert(std::size(kBankWords) == 62);
 
 // Words any name may hold that tell nothing about the payee.
 constexpr std::string_view kCommonWords[] = {
@@ -278,6 +294,16 @@ void for_each_line(std::string_view text, F&& f) {
   }
 }
 
+// "-" money out, "+" money in: a learned pair's direction in the file.
+constexpr char sign_of(Direction d) {
+  return d == Direction::in ? '+' : '-';
+}
+std::optional<Direction> direction_of_sign(char c) {
+  if (c == '+') return Direction::in;
+  if (c == '-') return Direction::out;
+  return std::nullopt;
+}
+
 constexpr int64_t kYearStep = int64_t{1} << 20;  // above every recency within a year
 
 // Index words equal to `word`, and those it begins when it has four letters
@@ -299,7 +325,8 @@ void for_each_match(const PayeeIndex& index, const std::string& word, F&& credit
   }
 }
 
-std::optional<PayeeProposal> from_registers(const PayeeMemory& memory, std::string_view bank_text) {
+std::optional<PayeeProposal> from_registers(const PayeeMemory& memory, std::string_view bank_text,
+                                            Direction direction) {
   const PayeeIndex& index = memory.index;
   const Words words = payee_words(bank_text, true);
   if (words.empty()) return std::nullopt;
@@ -308,7 +335,7 @@ std::optional<PayeeProposal> from_registers(const PayeeMemory& memory, std::stri
   std::vector<int> touched;
   for (size_t w = 0; w < words.size(); ++w) {
     for_each_match(index, words[w], [&](int e) {
-      if (last_word[e] == static_cast<int>(w)) return;
+      if (index.entries[e].direction != direction || last_word[e] == static_cast<int>(w)) return;
       last_word[e] = static_cast<int>(w);
       if (score[e]++ == 0) touched.push_back(e);
     });
@@ -350,11 +377,18 @@ std::vector<std::string> payee_words(std::string_view text, bool bank) {
 }
 
 std::string normalised_bank_text(std::string_view text) {
-  std::string out;
-  for (const std::string& w : payee_words(text, true)) {
-    if (!out.empty()) out += ' ';
-    out += w;
-  }
+  // Until nothing more goes: a city and state dropped can bare another
+  // ("... NC BOTHELL AL"), and a key read back from the file must be the
+  // key that was written.
+  std::string out(text), before;
+  do {
+    before = std::move(out);
+    out.clear();
+    for (const std::string& w : payee_words(before, true)) {
+      if (!out.empty()) out += ' ';
+      out += w;
+    }
+  } while (out != before && !out.empty());
   return out;
 }
 
@@ -451,20 +485,6 @@ int first_rule_in(const PayeeRules& rules, std::string_view bank_text) {
   return best;
 }
 
-namespace {
-
-// A key as the file holds it: one that tal wrote (capital letters, single
-// blanks) is taken as it is, since normalising is not always the same a
-// second time; any other (a hand edit) is normalised.
-std::string learned_key(std::string_view text) {
-  bool written = !text.empty() && text.front() != ' ' && text.back() != ' ';
-  for (size_t i = 0; written && i < text.size(); ++i)
-    written = (text[i] >= 'A' && text[i] <= 'Z') || (text[i] == ' ' && text[i - 1] != ' ');
-  return written ? std::string(text) : normalised_bank_text(text);
-}
-
-}  // namespace
-
 LearnedPairs parse_learned_pairs(std::string_view text) {
   LearnedPairs pairs;
   for_each_line(text, [&pairs](std::string_view line, int) {
@@ -477,29 +497,45 @@ LearnedPairs parse_learned_pairs(std::string_view text) {
       rest = rest.substr(0, semi);
     }
     PayeeFill fill{unescaped(trim(rest), kPayee.width), unescaped(category, kCategory.width)};
-    const std::string key = learned_key(trim(line.substr(0, equals)));
-    if (!key.empty() && !fill.payee.empty()) pairs[key] = std::move(fill);
+    std::string_view written = trim(line.substr(0, equals));
+    LearnedKey key;
+    if (const auto d = written.empty() ? std::nullopt : direction_of_sign(written.front())) {
+      key.direction = d;
+      written = trim(written.substr(1));
+    }
+    key.text = normalised_bank_text(written);
+    if (!key.text.empty() && !fill.payee.empty()) pairs[std::move(key)] = std::move(fill);
   });
   return pairs;
 }
 
 std::string learned_pairs_text(const LearnedPairs& pairs) {
-  std::string out = "# tal: bank texts of imports and the payees they are = PAYEE ; CATEGORY\n";
-  for (const auto& [key, fill] : pairs)
-    out += key + " = " + escaped(fill.payee) + " ; " + escaped(fill.category) + "\n";
+  std::string out =
+      "# tal: bank texts of imports (- money out, + money in) and the payees they are = PAYEE ; "
+      "CATEGORY\n";
+  for (const auto& [key, fill] : pairs) {
+    if (key.direction) out += sign_of(*key.direction) + std::string(" ");
+    out += key.text + " = " + escaped(fill.payee) + " ; " + escaped(fill.category) + "\n";
+  }
   return out;
 }
 
 bool learn_pair(LearnedPairs& pairs, std::string_view bank_text, const uint8_t* record) {
-  const std::string key = normalised_bank_text(bank_text);
+  LearnedKey key{normalised_bank_text(bank_text), record_direction(record)};
   PayeeFill fill{record_text(record, kPayee.offset, kPayee.width),
                  record_text(record, kCategory.offset, kCategory.width)};
-  if (key.empty() || fill.payee.empty()) return false;
+  if (key.text.empty() || fill.payee.empty()) return false;
   if (iequal(fill.payee, register_text(bank_text, kPayee.width))) return false;
-  auto [it, added] = pairs.try_emplace(key, fill);
-  if (!added && it->second == fill) return false;
+  // The pair of an earlier version's file, of either direction, gives way.
+  const bool either_gone = pairs.erase(LearnedKey{key.text, std::nullopt}) > 0;
+  auto [it, added] = pairs.try_emplace(std::move(key), fill);
+  if (!added && it->second == fill) return either_gone;
   it->second = std::move(fill);
   return true;
+}
+
+Direction record_direction(const uint8_t* record) {
+  return adds_to_balance(record) ? Direction::in : Direction::out;
 }
 
 int64_t record_recency(const uint8_t* record, int year, int index) {
@@ -511,7 +547,7 @@ int64_t record_recency(const uint8_t* record, int year, int index) {
 PayeeIndex index_payees(std::span<const uint8_t> records, int year,
                         std::span<const uint8_t> last_year_records, int last_year) {
   PayeeIndex index;
-  std::unordered_map<std::string, int> by_payee;  // upper-case payee: entry
+  std::unordered_map<std::string, int> by_payee;  // upper-case payee and its sign: entry
   auto add = [&](std::span<const uint8_t> from, int y, bool last) {
     const int count = static_cast<int>(from.size() / kRecordSize);
     for (int k = 0; k < count; ++k) {
@@ -519,17 +555,21 @@ PayeeIndex index_payees(std::span<const uint8_t> records, int year,
       std::string payee = record_text(r, kPayee.offset, kPayee.width);
       if (payee.empty()) continue;
       const int64_t recency = record_recency(r, y, k) + (last ? 0 : kYearStep);
-      auto [it, added] = by_payee.try_emplace(upper(payee), static_cast<int>(index.entries.size()));
+      const Direction direction = record_direction(r);
+      auto [it, added] = by_payee.try_emplace(upper(payee) + sign_of(direction),
+                                              static_cast<int>(index.entries.size()));
       if (added) {
         for (std::string& w : payee_words(payee, false))
           index.words.emplace_back(std::move(w), it->second);
-        index.entries.push_back(
-            {std::move(payee), record_text(r, kCategory.offset, kCategory.width), recency, last});
+        index.entries.push_back({std::move(payee),
+                                 record_text(r, kCategory.offset, kCategory.width), recency, last,
+                                 direction});
         continue;
       }
       PayeeEntry& e = index.entries[it->second];
       if (recency > e.recency)
-        e = {std::move(payee), record_text(r, kCategory.offset, kCategory.width), recency, last};
+        e = {std::move(payee), record_text(r, kCategory.offset, kCategory.width), recency, last,
+             direction};
     }
   };
   add(records, year, false);
@@ -539,14 +579,19 @@ PayeeIndex index_payees(std::span<const uint8_t> records, int year,
   return index;
 }
 
-std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::string_view bank_text) {
+std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::string_view bank_text,
+                                           Direction direction) {
   if (const int rule = first_rule_in(memory.rules, bank_text); rule >= 0)
     return PayeeProposal{memory.rules.rules[rule].fill, PayeeSource::rule};
-  if (const std::string key = normalised_bank_text(bank_text); !key.empty()) {
-    if (auto it = memory.learned.find(key); it != memory.learned.end())
-      return PayeeProposal{it->second, PayeeSource::learned};
+  if (LearnedKey key{normalised_bank_text(bank_text), direction}; !key.text.empty()) {
+    auto it = memory.learned.find(key);
+    if (it == memory.learned.end()) {
+      key.direction.reset();
+      it = memory.learned.find(key);
+    }
+    if (it != memory.learned.end()) return PayeeProposal{it->second, PayeeSource::learned};
   }
-  return from_registers(memory, bank_text);
+  return from_registers(memory, bank_text, direction);
 }
 
 std::vector<int> payee_completions(std::span<const uint8_t> records, int year,

@@ -20,14 +20,30 @@
 
 namespace tal {
 
+// --- Direction ---------------------------------------------------------------
+
+// Which way a line's or a record's money goes: a learned pair and a payee
+// of the registers are proposed only for lines of their own direction.
+enum class Direction : uint8_t { out, in };
+// A statement line's: money in is positive; a line of no amount is taken
+// in, as it becomes a "DEP" record.
+constexpr Direction line_direction(int64_t cents) {
+  return cents < 0 ? Direction::out : Direction::in;
+}
+// A register record's (69 bytes): in for "DEP" and "CM", as the balances
+// add them; out for every other.
+Direction record_direction(const uint8_t* record);
+
 // --- Normalising ------------------------------------------------------------
 
 // The words of a text that tell one payee from another: upper case; "'" and
 // "&" joined ("MCDONALD'S", "AT&T"), other punctuation a break; words with
 // digits ("#1234", "12/05", store numbers) left out, and with them a store
-// word before a number ("STORE 0412"); the words banks add ("POS", "ACH",
-// "DEBIT", "CHECKCARD", "PAYMENT", ...) and words every name may hold
-// ("THE", "INC", "CO") left out, and single letters. A bank's text (`bank`)
+// word before a number ("STORE 0412"); the words banks add or use for every
+// line of a kind ("POS", "ACH", "CHECKCARD", "PAYMENT", "DEPOSIT", "ATM",
+// "TRANSFER", "FEE", ...) and words every name may hold ("THE", "INC",
+// "CO") left out, and single letters. What is left tells one payee from
+// another: a text made only of such words has no key and teaches nothing. A bank's text (`bank`)
 // also loses a trailing state and the city in front of it ("SEATTLE WA"),
 // never its last word.
 std::vector<std::string> payee_words(std::string_view text, bool bank);
@@ -76,17 +92,27 @@ int first_rule_in(const PayeeRules& rules, std::string_view bank_text);
 PayeeRules parse_payee_rules(std::string_view text);
 
 // The learned pairs: the normalised bank text of a line an import matched
-// to a record, and that record's payee and category. The file holds a key
-// a line in the rules' form ("KEY = Payee ; CAT"); a key given twice keeps
-// its last line.
-using LearnedPairs = std::map<std::string, PayeeFill, std::less<>>;
+// to a record with the record's direction, and that record's payee and
+// category. The file holds a pair a line in the rules' form, the key after
+// its direction, "-" money out or "+" money in ("- NETFLIX = Netflix ;
+// TV"); a key given twice keeps its last line, and one that normalises to
+// nothing is left out. A line without a direction (files of earlier
+// versions) serves both directions until an import teaches its text again.
+struct LearnedKey {
+  std::string text;                    // normalised_bank_text()
+  std::optional<Direction> direction;  // none: either
+  friend auto operator<=>(const LearnedKey&, const LearnedKey&) = default;
+};
+using LearnedPairs = std::map<LearnedKey, PayeeFill>;
 LearnedPairs parse_learned_pairs(std::string_view text);
 // The file's text, the keys in order.
 std::string learned_pairs_text(const LearnedPairs& pairs);
 // Learns that the bank's text is the payee and category of `record` (69
-// bytes): true when that changed a pair. Nothing is learned from a record
-// without a payee, nor from one that holds the bank's text itself (an
-// earlier import left as it came), nor from a text without words.
+// bytes) for lines of the record's direction, in place of a pair of that
+// text without a direction: true when that changed a pair. Nothing is
+// learned from a record without a payee, nor from one that holds the bank's
+// text itself (an earlier import left as it came), nor from a text without
+// words.
 bool learn_pair(LearnedPairs& pairs, std::string_view bank_text, const uint8_t* record);
 
 // --- The registers' payees --------------------------------------------------
@@ -97,6 +123,7 @@ struct PayeeEntry {
   std::string category;
   int64_t recency = 0;  // larger is more recent
   bool last_year = false;
+  Direction direction = Direction::out;  // of its records: a payee of both is two entries
 };
 struct PayeeIndex {
   std::vector<PayeeEntry> entries;
@@ -129,13 +156,16 @@ struct PayeeMemory {
   PayeeIndex index;
 };
 
-// The payee for a bank's text: the first rule whose TEXT it holds; else the
-// learned pair of its normalised text; else the most recent payee of the
-// registers that shares the most words with it (a word of four letters or
+// The payee for a bank's text of a line of `direction`: the first rule
+// whose TEXT it holds (a rule is the user's and serves both directions);
+// else the learned pair of its normalised text and direction, or of that
+// text without one; else the most recent payee of the registers of that
+// direction that shares the most words with it (a word of four letters or
 // more also matches as the beginning of a longer one, "MAINTEN" of
 // "MAINTENANCE"). Nothing when none fits, or when what fits is the bank's
 // text itself without a category.
-std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::string_view bank_text);
+std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::string_view bank_text,
+                                           Direction direction);
 
 // --- Completion ----------------------------------------------------------------
 

@@ -40,8 +40,14 @@ void HeadlessMachine::type(std::string_view text) {
 
 std::string HeadlessMachine::row_text(int row, int col, int len) const {
   std::string s;
+  if (large_view) {
+    const Extent e = large_view_extent;
+    for (int i = 0; i < len && col + i < e.cols && row < e.rows; ++i)
+      s.push_back(static_cast<char>(large_view[row * e.cols + col + i].ch));
+    return s;
+  }
   const ScreenBuffer& b = shown();
-  for (int i = 0; i < len && col + i < kCols; ++i)
+  for (int i = 0; i < len && col + i < kCols && row < kRows; ++i)
     s.push_back(static_cast<char>(b[row * kCols + col + i].ch));
   return s;
 }

@@ -211,7 +211,11 @@ class HeadlessMachine : public Machine {
   uint16_t shape = 0x0607;
   uint16_t equipment = kEquipmentColour;
   bool full_screen = false;
-  bool terminal = true;  // a terminal can be had
+  bool terminal = true;    // a terminal can be had
+  Extent terminal_size{};  // the terminal's, as terminal_extent() tells it
+  // The large view shown in place of the screen, nullptr for none.
+  const Cell* large_view = nullptr;
+  Extent large_view_extent{};
   int full_screen_begins = 0, full_screen_ends = 0;
   std::vector<Tone> tones;
   // Every pause asked for, in order: the speaker's (tones' lengths and the
@@ -251,7 +255,9 @@ class HeadlessMachine : public Machine {
   int out_error = 0;     // the error number each write of console_out fails with
   int out_failed = 0;    // the first such failure
 
-  // The characters of one row as a string (cells' character bytes).
+  // The characters of one row as a string (cells' character bytes), of the
+  // large view while one is shown; at most to the row's end, empty below
+  // the last row.
   std::string row_text(int row, int col = 0, int len = kCols) const;
   const ScreenBuffer& shown() const { return driver_buffer_active ? driver_buffer : adapter; }
 
@@ -265,6 +271,11 @@ class HeadlessMachine : public Machine {
   void begin_full_screen() override;
   void end_full_screen() override;
   bool terminal_present() override { return terminal; }
+  Extent terminal_extent() override { return terminal_size; }
+  void show_large_view(const Cell* cells, Extent extent) override {
+    large_view = cells;
+    large_view_extent = extent;
+  }
   uint16_t read_key() override;
   bool key_available() override { return !keys.empty(); }
   bool wait_key(int ms) override;

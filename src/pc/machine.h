@@ -32,6 +32,13 @@ inline constexpr int kCols = 80;
 inline constexpr int kCells = kRows * kCols;
 using ScreenBuffer = std::array<Cell, kCells>;
 
+// A size in cells: the terminal's, or a large view's.
+struct Extent {
+  int rows = kRows;
+  int cols = kCols;
+  bool operator==(const Extent&) const = default;
+};
+
 // Equipment list bits 4 and 5 both set: initial video mode 80x25 monochrome.
 inline constexpr uint16_t kEquipmentMonochrome = 0x0030;
 inline constexpr uint16_t kEquipmentColour = 0x0020;
@@ -127,6 +134,18 @@ class Machine {
   // terminal, or standard input and output on one. Asked at start-up before
   // any file is touched; without one the run ends there.
   virtual bool terminal_present() { return true; }
+  // The terminal's size in the full screen, as of the last key; 80 x 25
+  // without one, or when it is too small to show the screen.
+  virtual Extent terminal_extent() { return {}; }
+  // A large view: `cells` (`extent.rows` rows of `extent.cols`, row by
+  // row, the caller's, read at each update) are shown from the terminal's
+  // top row, in its middle when it is wider, in place of the screen, the
+  // cursor placed among them, until it is called with nullptr. A terminal
+  // that shrank meanwhile shows what fits.
+  virtual void show_large_view(const Cell* cells, Extent extent) {
+    (void)cells;
+    (void)extent;
+  }
 
   // --- Keyboard BIOS ---------------------------------------------------
   // Blocks until a key arrives (the screen is brought up to date first).

@@ -1,5 +1,7 @@
 #include "register/dates.h"
 
+#include <string_view>
+
 #include "register/record.h"
 
 namespace tal {
@@ -73,6 +75,52 @@ int register_year(std::string_view year_text) {
     y = y * 10 + (c - '0');
   }
   return y;
+}
+
+namespace {
+
+constexpr std::string_view kCarriedFrom = "from ";
+
+std::string two_digit_year(int year) {
+  const int yy = ((year % 100) + 100) % 100;
+  return {static_cast<char>('0' + yy / 10), static_cast<char>('0' + yy % 10)};
+}
+
+// A number of one or two digits without a leading zero at the start of
+// `text`, taken off it; -1 for none.
+int take_number(std::string_view& text) {
+  size_t n = 0;
+  while (n < text.size() && n < 3 && is_digit(static_cast<uint8_t>(text[n]))) ++n;
+  if (n == 0 || n > 2 || text[0] == '0') return -1;
+  const int v = n == 1 ? text[0] - '0' : (text[0] - '0') * 10 + (text[1] - '0');
+  text.remove_prefix(n);
+  return v;
+}
+
+}  // namespace
+
+std::string carried_date_text(const RecordDate& date, int year) {
+  return std::string(kCarriedFrom) + std::to_string(date.month) + "/" + std::to_string(date.day) +
+         "/" + two_digit_year(year);
+}
+
+std::optional<RecordDate> carried_from(const uint8_t* record, int year) {
+  const auto date = record_date(record, year);
+  if (!date || date->month != 1 || date->day != 1) return std::nullopt;
+  std::string_view memo(reinterpret_cast<const char*>(record + kMemo.offset), kMemo.width);
+  memo = memo.substr(0, memo.find(static_cast<char>(kEmpty)));
+  while (!memo.empty() && memo.back() == ' ') memo.remove_suffix(1);
+  // "from M/D/YY" at the end, the whole Memo or after a blank.
+  const size_t at = memo.rfind(kCarriedFrom);
+  if (at == std::string_view::npos || (at > 0 && memo[at - 1] != ' ')) return std::nullopt;
+  std::string_view rest = memo.substr(at + kCarriedFrom.size());
+  const int month = take_number(rest);
+  if (month < 0 || rest.empty() || rest[0] != '/') return std::nullopt;
+  rest.remove_prefix(1);
+  const int day = take_number(rest);
+  if (day < 0 || rest != "/" + two_digit_year(year - 1)) return std::nullopt;
+  if (!is_calendar_date(year - 1, month, day)) return std::nullopt;
+  return RecordDate{month, day};
 }
 
 }  // namespace tal

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace tal {
@@ -34,5 +35,12 @@ bool month_allowed(const uint8_t* record);
 bool day_allowed(const uint8_t* record, int year);
 // Whether Month and Day are both empty (a record without a date).
 bool date_empty(const uint8_t* record);
+
+// A record that tal --new-year carried into a new year is dated 1/1, and
+// keeps its date of the year before at the end of its Memo: "from
+// 12/28/26" (month and day without leading zeros, the year's two digits).
+std::string carried_date_text(const RecordDate& date, int year);
+// That date of a record carried into `year`; nothing for any other record.
+std::optional<RecordDate> carried_from(const uint8_t* record, int year);
 
 }  // namespace tal

@@ -12,7 +12,16 @@ namespace tal {
 
 namespace {
 
+// The Payee/Note texts of an opening record, upper case: as --new-year
+// writes it, as /KC:1 types it, and as other books name it.
+// The Payee/Note of the opening record --new-year writes.
 constexpr std::string_view kForwardPayee = "Balance forward";
+
+constexpr std::string_view kOpeningPayees[] = {
+    "BALANCE FORWARD",  // --new-year
+    "OPENING BALANCE",  // the name other books give it
+};
+static_assert(std::size(kOpeningPayees) == 2);
 
 // The name column of the month rows and the right ends of their figures.
 constexpr int kNameCol = 1;
@@ -252,14 +261,28 @@ std::string amount_text(const Accumulator& a) {
   return std::string(format_total(scratch, a).display);
 }
 
+namespace {
+
+std::string folded_field(const uint8_t* record, Field f) {
+  std::string s = trimmed_field(record, f);
+  for (char& c : s) c = static_cast<char>(case_fold(static_cast<uint8_t>(c)));
+  return s;
+}
+
+bool is_opening_record(const uint8_t* r) {
+  // The Number as the balances read it: "dep" is no deposit.
+  const std::string number = trimmed_field(r, kNumber);
+  if ((number != "DEP" && number != "DM") || !category_empty(r)) return false;
+  const std::string payee = folded_field(r, kPayee);
+  return std::find(std::begin(kOpeningPayees), std::end(kOpeningPayees), payee) !=
+         std::end(kOpeningPayees);
+}
+
+}  // namespace
+
 uint16_t balance_forward_record(const StoreState& s) {
-  for (int p = s.first; p < s.end; p += kRecordSize) {
-    const uint8_t* r = s.area.data() + p;
-    const std::string number = trimmed_field(r, kNumber);
-    if (trimmed_field(r, kPayee) == kForwardPayee && (number == "DEP" || number == "DM") &&
-        category_empty(r))
-      return static_cast<uint16_t>(p);
-  }
+  for (int p = s.first; p < s.end; p += kRecordSize)
+    if (is_opening_record(s.area.data() + p)) return static_cast<uint16_t>(p);
   return 0;
 }
 
@@ -271,6 +294,7 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
   r.total = zero_flow();
   r.cleared = zero_flow();
   r.opening = zero();
+  r.carried = zero();
   AmountsState scratch;
   const uint16_t forward = balance_forward_record(s);
   std::vector<std::pair<CategoryCode, int>> index;  // code, place in r.categories
@@ -282,6 +306,12 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
       r.has_opening = true;
       load_amount(record, scratch.amount);
       add_signed(r.opening, scratch.amount, scratch);
+      continue;
+    }
+    if (carried_from(record, year)) {
+      ++r.carried_records;
+      load_amount(record, scratch.amount);
+      add_signed(r.carried, scratch.amount, scratch);
       continue;
     }
     const auto date = record_date(record, year);
@@ -306,7 +336,7 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
     add_flow(c.periods[period], amount, adds);
     add_flow(c.year, amount, adds);
   }
-  Accumulator balance = r.opening;
+  Accumulator balance = year_start(r);
   for (int m = 0; m < kReportMonths; ++m) {
     add_signed(balance, net_of(r.months[m], scratch), scratch);
     r.month_end[m] = balance;
@@ -316,6 +346,13 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
                   : zero();
   r.cleared_balance = cleared_balance(b);
   return r;
+}
+
+Accumulator year_start(const YearReport& r) {
+  AmountsState scratch;
+  Accumulator start = r.opening;
+  add_signed(start, r.carried, scratch);
+  return start;
 }
 
 CategoryNames parse_category_names(std::string_view text) {
@@ -362,6 +399,14 @@ std::string month_heading() {
 std::vector<ReportLine> month_lines(YearReport& r, BarStyle bars) {
   std::vector<ReportLine> lines;
   if (r.has_opening) lines.push_back({month_row("Opening", nullptr, &r.opening)});
+  if (r.carried_records > 0) {
+    // Neither money in nor out of this year: their net and the balance
+    // the year starts from.
+    const Accumulator start = year_start(r);
+    std::string line = month_row("Carried", nullptr, &start);
+    put_figure(line, kMonthFigureEnds[2], amount_text(r.carried));
+    lines.push_back({line});
+  }
   const uint64_t largest = largest_month_out(r);
   for (int m = 0; m < kPeriods; ++m) {
     if (m == kNoDate && r.records[kNoDate] == 0) continue;
@@ -434,15 +479,20 @@ std::string last_year_name(std::string_view name) {
 namespace {
 
 // A record not cleared, carried into the new year: dated 1/1 like the
-// Balance forward record, an empty Memo keeping its old date ("from
-// 12/30/26"); every other byte as it was.
-RecordBytes carried_record(RecordBytes r, int year, const std::string& yy) {
-  std::string_view memo = field_view(r.data(), kMemo);
-  while (!memo.empty() && memo.back() == ' ') memo.remove_suffix(1);
-  if (memo.empty())
-    if (const auto date = record_date(r.data(), year))
-      put_field(r.data(), kMemo,
-                "from " + std::to_string(date->month) + "/" + std::to_string(date->day) + "/" + yy);
+// Balance forward record, its Memo keeping its old date ("from 12/30/26",
+// after its own text where there is room), so that the report and the
+// journal count it as last year's; every other byte as it was.
+RecordBytes carried_record(RecordBytes r, int year) {
+  std::string memo(field_view(r.data(), kMemo));
+  while (!memo.empty() && memo.back() == ' ') memo.pop_back();
+  if (const auto date = record_date(r.data(), year)) {
+    const std::string from = carried_date_text(*date, year);
+    if (memo.empty()) {
+      put_field(r.data(), kMemo, from);
+    } else if (memo.size() + 1 + from.size() <= static_cast<size_t>(kMemo.width)) {
+      put_field(r.data(), kMemo, memo + " " + from);
+    }
+  }
   put_field(r.data(), kMonth, "1");
   put_field(r.data(), kDay, "1");
   return r;
@@ -482,13 +532,11 @@ NewYear new_year_register(std::span<const uint8_t> records, std::string_view nam
   };
   append(forward.data());
   const int year = register_year(year_text);
-  const std::string yy = year_text.size() >= 2 ? std::string(year_text.substr(year_text.size() - 2))
-                                               : std::string(year_text);
   for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
     if (records[p + kMark.offset] == 'X') continue;
     RecordBytes carried;
     std::copy_n(records.data() + p, kRecordSize, carried.begin());
-    append(carried_record(carried, year, yy).data());
+    append(carried_record(carried, year).data());
   }
   return y;
 }

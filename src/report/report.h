@@ -48,25 +48,32 @@ struct YearReport {
   int year = 0;
   std::array<Flow, kPeriods> months{};
   std::array<int, kPeriods> records{};  // records counted in each period
-  // The balance of the opening and the dated records through each month's end.
+  // The balance of the opening, the carried records and the dated records
+  // through each month's end.
   std::array<Accumulator, kReportMonths> month_end{};
-  Flow total{};                   // every record but the opening
+  Flow total{};                   // every record but the opening and the carried ones
   Accumulator closing{};          // the balance through the last record: what C shows there
-  Flow cleared{};                 // the records marked "X", the opening left out
+  Flow cleared{};                 // the records marked "X", the opening and carried ones left out
   Accumulator cleared_balance{};  // what B shows
   bool has_opening = false;
-  Accumulator opening{};                    // the Balance forward record's signed amount
+  Accumulator opening{};  // the Balance forward record's signed amount
+  // The records --new-year carried from the year before (register/dates.h):
+  // last year's money, so part of the opening, in no month or category.
+  int carried_records = 0;
+  Accumulator carried{};                    // their signed sum
   std::vector<CategoryFigures> categories;  // in the order first met
 };
 
 // The record that brings last year's balance into a new year's register
 // (tal --new-year writes it): the first record whose Payee/Note reads
-// "Balance forward", whose Number is "DEP" or "DM" and whose Category is
-// empty. Its position, or 0 when there is none.
+// "Balance forward" or "Opening balance" in any case, whose Number is "DEP"
+// or "DM" and whose Category is empty. Its position, or 0 when there is none.
 uint16_t balance_forward_record(const StoreState& s);
 
 // The figures of the register of `year`; brings the balances up to date.
 YearReport build_year_report(const StoreState& s, BalancesState& b, int year);
+// The balance the year starts from: the opening and the carried records.
+Accumulator year_start(const YearReport& r);
 
 // The largest categories file read: far more than any list of names.
 inline constexpr size_t kLargestCategoriesFile = 1u << 20;
@@ -100,8 +107,9 @@ struct ReportLine {
 };
 
 std::string month_heading();
-// Opening (when there is one), January to December, No date (when there
-// are undated records), Year, Cleared.
+// Opening (when there is one), Carried (when records were carried),
+// January to December, No date (when there are undated records), Year,
+// Cleared.
 std::vector<ReportLine> month_lines(YearReport& r, BarStyle bars);
 // The heading over the categories of money out.
 std::string category_heading();

@@ -98,13 +98,15 @@ void derive_attributes(ScreenState& s, uint8_t fg, uint8_t bg) {
 
 void recolour_screen(Tal& t, uint8_t previous_normal, uint8_t previous_highlight) {
   display_off(t);
-  for (pc::Cell& c : segment(t)) {
+  auto recolour = [&](pc::Cell& c) {
     if (c.attr == previous_normal) {
       c.attr = t.screen.normal;
     } else if (c.attr == previous_highlight) {
       c.attr = t.screen.highlight;
     }
-  }
+  };
+  for (pc::Cell& c : segment(t)) recolour(c);
+  for (pc::Cell& c : t.screen.large) recolour(c);
   display_on(t);
 }
 

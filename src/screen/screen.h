@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "pc/machine.h"
 
@@ -31,6 +32,11 @@ struct ScreenState {
   // Message marks of the last direct message: first cell, blank after the
   // first word, blank before the last word, last character.
   Pos marks[4]{};
+  // A view that uses the whole of a larger terminal, shown in place of the
+  // screen (pc::Machine::show_large_view): its cells row by row; empty
+  // while the screen is shown.
+  std::vector<pc::Cell> large;
+  pc::Extent large_extent{};
 };
 
 inline constexpr int kMenuRow = 9;
@@ -41,6 +47,7 @@ void select_screen(Tal& t);
 // The normal and highlight attributes from the foreground and background
 // colours of the parameter block.
 void derive_attributes(ScreenState& s, uint8_t foreground, uint8_t background);
+// The screen's cells, and a large view's, in the new colours.
 void recolour_screen(Tal& t, uint8_t previous_normal, uint8_t previous_highlight);
 // Writes text (ends at NUL, "$" or the end of the view); returns the position after it.
 Pos put_text(Tal& t, std::string_view text, Pos at);

@@ -19,7 +19,19 @@ using namespace statement_parse;
 
 namespace {
 
-enum Column { kDate, kAmount, kDebit, kCredit, kName, kMemo, kCheck, kColumns };
+enum Column {
+  kDate,
+  kAmount,
+  kDebit,
+  kCredit,
+  kName,
+  kMemo,
+  kCheck,
+  kSign,     // the direction of an unsigned amount
+  kStatus,   // may say "Pending"
+  kDetails,  // the same
+  kColumns
+};
 
 struct HeaderName {
   Column column;
@@ -70,20 +82,63 @@ constexpr HeaderName kHeaderNames[] = {
     {kCheck, "CHECK NO", true},                // the same, as some banks write it
     {kCheck, "CHECK NO.", true},               // the same, as some banks write it
     {kCheck, "CHEQUE NUMBER", true},           // the same, as some banks write it
+    {kCheck, "CHECK SERIAL NUMBER", true},     // the same, as some banks write it
+    {kCheck, "CHECK OR SLIP #", true},         // checks and deposit slips together
+    {kCheck, "SERIAL", true},                  // the same, shorter
     {kCheck, "NUM", true},                     // as Quicken names it
     {kCheck, "NUMBER", true},                  // the same, as some banks write it
-    {kCheck, "CHECK", false},                  // "Check or Slip #"
+    {kCheck, "CHECK", false},                  // "Check Nbr"
     {kCheck, "CHEQUE", false},                 // "Cheque No."
+    {kSign, "TYPE", true},                     // DEBIT or CREDIT beside an unsigned amount
+    {kSign, "TRANSACTION TYPE", true},         // the same, longer
+    {kSign, "CREDIT DEBIT INDICATOR", true},   // the same, as ISO 20022 exports name it
+    {kSign, "DEBIT/CREDIT", true},             // the same, as some banks write it
+    {kSign, "CREDIT/DEBIT", true},             // the same, the other way round
+    {kSign, "DR/CR", true},                    // the same, shorter
+    {kSign, "CR/DR", true},                    // the same, the other way round
+    {kStatus, "STATUS", true},                 // "Posted" or "Pending"
+    {kStatus, "TRANSACTION STATUS", true},     // the same, longer
+    {kDetails, "DETAILS", true},               // the kind of line, or "Pending"
 };
-static_assert(std::size(kHeaderNames) == 45);
+static_assert(std::size(kHeaderNames) == 58);
 
 // Balance columns: the balance after each line, the last the closing one.
+// Never "Available Balance", which holds back the pending lines and so is
+// not the ledger.
 constexpr std::string_view kBalanceNames[] = {
     "BALANCE",          // most banks
     "RUNNING BALANCE",  // the same, as some banks write it
+    "RUNNING BAL.",     // the same, shorter
+    "RUNNING BAL",      // the same, without the point
     "LEDGER BALANCE",   // the same, as some banks write it
+    "LEDGER BAL.",      // the same, shorter
+    "LEDGER BAL",       // the same, without the point
+    "BALANCE ($)",      // the same, with its currency
+    "CURRENT BALANCE",  // the same, as some banks write it
 };
-static_assert(std::size(kBalanceNames) == 3);
+static_assert(std::size(kBalanceNames) == 9);
+
+// The words of a sign column, upper case, and the direction each gives.
+struct SignWord {
+  std::string_view word;
+  int direction;  // 1 money in, -1 money out
+};
+constexpr SignWord kSignWords[] = {
+    {"DEBIT", -1},       // most banks
+    {"DR", -1},          // the same, shorter
+    {"D", -1},           // the same, one letter
+    {"DBIT", -1},        // ISO 20022
+    {"WITHDRAWAL", -1},  // as some banks write it
+    {"CREDIT", 1},       // most banks
+    {"CR", 1},           // the same, shorter
+    {"C", 1},            // the same, one letter
+    {"CRDT", 1},         // ISO 20022
+    {"DEPOSIT", 1},      // as some banks write it
+};
+static_assert(std::size(kSignWords) == 10);
+
+// What a status, details or sign cell says of a line not yet posted.
+constexpr std::string_view kPendingWord = "PENDING";
 
 // What a row holding a balance instead of a transaction begins with, upper case.
 constexpr std::string_view kBalanceRows[] = {
@@ -170,6 +225,11 @@ unsigned char delimiter(std::string_view bytes) {
   return ',';
 }
 
+bool is_balance_name(std::string_view upper_cell) {
+  return std::find(std::begin(kBalanceNames), std::end(kBalanceNames), upper_cell) !=
+         std::end(kBalanceNames);
+}
+
 // Columns from a header row by the names banks use.
 Columns columns_from_header(const Row& header) {
   Columns found;
@@ -178,7 +238,7 @@ Columns columns_from_header(const Row& header) {
   rank.fill(2 * std::size(kHeaderNames));
   for (size_t i = 0; i < header.cells.size(); ++i) {
     std::string cell = upper(trim(header.cells[i]));
-    if (cell.find("BALANCE") != std::string::npos) continue;
+    if (cell.find("BALANCE") != std::string::npos || is_balance_name(cell)) continue;
     // A name that is the whole cell before one that is a part of it.
     size_t best = 2 * std::size(kHeaderNames);
     for (size_t k = 0; k < std::size(kHeaderNames); ++k) {
@@ -219,9 +279,21 @@ std::string_view cell(const Row& r, int column) {
 
 int balance_column(const Row& header) {
   for (size_t i = 0; i < header.cells.size(); ++i)
-    for (std::string_view name : kBalanceNames)
-      if (upper(trim(header.cells[i])) == name) return static_cast<int>(i);
+    if (is_balance_name(upper(trim(header.cells[i])))) return static_cast<int>(i);
   return -1;
+}
+
+// The direction a sign cell gives, 0 for none ("Dr." as "DR").
+int sign_direction(std::string_view text) {
+  std::string word = upper(trim(text));
+  if (!word.empty() && word.back() == '.') word.pop_back();
+  for (const SignWord& w : kSignWords)
+    if (word == w.word) return w.direction;
+  return 0;
+}
+
+bool says_pending(std::string_view text) {
+  return upper(trim(text)) == kPendingWord;
 }
 
 bool has_digit(std::string_view s) {
@@ -255,14 +327,20 @@ std::string_view line_text(std::string_view bytes, const std::vector<size_t>& st
   return text;
 }
 
-// The closing balance: the balance column of the last line by date (the
-// first of its day when the statement lists the newest first).
-std::optional<int64_t> closing_balance(const Statement& s,
-                                       const std::vector<std::string>& balances) {
+// What a transaction row says beside its line.
+struct RowFacts {
+  std::string balance;  // its balance cell
+  std::string sign;     // its sign cell
+  bool marked_pending = false;
+};
+
+// The closing balance: the balance column of the last posted line by date
+// (the first of its day when the statement lists the newest first).
+std::optional<int64_t> closing_balance(const Statement& s, const std::vector<RowFacts>& facts) {
   const StatementLine* first = nullptr;
   const StatementLine* last = nullptr;
   for (const StatementLine& l : s.lines) {
-    if (!l.readable) continue;
+    if (!l.readable || l.pending) continue;
     if (first == nullptr) first = &l;
     last = &l;
   }
@@ -274,13 +352,81 @@ std::optional<int64_t> closing_balance(const Statement& s,
   size_t best = s.lines.size();
   for (size_t i = 0; i < s.lines.size(); ++i) {
     const StatementLine& l = s.lines[i];
-    if (!l.readable) continue;
+    if (!l.readable || l.pending) continue;
     if (best == s.lines.size() || key(l) > key(s.lines[best]) ||
         (key(l) == key(s.lines[best]) && !newest_first))
       best = i;
   }
-  return parse_amount(balances[best]);
+  return parse_amount(facts[best].balance);
 }
+
+// Lines the bank has not posted: marked so, or without the balance that
+// the other rows have (as many rows at least hold one).
+void mark_pending(Statement& s, const std::vector<RowFacts>& facts, bool balance_column) {
+  size_t with = 0, without = 0;
+  for (const RowFacts& f : facts)
+    if (!f.marked_pending) ++(f.balance.empty() ? without : with);
+  const bool by_balance = balance_column && with > 0 && with >= without;
+  for (size_t i = 0; i < s.lines.size(); ++i)
+    s.lines[i].pending = facts[i].marked_pending || (by_balance && facts[i].balance.empty());
+}
+
+// Unsigned amounts take their direction from the sign column (signed ones
+// keep theirs unless the column was named). A word there that gives none
+// refuses the statement, as no direction is guessed: the message, empty
+// when the column was read or left alone. `used` says whether it was.
+std::string apply_signs(Statement& s, const std::vector<RowFacts>& facts, bool named,
+                        const std::string& column, std::string_view where, bool& used) {
+  used = false;
+  const bool signed_amounts = std::any_of(s.lines.begin(), s.lines.end(),
+                                          [](const auto& l) { return l.readable && l.cents < 0; });
+  if (signed_amounts && !named) return "";
+  for (size_t i = 0; i < s.lines.size(); ++i) {
+    StatementLine& l = s.lines[i];
+    const int direction = sign_direction(facts[i].sign);
+    if (direction == 0 && facts[i].marked_pending) continue;
+    if (direction == 0 && facts[i].sign.empty()) {
+      if (l.readable) {
+        l.readable = false;
+        l.problem = "no debit or credit in " + column;
+      }
+      continue;
+    }
+    if (direction == 0)
+      return at_line(where, l.line) + quoted(facts[i].sign) + " in " + column +
+             " is no debit or credit, and the amounts carry no sign: --csv-columns names the "
+             "columns (sign=N the column of debits and credits)";
+    if (l.readable) l.cents = direction * (l.cents < 0 ? -l.cents : l.cents);
+  }
+  used = true;
+  return "";
+}
+
+// Three lines or more, every one money in, from one amount column that no
+// sign column turned: a sign may be missing.
+bool sign_may_be_missing(const Statement& s) {
+  int posted = 0;
+  for (const StatementLine& l : s.lines) {
+    if (!l.readable || l.pending) continue;
+    if (l.cents <= 0) return false;
+    ++posted;
+  }
+  return posted >= 3;
+}
+
+// The keys of --csv-columns and the columns they name, in the order their
+// names are looked for.
+constexpr std::pair<Column, std::string CsvColumns::*> kNamedColumns[] = {
+    {kDate, &CsvColumns::date},           // date=
+    {kAmount, &CsvColumns::amount},       // amount=
+    {kName, &CsvColumns::name},           // name=
+    {kMemo, &CsvColumns::memo},           // memo=
+    {kCheck, &CsvColumns::check_number},  // check=
+    {kDebit, &CsvColumns::debit},         // debit=
+    {kCredit, &CsvColumns::credit},       // credit=
+    {kSign, &CsvColumns::sign},           // sign=
+};
+static_assert(std::size(kNamedColumns) == 8);
 
 }  // namespace
 
@@ -332,21 +478,23 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
   size_t first_data = 0;
   if (options.csv_columns) {
     const CsvColumns& named = *options.csv_columns;
-    const std::string* names[kColumns] = {&named.date,  &named.amount,       &named.name,
-                                          &named.memo,  &named.check_number, &named.debit,
-                                          &named.credit};
-    const Column order[kColumns] = {kDate, kAmount, kName, kMemo, kCheck, kDebit, kCredit};
     const Row& header = collect.rows[0];
-    for (int k = 0; k < kColumns; ++k) {
-      int c = named_column(*names[k], header);
-      if (c == -2)
-        return {std::nullopt, at_line(where, header.line) + "no column " + quoted(*names[k])};
-      columns[order[k]] = c;
+    for (const auto& [column, key] : kNamedColumns) {
+      const std::string& text = named.*key;
+      int c = named_column(text, header);
+      if (c == -2) return {std::nullopt, at_line(where, header.line) + "no column " + quoted(text)};
+      columns[column] = c;
     }
     if (!usable(columns))
       return {std::nullopt, where + ": --csv-columns needs date and amount (or debit and credit)"};
     // Without a header row the first row already holds a date.
     first_data = split_date(cell(header, columns[kDate])) ? 0 : 1;
+    // A header row still tells which lines are pending.
+    if (first_data == 1) {
+      const Columns found = columns_from_header(header);
+      columns[kStatus] = found[kStatus];
+      columns[kDetails] = found[kDetails];
+    }
   } else {
     size_t k = 0;
     for (; k < collect.rows.size() && k < 10; ++k) {
@@ -370,7 +518,7 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
   Statement s;
   s.format = StatementFormat::csv;
   s.date_order = order.order;
-  std::vector<std::string> balances;  // each line's balance cell
+  std::vector<RowFacts> facts;  // one a line
   for (size_t k = first_data; k < collect.rows.size(); ++k) {
     const Row& r = collect.rows[k];
     bool blank = true;
@@ -380,7 +528,12 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
       s.skipped.push_back({r.line, shown_text(line_text(bytes, starts, r.line), 60)});
       continue;
     }
-    balances.emplace_back(cell(r, balance));
+    RowFacts f;
+    f.balance = cell(r, balance);
+    f.sign = cell(r, columns[kSign]);
+    for (Column c : {kStatus, kDetails, kSign})
+      f.marked_pending = f.marked_pending || says_pending(cell(r, columns[c]));
+    facts.push_back(std::move(f));
     StatementLine l;
     l.line = r.line;
     l.name = cell(r, columns[kName]);
@@ -411,7 +564,20 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
     s.lines.push_back(std::move(l));
   }
   if (s.lines.empty()) return {std::nullopt, where + ": the statement has no transactions"};
-  if (balance >= 0) s.closing_balance = closing_balance(s, balances);
+  bool signs_used = false;
+  if (columns[kAmount] >= 0 && columns[kSign] >= 0) {
+    const int c = columns[kSign];
+    const std::string column =
+        first_data > 0 && static_cast<size_t>(c) < collect.rows[first_data - 1].cells.size()
+            ? "the " + shown_text(trim(collect.rows[first_data - 1].cells[c])) + " column"
+            : "column " + std::to_string(c + 1);
+    const bool named = options.csv_columns && !options.csv_columns->sign.empty();
+    if (std::string why = apply_signs(s, facts, named, column, where, signs_used); !why.empty())
+      return {std::nullopt, why};
+  }
+  mark_pending(s, facts, balance >= 0);
+  s.sign_may_be_missing = columns[kAmount] >= 0 && !signs_used && sign_may_be_missing(s);
+  if (balance >= 0) s.closing_balance = closing_balance(s, facts);
   return finish_statement(std::move(s), name);
 }
 

@@ -448,6 +448,7 @@ std::optional<CsvColumns> parse_csv_columns(std::string_view text) {
                         : key == "NAME"   ? &c.name
                         : key == "MEMO"   ? &c.memo
                         : key == "CHECK"  ? &c.check_number
+                        : key == "SIGN"   ? &c.sign
                                           : nullptr;
     if (slot == nullptr || !slot->empty()) return std::nullopt;
     *slot = value;

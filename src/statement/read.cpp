@@ -38,8 +38,9 @@ std::optional<StatementFormat> statement_format(std::string_view bytes) {
 }
 
 std::string unreadable_error(const Statement& statement, std::string_view name) {
+  // A pending line is never taken, readable or not.
   for (const StatementLine& l : statement.lines)
-    if (!l.readable) return at_line(name, l.line) + l.problem;
+    if (!l.readable && !l.pending) return at_line(name, l.line) + l.problem;
   return "";
 }
 

@@ -41,6 +41,9 @@ struct StatementLine {
   bool duplicate = false;
   // OFX ORIGCURRENCY: the currency the dollar amount was changed from.
   std::string original_currency;
+  // Not yet posted by the bank (a CSV row marked Pending, or without the
+  // balance the other rows have): never taken, nor in the closing balance.
+  bool pending = false;
   // The user's payee and category for the line, when the program found
   // them (payees/): the record it becomes holds them in place of the name,
   // and the name in its Memo when the line has no memo. Empty: the name.
@@ -82,6 +85,10 @@ struct Statement {
   // What the user should know before taking the lines (the bank gave one
   // FITID to lines that differ); empty when nothing.
   std::string warning;
+  // A CSV of one unsigned amount column and three lines or more, all of
+  // them money in: its withdrawals may have lost their sign, so nothing of
+  // it is taken unseen.
+  bool sign_may_be_missing = false;
 };
 
 // CSV columns, each a header name (case ignored) or a column number from 1;
@@ -94,6 +101,7 @@ struct CsvColumns {
   std::string name;
   std::string memo;
   std::string check_number;
+  std::string sign;  // the direction of an unsigned amount: DEBIT/CREDIT, DR/CR, ...
 };
 
 struct StatementOptions {
@@ -132,7 +140,7 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
 
 // The command line's forms: `--date-format ymd|mdy|dmy` (also "y-m-d",
 // "m/d/y", "d/m/y"), and `--csv-columns date=Posted,amount=4,name=Payee`
-// with the keys date, amount, debit, credit, name, memo, check.
+// with the keys date, amount, debit, credit, name, memo, check, sign.
 std::optional<DateOrder> parse_date_order(std::string_view text);
 std::optional<CsvColumns> parse_csv_columns(std::string_view text);
 

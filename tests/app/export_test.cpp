@@ -96,26 +96,26 @@ TEST(Export, DatesAreTheRegisterYearsOwn) {
 TEST(Export, JournalPostsEachRecordAgainstTheCheckingAccount) {
   EXPECT_EQ(exported(kRegister, ExportFormat::journal),
             "2026-01-02 * Salary, January\n"
-            "    income:SAL  -2500.00\n"
+            "    income:SAL  $-2500.00\n"
             "    assets:checking\n\n"
             "2026-01-03 * (101) Rent, flat\n"
             "    ; for Jan\n"
-            "    expenses:RNT  950.00\n"
+            "    expenses:RNT  $950.00\n"
             "    assets:checking\n\n"
             "2026-01-03 (102) Grocer\n"
             "    ; entered as month \"13\" day \"\"\n"
             "    ; mark: P\n"
-            "    expenses:uncategorized  0.99\n"
+            "    expenses:uncategorized  $0.99\n"
             "    assets:checking\n\n"
             "2026-02-01 Refund \"A\"\n"
-            "    income:A_B  -5.00\n"
+            "    income:A_B  $-5.00\n"
             "    assets:checking\n\n"
             "2026-02-03 Bank fee\n"
             "    ; mark: W\n"
-            "    expenses:FEE  1554.01\n"
+            "    expenses:FEE  $1554.01\n"
             "    assets:checking\n\n"
             "2026-02-04 (103) Void\n"
-            "    expenses:uncategorized  0.00\n"
+            "    expenses:uncategorized  $0.00\n"
             "    assets:checking\n\n");
 }
 
@@ -135,18 +135,31 @@ TEST(Export, JournalNamesAccountsAndPostsTheOpeningToEquity) {
     while (out[line] == ';') line = out.find("\n    ", line) + 5;  // a comment
     return out.substr(line, out.find('\n', line) - line);
   };
-  EXPECT_EQ(posting("Balance forward"), "equity:opening balances  -1842.33");
-  EXPECT_EQ(posting("Pay"), "income:Salary  -100.00");
-  EXPECT_EQ(posting("Power"), "expenses:Utilities  42.00");
-  EXPECT_EQ(posting("Fuel"), "expenses:Car:Fuel and oil  30.00");
-  EXPECT_EQ(posting("Odd"), "expenses:ODD  1.00");  // a name of no text: the code
-  EXPECT_EQ(posting("Rent"), "expenses:Rent , x  9.00");
+  EXPECT_EQ(posting("Balance forward"), "equity:opening balances  $-1842.33");
+  EXPECT_EQ(posting("Pay"), "income:Salary  $-100.00");
+  EXPECT_EQ(posting("Power"), "expenses:Utilities  $42.00");
+  EXPECT_EQ(posting("Fuel"), "expenses:Car:Fuel and oil  $30.00");
+  EXPECT_EQ(posting("Odd"), "expenses:ODD  $1.00");  // a name of no text: the code
+  EXPECT_EQ(posting("Rent"), "expenses:Rent , x  $9.00");
+  // A record carried from last year is part of the opening too.
+  rig.load({rec("DEP", "1", "1", "Balance forward", "", "10.00", "From 2025", "X"),
+            rec("1356", "1", "1", "Bank", "MTG", "45.20", "from 12/28/25"),
+            rec("1357", "1", "1", "Bank", "MTG", "1.00", "from 12/28/24")});
+  const std::string carried = export_register(*rig.t, ExportFormat::journal);
+  EXPECT_NE(carried.find("2026-01-01 (1356) Bank\n    ; from 12/28/25\n"
+                         "    equity:opening balances  $45.20\n"),
+            std::string::npos)
+      << carried;
+  // One of two years before is no record of last year's.
+  EXPECT_NE(carried.find("(1357) Bank\n    ; from 12/28/24\n    expenses:MTG  $1.00\n"),
+            std::string::npos)
+      << carried;
   // A Balance forward below zero is a debit memo: still the opening.
   rig.load({rec("DM", "1", "1", "Balance forward", "", "5.00", "From 2025", "X")});
   EXPECT_EQ(export_register(*rig.t, ExportFormat::journal),
             "2026-01-01 * Balance forward\n"
             "    ; From 2025\n"
-            "    equity:opening balances  5.00\n"
+            "    equity:opening balances  $5.00\n"
             "    assets:checking\n\n");
 }
 
@@ -186,7 +199,7 @@ TEST(Export, JournalTextsCannotChangeWhatTheToolsRead) {
   for (const Account& a : accounts) {
     std::string out =
         exported({rec("101", "3", "1", "x", a.category, "1.00")}, ExportFormat::journal);
-    EXPECT_NE(out.find("\n    " + a.account + "  1.00\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\n    " + a.account + "  $1.00\n"), std::string::npos) << out;
   }
 }
 

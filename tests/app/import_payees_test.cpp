@@ -85,8 +85,9 @@ TEST_F(ImportPayees, YesTakesTheUsersPayeesAndLearnsFromTheMatches) {
   EXPECT_EQ(read("CHECKS.25"), kLastYear);  // only read
   // The payroll line matched the deposit: its text is learned, privately.
   EXPECT_EQ(read("data/tal/payees"),
-            "# tal: bank texts of imports and the payees they are = PAYEE ; CATEGORY\n"
-            "HARMON PAYROLL = Harmon payroll ; INC\n");
+            "# tal: bank texts of imports (- money out, + money in) and the payees they are = "
+            "PAYEE ; CATEGORY\n"
+            "+ HARMON PAYROLL = Harmon payroll ; INC\n");
   EXPECT_EQ(mode("data/tal/payees"), 0600u);
 
   // The next import takes the learned pair before the register.

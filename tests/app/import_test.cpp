@@ -104,6 +104,50 @@ TEST_F(ImportCommand, TheReviewShowsEachLineWithItsProposal) {
   EXPECT_EQ(read("CHECKS.26"), kRegister);
 }
 
+// A pending line is shown as such and cannot be taken; a statement whose
+// every line is money in is warned of on the message row.
+TEST_F(ImportCommand, TheReviewShowsPendingLinesAndAMissingSign) {
+  struct Case {
+    const char* what;
+    std::string statement;
+    std::vector<std::string> rows;  // rows 1, 2 and the lines
+  };
+  const Case cases[] = {
+      {"pending",
+       "Date,Description,Amount,Status\n2026-01-16,PAYROLL,2150.00,\n"
+       "2026-01-31,SERVICE FEE,-3.50,Pending\n",
+       {" Taking 1   match 1  pending 1",
+        " The statement gives no closing balance: the reconcile asks for it",
+        " [X] 2026-01-16     2150.00 PAYROLL              match DEP 1/15 SALARY",
+        "     2026-01-31       -3.50 SERVICE FEE          pending"}},
+      {"a sign missing",
+       "Date,Description,Amount\n2026-01-16,PAYROLL,2150.00\n2026-01-20,SHOP,9.99\n"
+       "2026-01-31,SERVICE FEE,3.50\n",
+       {" Taking 3   match 1  new 2  cleared 0  conflict 0  outside year 0  unreadable 0",
+        " Every line is money in: a sign may be missing (--csv-columns sign=N)",
+        " [X] 2026-01-16     2150.00 PAYROLL              match DEP 1/15 SALARY",
+        " [X] 2026-01-20        9.99 SHOP                 new DEP",
+        " [X] 2026-01-31        3.50 SERVICE FEE          new DEP"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write("stmt.csv", c.statement);
+    Rig rig{disk_};
+    std::vector<std::string> rows;
+    rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+      if (rows.empty())
+        for (int r = 0; r < pc::kRows; ++r) rows.push_back(trimmed(rig.row(r)));
+    };
+    rig.m.key(pc::kKeyEscape);
+    rig.m.type("Q");
+    EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "CHECKS.26"}), 0);
+    ASSERT_EQ(rows.size(), 25u);
+    EXPECT_EQ(rows[1], c.rows[0]);
+    EXPECT_EQ(rows[2], c.rows[1]);
+    for (size_t i = 2; i < c.rows.size(); ++i) EXPECT_EQ(rows[4 + i - 2], c.rows[i]) << i;
+  }
+}
+
 // The keys after the review and what Q then saves. ESCAPE in the review
 // leaves the register as it was; from ENTER there on the import is kept
 // however the reconcile screen is left, and it is one undo step.
@@ -263,8 +307,8 @@ TEST_F(ImportCommand, TheImportsMemoriesGoWithTheSaveOnly) {
         "<TRNAMT>2150.00<FITID>1<NAME>PAYROLL</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS>"
         "</BANKMSGSRSV1></OFX>\n");
   const std::string pair =
-      "# tal: bank texts of imports and the payees they are = PAYEE ; CATEGORY\n"
-      "PAYROLL = SALARY ; INC\n";
+      "# tal: bank texts of imports (- money out, + money in) and the payees they are = "
+      "PAYEE ; CATEGORY\n+ PAYROLL = SALARY ; INC\n";
   const std::string account = "121000248\t4417803321\t" + path("CHECKS.26") + "\n";
   struct Case {
     const char* what;
@@ -510,6 +554,21 @@ TEST_F(ImportCommand, YesTellsByItsStatusWhetherLinesWereLeft) {
        "Date,Description,Amount\n2026-02-03,ELSEWHERE,-7.77\n", 0,
        kRegister + rec("DM", "2", "3", "ELSEWHERE", "", "7.77", "", "X"),
        "Cleared balance:  -52.97"},
+      // Withdrawals read as deposits: nothing is taken.
+      {"every line money in",
+       "Date,Description,Amount\n2026-01-16,PAYROLL,2150.00\n2026-01-20,CORNER GROCERY,9.99\n"
+       "2026-01-31,SERVICE FEE,3.50\n",
+       3, kRegister,
+       "Warning:          every line is money in: a sign may be missing (--csv-columns sign=N)"},
+      {"a sign column",
+       "Date,Description,Amount,Type\n2026-01-16,PAYROLL,2150.00,CREDIT\n"
+       "2026-01-31,SERVICE FEE,3.50,DEBIT\n",
+       0, r1 + marked(r2, 'X') + r3 + r4 + fee, "Cleared balance:  2101.30"},
+      // The pending fee is not added; the closing balance is the posted line's.
+      {"a pending line",
+       "Date,Description,Amount,Balance\n2026-01-16,PAYROLL,2150.00,2104.80\n"
+       "2026-01-31,SERVICE FEE,-3.50,\n",
+       0, r1 + marked(r2, 'X') + r3 + r4, "Difference:       0.00"},
   };
   for (const Case& c : cases) {
     write("CHECKS.26", kRegister);
@@ -588,7 +647,7 @@ TEST_F(ImportCommand, YesRefusesAndLeavesTheRegisterAndItsBackup) {
       {{"--import", "stmt.csv", "--csv-columns", "when", "--yes", "CHECKS.26"},
        kCsv,
        "tal: --csv-columns when: use KEY=COLUMN,... with the keys date, amount, debit, credit, "
-       "name, memo, check",
+       "name, memo, check, sign",
        2},
       {{"--import", "stmt.csv", "--new-year", "CHECKS.26"},
        kCsv,

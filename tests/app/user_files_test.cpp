@@ -62,8 +62,8 @@ class UserFiles : public test::MemoryDiskTest {
            const Proposal match{ProposalKind::match, 0};
            learn_line_payees(t, csv, std::span<const Proposal>(&match, 1));
          },
-         "# tal: bank texts of imports and the payees they are = PAYEE ; CATEGORY\n"
-         "NETFLIX = Netflix ; ENT\nSTARBUCKS = Starbucks ; FUD\n"},
+         "# tal: bank texts of imports (- money out, + money in) and the payees they are = "
+         "PAYEE ; CATEGORY\nNETFLIX = Netflix ; ENT\n- STARBUCKS = Starbucks ; FUD\n"},
         {"settings", "config/TAL.PAR", "{ZUN}" + std::string(80, '\0'),
          [changed](Tal& t) {
            load_parameter_block(t);

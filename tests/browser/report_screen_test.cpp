@@ -183,6 +183,86 @@ TEST_F(ReportScreen, TheCategoriesScrollWhenTheyDoNotFit) {
   EXPECT_EQ(screens[14], screens[0]);
 }
 
+// A taller terminal gives the categories its rows, in the report's 80
+// columns; 80 x 24 and 80 x 25 show the screen as ever.
+TEST_F(ReportScreen, TheCategoriesFillATallerTerminal) {
+  struct Case {
+    pc::Extent terminal;
+    bool large;  // a view in place of the screen
+    int notice_row;
+    const char* where;  // the heading's count of lines shown
+    int refused;        // of DOWN, DOWN
+  };
+  const Case cases[] = {
+      {{24, 80}, false, 23, "lines 1-6 of 13 ", 0},
+      {{25, 80}, false, 23, "lines 1-6 of 13 ", 0},
+      {{40, 120}, true, 39, "", 2},  // all 13 fit: each DOWN is refused
+  };
+  for (const Case& c : cases) {
+    Rig r{disk_};
+    select_screen(*r.t);
+    draw_form_box(*r.t);
+    r.load(small_register());
+    r.t->file.year_text = "2026";
+    r.t->file.gathered_name = "CHECKS.26";
+    r.m.date = {2026, 2, 10};
+    r.m.terminal_size = c.terminal;
+    for (uint16_t k : {pc::kKeyF6, pc::kKeyDown, pc::kKeyDown, pc::kKeyEscape}) r.m.key(k);
+    std::vector<std::vector<std::string>> seen;  // the rows shown at each key wait
+    std::vector<bool> large;
+    pc::Extent extent;
+    r.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+      std::vector<std::string> rows;
+      for (int row = 0; row < 40; ++row) rows.push_back(m.row_text(row));
+      seen.push_back(rows);
+      large.push_back(m.large_view != nullptr);
+      if (m.large_view) extent = m.large_view_extent;
+    };
+    run_menu(r);
+    const std::string size =
+        std::to_string(c.terminal.cols) + "x" + std::to_string(c.terminal.rows);
+    ASSERT_EQ(seen.size(), 5u) << size;
+    EXPECT_EQ(large, (std::vector<bool>{false, c.large, c.large, c.large, false})) << size;
+    EXPECT_EQ(extent, (c.large ? pc::Extent{40, 80} : pc::Extent{})) << size;
+    const std::vector<std::string>& report = seen[1];
+    EXPECT_EQ(report[16], row_of(" Category                        Money out  Share", c.where))
+        << size;
+    EXPECT_EQ(report[17].substr(0, 4), " RNT") << size;
+    EXPECT_EQ(report[static_cast<size_t>(c.notice_row)].substr(0, 22), " LEFT RIGHT a month or")
+        << size;
+    if (c.large) {
+      EXPECT_EQ(report[29], row_of(" INC                               1000.00 100.0% " +
+                                   std::string(30, '\xDB')));
+      for (int row = 30; row < c.notice_row; ++row) EXPECT_EQ(report[row], std::string(80, ' '));
+    }
+    EXPECT_EQ(seen[2][17].substr(0, 4), c.large ? " RNT" : " FUD") << size;
+    EXPECT_EQ(error_tones(r), c.refused) << size;
+    EXPECT_EQ(seen[4], seen[0]) << size;  // the main screen again
+  }
+}
+
+// A resize is followed at the next key, even one refused: the 13 lines
+// all fit in 40 rows.
+TEST_F(ReportScreen, ATallerTerminalIsFollowedAtTheNextKey) {
+  for (uint16_t k : {pc::kKeyF6, pc::kKeyDown, pc::kKeyEscape}) rig.m.key(k);
+  std::vector<std::vector<std::string>> seen;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < 40; ++row) rows.push_back(m.row_text(row));
+    seen.push_back(rows);
+    if (seen.size() == 2) m.terminal_size = {40, 120};
+  };
+  run_menu(rig);
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[1][22].substr(0, 4), " C06");  // six lines at 80 x 25
+  const std::vector<std::string>& taller = seen[2];
+  EXPECT_EQ(taller[17].substr(0, 4), " RNT");
+  EXPECT_EQ(taller[29].substr(0, 4), " INC");
+  EXPECT_EQ(taller[39].substr(0, 22), " LEFT RIGHT a month or");
+  EXPECT_EQ(error_tones(rig), 1);
+  EXPECT_EQ(rig.m.large_view, nullptr);
+}
+
 TEST_F(ReportScreen, RecordsWithoutADateAndTheOpeningHaveRowsOfTheirOwn) {
   rig.load({rec("DEP", "1", "1", "Balance forward", "", "50.00", "From 2025", "X"),
             rec("101", "13", "1", "Odd", "RNT", "20.00"), rec("102", "4", "", "Odd", "", "5.00")});

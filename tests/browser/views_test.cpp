@@ -223,6 +223,118 @@ TEST_F(Views, ListEscapeLeavesTheScreenAsItWas) {
   EXPECT_EQ(t.store.current, kFirstPosition);
 }
 
+// A larger terminal: the list fills its rows and, wider, gives Payee/Note
+// more room and shows the Memo; 80 x 24 and 80 x 25 show the screen as
+// ever, the same cells at each key.
+TEST_F(Views, TheListUsesTheWholeTerminal) {
+  std::vector<std::string> sixty;
+  for (int i = 1; i <= 60; ++i)
+    sixty.push_back(rec(std::to_string(1000 + i), "2", "1", "Payee " + std::to_string(i), "",
+                        "1.00", "memo " + std::to_string(i)));
+  struct Case {
+    pc::Extent terminal;
+    bool large;
+    int notice_row;
+    int top, top_after_page_down;  // the records on row 2
+  };
+  const Case cases[] = {
+      {{24, 80}, false, 23, 20, 40},
+      {{25, 80}, false, 23, 20, 40},
+      {{40, 120}, true, 39, 12, 24},  // 37 rows: 12 to 48, then the last 37
+  };
+  std::vector<pc::ScreenBuffer> at_80x25;
+  for (const Case& c : cases) {
+    Rig r;
+    select_screen(*r.t);
+    draw_form_box(*r.t);
+    r.load(sixty);
+    r.go_to(30);
+    r.m.terminal_size = c.terminal;
+    for (uint16_t k : {pc::kKeyF2, pc::kKeyPageDown, pc::kKeyEscape}) r.m.key(k);
+    std::vector<std::vector<std::string>> seen;  // the rows shown at each key wait
+    std::vector<pc::ScreenBuffer> screens;
+    r.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+      std::vector<std::string> rows;
+      for (int row = 0; row < 40; ++row) rows.push_back(m.row_text(row, 0, 120));
+      seen.push_back(rows);
+      screens.push_back(m.shown());
+      EXPECT_EQ(m.large_view != nullptr, c.large && seen.size() > 1 && seen.size() < 4);
+    };
+    run_menu(r);
+    const std::string size =
+        std::to_string(c.terminal.cols) + "x" + std::to_string(c.terminal.rows);
+    ASSERT_EQ(seen.size(), 4u) << size;
+    const std::vector<std::string>& list = seen[1];
+    const auto number_on = [&](const std::vector<std::string>& rows, int row) {
+      return rows[static_cast<size_t>(row)].substr(1, 4);
+    };
+    EXPECT_EQ(number_on(list, 2), std::to_string(1000 + c.top)) << size;
+    EXPECT_EQ(number_on(list, c.notice_row - 1), std::to_string(1000 + c.top + c.notice_row - 3))
+        << size;
+    EXPECT_EQ(list[static_cast<size_t>(c.notice_row)].substr(0, 41),
+              " UP DOWN PAGE UP PAGE DOWN HOME END move ")
+        << size;
+    EXPECT_EQ(number_on(seen[2], 2), std::to_string(1000 + c.top_after_page_down)) << size;
+    EXPECT_EQ(seen[3], seen[0]) << size;  // the main screen again
+    if (c.terminal == pc::Extent{25, 80}) at_80x25 = screens;
+    if (c.terminal == pc::Extent{24, 80}) continue;
+    if (!c.large) {
+      EXPECT_EQ(screens, at_80x25);  // 80 x 24 ran first
+      continue;
+    }
+    // 120 columns: Payee/Note 10 wider, the Memo after it, the rest 40 to
+    // the right; the title's count at the end.
+    EXPECT_EQ(list[0].substr(100), "    record 30 of 60 ");
+    const std::string heading = std::string(" Num   Date  Payee/Note") + std::string(28, ' ') +
+                                "Memo" + std::string(26, ' ') + "Cat" + std::string(6, ' ') +
+                                "Amount M" + std::string(14, ' ') + "Balance ";
+    EXPECT_EQ(list[1], heading);
+    EXPECT_EQ(list[20], " 1030   2/1  Payee 30" + std::string(30, ' ') + "memo 30" +
+                            std::string(33, ' ') + "-1.00" + std::string(17, ' ') + "-30.00 ");
+  }
+}
+
+// A resize is followed at the next key: 120 x 40, then 80 x 25 (the
+// screen), then 100 x 30, then 120 x 40 with a move refused.
+TEST_F(Views, TheListFollowsAResizeAtTheNextKey) {
+  std::vector<std::string> sixty;
+  for (int i = 1; i <= 60; ++i) sixty.push_back(rec(std::to_string(1000 + i), "2", "1", "P"));
+  rig.load(sixty);
+  rig.go_to(60);
+  rig.m.terminal_size = {40, 120};
+  const pc::Extent sizes[] = {{25, 80}, {30, 100}, {40, 120}};
+  for (uint16_t k : {pc::kKeyF2, pc::kKeyUp, pc::kKeyDown, pc::kKeyEnd, pc::kKeyEscape})
+    rig.m.key(k);
+  struct Seen {
+    bool large;
+    std::string notice, first_record;
+  };
+  std::vector<Seen> seen;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    const int rows = m.large_view ? m.large_view_extent.rows : 24;
+    seen.push_back({m.large_view != nullptr, m.row_text(rows - 1, 0, 7), m.row_text(2, 1, 4)});
+    if (seen.size() >= 2 && seen.size() <= std::size(sizes) + 1)
+      m.terminal_size = sizes[seen.size() - 2];
+  };
+  run_menu(rig);
+  ASSERT_EQ(seen.size(), 6u);
+  // The last record on the row above the notice: the first row tells how
+  // many fit.
+  const std::vector<std::pair<bool, std::string>> want = {
+      {true, "1024"},   // 120 x 40: 37 rows
+      {false, "1040"},  // UP at 80 x 25: the screen's 21
+      {true, "1034"},   // DOWN at 100 x 30: 27
+      {true, "1024"},   // END refused at 120 x 40: laid out all the same
+  };
+  for (size_t k = 0; k < want.size(); ++k) {
+    EXPECT_EQ(seen[k + 1].large, want[k].first) << k;
+    EXPECT_EQ(seen[k + 1].notice, " UP DOW") << k;
+    EXPECT_EQ(seen[k + 1].first_record, want[k].second) << k;
+  }
+  EXPECT_EQ(rig.m.large_view, nullptr);
+  EXPECT_EQ(error_tones(rig), 1);
+}
+
 // --- F3, reconcile -----------------------------------------------------------
 
 const std::vector<std::string> kStatement = {

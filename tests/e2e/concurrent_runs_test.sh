@@ -44,7 +44,7 @@ wait "${pids[@]}"
 
 for k in $(seq $RUNS); do
   [ "$(cat "$DIR/r$k/status")" = 0 ] || fail "run $k: exit $(cat "$DIR/r$k/status"): $(cat "$DIR/r$k/err")"
-  grep -q "^$(name_of "$k") = Payee $k ; INC$" "$XDG_DATA_HOME/tal/payees" ||
+  grep -q "^+ $(name_of "$k") = Payee $k ; INC$" "$XDG_DATA_HOME/tal/payees" ||
     fail "run $k lost its learned pair"
   grep -q "^1	$k	$DIR/r$k/CHECKS.26$" "$XDG_DATA_HOME/tal/accounts" ||
     fail "run $k lost its account"

@@ -148,7 +148,7 @@ def main():
         balances(sys.argv[2])
     elif cmd == "same":
         try:
-            a, b = (Decimal(x.replace(",", "")) for x in sys.argv[2:4])
+            a, b = (Decimal(x.replace(",", "").replace("$", "")) for x in sys.argv[2:4])
         except ArithmeticError:
             sys.exit("%s: %r against %r" % (sys.argv[4], sys.argv[2], sys.argv[3]))
         if a != b:

@@ -137,6 +137,42 @@ wait
 cat "$DIR"/wild*.out >"$DIR/wild.out"
 [ -s "$DIR/wild.out" ] && fail "registers of any characters: $(head -20 "$DIR/wild.out")"
 
+# Two years' journals, the check of 12/28 carried into the next year by
+# --new-year (and cleared there): hledger and ledger count it once, as
+# December's, and agree on every total.
+{
+  record DEP 1 1 "Balance forward" "" 1000.00 "From 2025" X
+  record 1356 12 28 "Riverside Mortgage Co" MTG 45.20 "" ""
+  record 1357 12 29 "Corner Grocery" FUD 9.99 "" X
+  record DM 12 30 "Service fee" FEE 3.50 "fee" ""
+} >"$DIR/CARRY.26"
+"$TAL" --new-year CARRY.26 >/dev/null || fail "--new-year CARRY.26 failed"
+# The check clears in January.
+sed -i 's/^\(1356.\{62\}\)~/\1X/' "$DIR/CARRY.27"
+grep -q '^1356~1~1~.*from 12/28/26~*X' "$DIR/CARRY.27" ||
+  fail "the check is not carried to 1/1 and marked X: $(cat "$DIR/CARRY.27")"
+"$TAL" --export journal CARRY.26 >"$DIR/26.journal" && "$TAL" --export journal CARRY.27 >"$DIR/27.journal" ||
+  fail "the two years' journals are not written"
+h=$(hledger -f "$DIR/26.journal" -f "$DIR/27.journal" bal expenses -N -O csv | grep -v '^"account"')
+[ "$h" = '"expenses:FEE","$3.50"
+"expenses:FUD","$9.99"
+"expenses:MTG","$45.20"' ] || fail "hledger counts the carried records otherwise: $h"
+l=$(ledger -f "$DIR/26.journal" -f "$DIR/27.journal" --flat --no-total bal '^expenses' | sed 's/^ *//')
+[ "$l" = '$3.50  expenses:FEE
+$9.99  expenses:FUD
+$45.20  expenses:MTG' ] || fail "ledger counts the carried records otherwise: $l"
+for tool in hledger ledger; do
+  for account in assets:checking 'equity:opening balances'; do
+    if [ $tool = hledger ]; then
+      got=$(hledger -f "$DIR/27.journal" bal "^$account\$" -N -O csv | tail -n 1 | cut -d, -f2 | tr -d '"')
+    else
+      got=$(ledger -f "$DIR/27.journal" --empty bal "^$account\$" | awk 'NR == 1 { print $1 }')
+    fi
+    $check same "$got" "$([ "$account" = assets:checking ] && echo 941.31 || echo -941.31)" \
+      "27.journal: $tool's $account" || fail "see above"
+  done
+done
+
 # The exit statuses and messages of a failed export.
 "$TAL" --export xml SAMPLE.26 >"$DIR/out" 2>"$DIR/err"
 [ $? -eq 2 ] || fail "an unknown format does not exit 2"

@@ -94,9 +94,9 @@ cd "$DIR" || fail "no $DIR"
 "$TAL" --export journal CHECKS.26 >checks.journal || fail "the export fails"
 grep -q 'equity:opening balances' checks.journal || fail "the opening balance is not equity"
 if command -v hledger >/dev/null; then
-  hledger -f checks.journal bal assets:checking | grep -q '^ *1056\.05  assets:checking$' ||
+  hledger -f checks.journal bal assets:checking | grep -q '^ *\$1056\.05  assets:checking$' ||
     fail "hledger's checkbook balance is not 1056.05"
-  hledger -f checks.journal bal assets:checking -C | grep -q '^ *1098\.33  assets:checking$' ||
+  hledger -f checks.journal bal assets:checking -C | grep -q '^ *\$1098\.33  assets:checking$' ||
     fail "hledger's cleared balance is not 1098.33"
 fi
 [ "$("$TAL" --new-year CHECKS.26)" = "CHECKS.27: 2 records" ] || fail "the new year's count"

@@ -260,7 +260,7 @@ wait_exit 0
 same_file "$DIR/HOME.26" "$DIR/home.want" "the new records do not have the user's payees"
 same_file "$DIR/HOME.25" "$DIR/HOME.25.before" "last year's register changed"
 # The payroll line of the first import, matched to the register's deposit, was learned.
-grep -qx "PAYROLL HARMON = Payroll ; INC" "$DIR/home/.local/share/tal/payees" ||
+grep -qx "+ PAYROLL HARMON = Payroll ; INC" "$DIR/home/.local/share/tal/payees" ||
   fail "no learned pair: $(cat "$DIR/home/.local/share/tal/payees" 2>&1)"
 [ "$(stat -c %a "$DIR/home/.local/share/tal/payees")" = 600 ] || fail "the learned pairs are not mode 600"
 

@@ -2,7 +2,8 @@
 # The real program in tmux beyond 80 x 25:
 #   - in a 120 x 40 terminal the 80 x 25 screen stands in the middle (20
 #     columns in, 7 rows down) with the cursor where it belongs, and stays
-#     centred through resizes; a terminal too small shows its notice;
+#     centred through resizes; a terminal too small shows its notice; the
+#     register list takes the whole terminal and gives the screen back;
 #   - the colour keys Alt+1 to Alt+0, Alt+B and Alt+F from a terminal that
 #     sends Alt as the eighth bit (xterm's default: in a UTF-8 locale the
 #     characters U+00A0 to U+00FF) act as they do with the ESC prefix: the
@@ -56,6 +57,16 @@ wait_centred "$DIR/editing.80x25" 20 7
 read -r x y visible <<<"$(e2e_cursor tal)"
 [ "$x $y $visible" = "$((x80 + 20)) $((y80 + 7)) 1" ] ||
   fail "the cursor is at $x,$y (visible $visible), not at $((x80 + 20)),$((y80 + 7))"
+keys Escape
+wait_centred "$DIR/after.80x25" 20 7
+# F2 takes the whole terminal: the list's title, its heading with the Memo
+# and the notice on the last row; ESCAPE centres the screen again.
+keys F2
+wait_row 39 " UP DOWN PAGE UP PAGE DOWN HOME END move  ENTER or F2 go to record  ESCAPE back"
+row 0 | grep -q "^ REGISTER LIST .*record 1 of 2 *$" || fail "the list's title: $(row 0)"
+row 1 | grep -q "^ Num   Date  Payee/Note  *Memo  *Cat  *Amount M  *Balance$" ||
+  fail "the list's heading in 120 columns: $(row 1)"
+row 3 | grep -q "^ 101    1/3  Rent  *RNT  *-950.00  *1550.00$" || fail "the list's row: $(row 3)"
 keys Escape
 wait_centred "$DIR/after.80x25" 20 7
 # A resize centres it again; a terminal too small has its notice; back at

@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const tal::LearnedPairs pairs = tal::parse_learned_pairs(text);
   for (const auto& [key, fill] : pairs) {
-    check(!key.empty() && !fill.payee.empty());
+    check(!key.text.empty() && !fill.payee.empty());
     check(fill.payee.size() <= tal::kPayee.width && fill.category.size() <= tal::kCategory.width);
     for (const std::string* f : {&fill.payee, &fill.category})
       check(std::none_of(f->begin(), f->end(), [](char c) {

@@ -1,5 +1,5 @@
 // The CSV reader on whatever a file holds, with the header found and with
-// the columns named (see statement_fuzz.h).
+// the columns named, a sign column among them (see statement_fuzz.h).
 #include <string>
 
 #include "statement_fuzz.h"
@@ -11,5 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   named.csv_columns = tal::parse_csv_columns("date=1,amount=2,name=3,check=4");
   named.date_order = tal::DateOrder::dmy;
   tal::fuzz::check_read(tal::read_csv(bytes, "F.CSV", named), "F.CSV");
+  tal::StatementOptions signs;
+  signs.csv_columns = tal::parse_csv_columns("date=1,amount=2,sign=3");
+  tal::fuzz::check_read(tal::read_csv(bytes, "F.CSV", signs), "F.CSV");
   return 0;
 }

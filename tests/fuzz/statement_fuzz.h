@@ -58,6 +58,10 @@ inline void check_read(const StatementRead& r, const std::string& name) {
   const auto records = small_register();
   const auto proposals = match_statement(s, records, 2026);
   check(proposals.size() == s.lines.size());
+  // A line the bank has not posted is never matched nor added.
+  for (size_t i = 0; i < s.lines.size(); ++i)
+    if (s.lines[i].pending && !s.lines[i].duplicate)
+      check(proposals[i].kind == ProposalKind::pending);
   std::set<int> taken;
   for (const Proposal& p : proposals)
     if (p.kind == ProposalKind::match || p.kind == ProposalKind::already_cleared ||

@@ -438,6 +438,28 @@ TEST(Summary, SaysWhatItLeftAndHowItRead) {
   EXPECT_EQ(summary_account_text(StatementAccount{}), "");
 }
 
+// A pending line neither clears the record of its amount nor becomes one,
+// and the summary counts it.
+TEST(Summary, APendingLineIsCountedNotTaken) {
+  const auto records = records_of({rec("DM", "1", "18", "FEE", "", "3.50")});
+  Statement s;
+  s.lines = {line_of("2026-01-18", -350), line_of("2026-01-20", -700)};
+  for (StatementLine& l : s.lines) l.pending = true;
+  const auto p = match_statement(s, records, 2026);
+  EXPECT_EQ(p, (std::vector<Proposal>{{ProposalKind::pending}, {ProposalKind::pending}}));
+  ImportResult result = apply_import(records, s, p);
+  EXPECT_EQ(result.records, records);
+  EXPECT_EQ(summary_text(summarize_import(s, p, result)),
+            "Lines read:       2\n"
+            "Matched:          0\n"
+            "Already cleared:  0\n"
+            "Added:            0\n"
+            "Conflicts:        0\n"
+            "Outside the year: 0\n"
+            "Pending:          2, not posted yet\n"
+            "Cleared balance:  0.00\n");
+}
+
 TEST(Summary, AStatementOfAnotherAccountIsWarnedOf) {
   const std::string warning =
       "no line matches the 1 record of 1/10-1/15: another account's statement?";

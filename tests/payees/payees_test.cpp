@@ -1,6 +1,7 @@
 // Payee memory: the normalising of real-shaped bank texts, the rules and
 // learned pairs files, the order rules > learned > register > last year,
-// and the completion of a typed payee.
+// each pair and payee for lines of its own direction only, and the
+// completion of a typed payee.
 #include "payees/payees.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +48,16 @@ TEST(PayeeWords, BankTextsAsBanksWriteThem) {
       {"ACH debit of a city", "ACH DEBIT CITY OF SPRINGFIELD UTILITY", "CITY SPRINGFIELD UTILITY"},
       {"check", "CHECK 1201", ""},
       {"check with #", "CHECK #1202", ""},
-      {"ATM", "ATM WITHDRAWAL 1234 MAIN ST SPRINGFIELD IL", "ATM MAIN"},
-      {"fee, cut short by the bank", "MONTHLY SERVICE FEE MAINTEN", "MONTHLY SERVICE FEE MAINTEN"},
-      {"fee", "OVERDRAFT FEE", "OVERDRAFT FEE"},
-      {"transfer", "ONLINE TRANSFER TO SAVINGS XXXXXX4321", "TRANSFER SAVINGS"},
+      {"ATM", "ATM WITHDRAWAL 1234 MAIN ST SPRINGFIELD IL", "MAIN"},
+      {"fee, cut short by the bank", "MONTHLY SERVICE FEE MAINTEN", "MONTHLY SERVICE MAINTEN"},
+      {"fee", "OVERDRAFT FEE", "OVERDRAFT"},
+      {"transfer", "ONLINE TRANSFER TO SAVINGS XXXXXX4321", "SAVINGS"},
+      {"transfer back", "ONLINE TRANSFER FROM SAVINGS XXXXXX4321", "SAVINGS"},
+      {"mobile deposit", "MOBILE DEPOSIT", ""},
+      {"ATM deposit", "ATM DEPOSIT #0412", ""},
+      {"wire", "INCOMING WIRE TRANSFER REF 20260114", ""},
+      {"a fee of a kind", "WIRE FEE", ""},
+      {"card purchase", "POS PURCHASE DEBIT CARD 4417", ""},
       {"card payment", "ONLINE PAYMENT TO VISA CARD 4417", ""},
       {"& joins", "AT&T *PAYMENT", "ATT"},
       {"lower case", "Starbucks Store 0412 Portland OR", "STARBUCKS"},
@@ -100,13 +107,99 @@ TEST(LearnedPairsFile, WrittenAndReadBackTheNewestWinning) {
   EXPECT_TRUE(learn_pair(pairs, "STARBUCKS #1234 SEATTLE WA", coffee.data()));
   const std::string text = learned_pairs_text(pairs);
   EXPECT_EQ(text,
-            "# tal: bank texts of imports and the payees they are = PAYEE ; CATEGORY\n"
-            "RIVERSIDE MORTGAGE = Riverside Mortgage Co ; MTG\n"
-            "STARBUCKS = Starbucks ; FUD\n");
+            "# tal: bank texts of imports (- money out, + money in) and the payees they are = "
+            "PAYEE ; CATEGORY\n"
+            "- RIVERSIDE MORTGAGE = Riverside Mortgage Co ; MTG\n"
+            "- STARBUCKS = Starbucks ; FUD\n");
   EXPECT_EQ(parse_learned_pairs(text), pairs);
   // A key twice: the later line wins; a key is normalised as it is read.
-  const LearnedPairs read = parse_learned_pairs(text + "starbucks #99 = Coffee ; FUN\n");
-  EXPECT_EQ(read.at("STARBUCKS"), (PayeeFill{"Coffee", "FUN"}));
+  const LearnedPairs read = parse_learned_pairs(text + "-starbucks #99 = Coffee ; FUN\n");
+  EXPECT_EQ(read.at({"STARBUCKS", Direction::out}), (PayeeFill{"Coffee", "FUN"}));
+}
+
+// The payee and category proposed for each line of a direction, if any.
+struct FillCase {
+  const char* bank;
+  Direction direction;
+  std::optional<PayeeFill> fill;
+};
+void expect_fills(const PayeeMemory& m, std::initializer_list<FillCase> cases) {
+  for (const FillCase& c : cases) {
+    const auto found = propose_payee(m, c.bank, c.direction);
+    EXPECT_EQ(found ? std::optional(found->fill) : std::nullopt, c.fill) << c.bank;
+  }
+}
+
+// Pairs learned from records of both directions, and the lines they serve.
+TEST(LearnedPairs, OnlyForLinesOfTheRecordsDirection) {
+  struct Taught {
+    const char* bank;
+    std::string record;
+    bool learned;
+  };
+  const Taught taught[] = {
+      {"ONLINE TRANSFER TO SAVINGS XXXXXX4321", rec("DM", "1", "3", "To savings", "SAV", "100.00"),
+       true},
+      {"ONLINE TRANSFER FROM SAVINGS XXXXXX4321",
+       rec("DEP", "1", "4", "From savings", "SAV", "50.00"), true},
+      {"ACH CREDIT ACME CORP PAYROLL PPD", rec("DEP", "1", "5", "Acme", "SAL", "900.00"), true},
+      {"ZELLE TO MOM", rec("104", "1", "6", "Mom", "LOA", "25.00"), true},
+      {"ZELLE FROM MOM", rec("DEP", "1", "7", "Mom", "GFT", "40.00"), true},
+      // Words of a kind alone teach nothing.
+      {"MOBILE DEPOSIT", rec("DEP", "1", "8", "Birthday check from Mom", "GFT", "100.00"), false},
+      {"ATM WITHDRAWAL #0412", rec("DM", "1", "9", "Cash", "CSH", "60.00"), false},
+      {"ONLINE TRANSFER", rec("DM", "1", "10", "Savings", "SAV", "10.00"), false},
+      {"WIRE FEE", rec("DM", "1", "11", "Wire fee", "BNK", "15.00"), false},
+      {"DEBIT CARD PURCHASE 4417", rec("DM", "1", "12", "Groceries", "FUD", "9.00"), false},
+  };
+  LearnedPairs pairs;
+  for (const Taught& t : taught)
+    EXPECT_EQ(learn_pair(pairs, t.bank, records({t.record}).data()), t.learned) << t.bank;
+  EXPECT_EQ(pairs.size(), 5u);
+
+  PayeeMemory m;
+  m.learned = pairs;
+  using D = Direction;
+  expect_fills(
+      m, {
+             {"ONLINE TRANSFER TO SAVINGS XXXXXX9876", D::out, PayeeFill{"To savings", "SAV"}},
+             {"ONLINE TRANSFER FROM SAVINGS XXXXXX9876", D::in, PayeeFill{"From savings", "SAV"}},
+             {"ACH CREDIT ACME CORP PAYROLL PPD", D::in, PayeeFill{"Acme", "SAL"}},
+             {"ACH DEBIT ACME CORP PAYROLL PPD", D::out, std::nullopt},  // a payroll taken back
+             {"ZELLE TO MOM", D::out, PayeeFill{"Mom", "LOA"}},
+             {"ZELLE FROM MOM", D::in, PayeeFill{"Mom", "GFT"}},
+             {"MOBILE DEPOSIT", D::in, std::nullopt},
+             {"ATM WITHDRAWAL #0412", D::out, std::nullopt},
+         });
+}
+
+// A file of an earlier version: keys without a direction serve both until
+// an import teaches the text again; a key of words of a kind is left out.
+TEST(LearnedPairs, AnEarlierFileStillServes) {
+  LearnedPairs pairs = parse_learned_pairs(
+      "# tal: bank texts of imports and the payees they are = PAYEE ; CATEGORY\n"
+      "DEPOSIT = Birthday check from Mom ; GFT\n"
+      "OVERDRAFT FEE = Overdraft ; BNK\n"
+      "STARBUCKS = Starbucks ; FUD\n");
+  EXPECT_EQ(pairs, (LearnedPairs{{{"OVERDRAFT", std::nullopt}, {"Overdraft", "BNK"}},
+                                 {{"STARBUCKS", std::nullopt}, {"Starbucks", "FUD"}}}));
+  PayeeMemory m;
+  m.learned = pairs;
+  EXPECT_EQ(propose_payee(m, "MOBILE DEPOSIT", Direction::in), std::nullopt);
+  for (Direction d : {Direction::out, Direction::in})
+    EXPECT_EQ(propose_payee(m, "STARBUCKS #1234 SEATTLE WA", d),
+              (PayeeProposal{{"Starbucks", "FUD"}, PayeeSource::learned}));
+
+  // Taught again, even as it was: the pair keeps the record's direction.
+  EXPECT_TRUE(learn_pair(pairs, "STARBUCKS #77",
+                         records({rec("DM", "1", "9", "Starbucks", "FUD")}).data()));
+  EXPECT_EQ(learned_pairs_text(pairs),
+            "# tal: bank texts of imports (- money out, + money in) and the payees they are = "
+            "PAYEE ; CATEGORY\n"
+            "OVERDRAFT = Overdraft ; BNK\n"
+            "- STARBUCKS = Starbucks ; FUD\n");
+  m.learned = pairs;
+  EXPECT_EQ(propose_payee(m, "STARBUCKS #1234 SEATTLE WA", Direction::in), std::nullopt);
 }
 
 // The index finds the rule a scan of the rules in order finds: the first
@@ -145,22 +238,24 @@ TEST(LearnedPairsFile, HostileTextsComeBackAsWritten) {
       {std::string(27, 'W'), "ABC"},                   // a whole Payee/Note
   };
   for (const PayeeFill& fill : cases) {
-    LearnedPairs pairs{{"ACME STORE", fill}, {"OTHER", {"Other", "OTH"}}};
+    LearnedPairs pairs{{{"ACME STORE", Direction::out}, fill}, {{"OTHER"}, {"Other", "OTH"}}};
     const std::string text = learned_pairs_text(pairs);
     EXPECT_EQ(parse_learned_pairs(text), pairs) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
   }
-  // A key whose normalising a second time would drop more ("... NC" reads
-  // as a city and state) is kept as it was learned.
-  const LearnedPairs twice{{normalised_bank_text("NETFLIX NC XNETFLIX NC BOTHELL AL"), {"N", ""}}};
+  // A text whose city and state bare another ("... NC" before "BOTHELL AL")
+  // is learned as a key that reads back the same.
+  const LearnedPairs twice{
+      {{normalised_bank_text("NETFLIX NC XNETFLIX NC BOTHELL AL"), Direction::in}, {"N", ""}}};
   EXPECT_EQ(parse_learned_pairs(learned_pairs_text(twice)), twice);
   // A file of an earlier version, and a hand edit: read as before.
-  EXPECT_EQ(parse_learned_pairs("SHELL = C:\\x Shell ; CAR\n").at("SHELL"),
+  EXPECT_EQ(parse_learned_pairs("SHELL = C:\\x Shell ; CAR\n").at({"SHELL"}),
             (PayeeFill{"C:\\x Shell", "CAR"}));
 }
 
 // The register of the examples, and last year's.
 const std::vector<std::string> kThisYear = {
+    rec("DEP", "1", "2", "Riverside Mortgage Co", "ESC", "80.00"),  // escrow paid back
     rec("1201", "1", "5", "Riverside Mortgage Co", "MTG", "1245.67"),
     rec("DM", "1", "6", "Starbucks", "FUD", "4.50"),
     rec("DM", "1", "8", "Riverside Pharmacy", "MED", "12.00"),
@@ -183,37 +278,71 @@ TEST(ProposePayee, RulesThenLearnedThenRegisterThenLastYear) {
   m.learned = parse_learned_pairs("OVERDRAFT FEE = Overdraft ; BNK\nNETFLIX = Learned ; LRN\n");
   struct Case {
     const char* bank;
+    Direction direction;
     std::optional<PayeeProposal> proposal;
   };
   using S = PayeeSource;
+  using D = Direction;
   const Case cases[] = {
-      {"RIVERSIDE MORTGAGE ACH 12/05",
+      {"RIVERSIDE MORTGAGE ACH 12/05", D::out,
        PayeeProposal{{"Riverside Mortgage Co", "MTG"}, S::register_}},
-      {"STARBUCKS #1234 SEATTLE WA", PayeeProposal{{"Starbucks", "FUD"}, S::register_}},
-      {"RECURRING NETFLIX.COM CA", PayeeProposal{{"Netflix streaming", "SUB"}, S::rule}},
-      {"OVERDRAFT FEE", PayeeProposal{{"Overdraft", "BNK"}, S::learned}},
-      {"MONTHLY SERVICE FEE MAINTEN", PayeeProposal{{"Service fee", "BNK"}, S::register_}},
-      {"POS RIVERSIDE PHARM #12", PayeeProposal{{"Riverside Pharmacy", "MED"}, S::register_}},
-      {"CHECK 1201", std::nullopt},
-      {"INTEREST PAID", std::nullopt},
+      {"RIVERSIDE MORTGAGE ESCROW REFUND", D::in,
+       PayeeProposal{{"Riverside Mortgage Co", "ESC"}, S::register_}},
+      {"STARBUCKS #1234 SEATTLE WA", D::out, PayeeProposal{{"Starbucks", "FUD"}, S::register_}},
+      {"STARBUCKS REFUND", D::in, std::nullopt},  // no payee of money in shares a word
+      {"RECURRING NETFLIX.COM CA", D::out, PayeeProposal{{"Netflix streaming", "SUB"}, S::rule}},
+      {"NETFLIX.COM REFUND", D::in, PayeeProposal{{"Netflix streaming", "SUB"}, S::rule}},
+      {"OVERDRAFT FEE", D::out, PayeeProposal{{"Overdraft", "BNK"}, S::learned}},
+      {"MONTHLY SERVICE FEE MAINTEN", D::out, PayeeProposal{{"Service fee", "BNK"}, S::register_}},
+      {"WIRE FEE", D::out, std::nullopt},  // FEE alone is no "Service fee"
+      {"POS RIVERSIDE PHARM #12", D::out,
+       PayeeProposal{{"Riverside Pharmacy", "MED"}, S::register_}},
+      {"CHECK 1201", D::out, std::nullopt},
+      {"INTEREST PAID", D::in, std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(propose_payee(m, c.bank), c.proposal) << c.bank;
+  for (const Case& c : cases)
+    EXPECT_EQ(propose_payee(m, c.bank, c.direction), c.proposal) << c.bank;
 
   // Without this year's register, last year's most recent record.
   PayeeMemory old;
   old.index = index_payees({}, 2026, before, 2025);
-  EXPECT_EQ(propose_payee(old, "NETFLIX.COM"), (PayeeProposal{{"Netflix", "TV"}, S::last_year}));
-  EXPECT_EQ(propose_payee(old, "RIVERSIDE MORTGAGE ACH"),
+  EXPECT_EQ(propose_payee(old, "NETFLIX.COM", D::out),
+            (PayeeProposal{{"Netflix", "TV"}, S::last_year}));
+  EXPECT_EQ(propose_payee(old, "RIVERSIDE MORTGAGE ACH", D::out),
             (PayeeProposal{{"Riverside Mortgage", "OLD"}, S::last_year}));
+}
+
+// A cash machine's deposit is not its withdrawal, nor a word of a kind a
+// payee: what a register match shares must tell the payee.
+TEST(ProposePayee, ARegisterMatchNeedsAWordOfThePayeeAndItsDirection) {
+  const auto now = records({
+      rec("DM", "1", "3", "Cash ATM Main St", "CSH", "200.00"),
+      rec("DEP", "1", "4", "Mobile deposit", "GFT", "100.00"),
+      rec("DM", "1", "5", "Transfer to savings", "SAV", "100.00"),
+  });
+  PayeeMemory m;
+  m.index = index_payees(now, 2026);
+  using D = Direction;
+  expect_fills(m, {
+                      {"ATM WITHDRAWAL 1234 MAIN ST SPRINGFIELD IL", D::out,
+                       PayeeFill{"Cash ATM Main St", "CSH"}},
+                      {"ATM DEPOSIT 1234 MAIN ST SPRINGFIELD IL", D::in, std::nullopt},
+                      {"ATM CASH DEPOSIT", D::in, std::nullopt},
+                      {"MOBILE DEPOSIT", D::in, std::nullopt},
+                      {"ONLINE TRANSFER TO SAVINGS XXXXXX4321", D::out,
+                       PayeeFill{"Transfer to savings", "SAV"}},
+                      {"ONLINE TRANSFER FROM SAVINGS XXXXXX4321", D::in, std::nullopt},
+                      {"ONLINE TRANSFER TO CHECKING XXXXXX1234", D::out, std::nullopt},
+                  });
 }
 
 TEST(ProposePayee, TheBanksOwnTextProposesNothing) {
   const auto now = records({rec("DM", "1", "9", "STARBUCKS #1234 SEATTLE WA", "", "3.95")});
   PayeeMemory m;
   m.index = index_payees(now, 2026);
-  EXPECT_EQ(propose_payee(m, "STARBUCKS #1234 SEATTLE WA"), std::nullopt);
+  EXPECT_EQ(propose_payee(m, "STARBUCKS #1234 SEATTLE WA", Direction::out), std::nullopt);
   // Another store of it is another text: the earlier import's payee is proposed.
-  EXPECT_EQ(propose_payee(m, "STARBUCKS #77 TACOMA WA"),
+  EXPECT_EQ(propose_payee(m, "STARBUCKS #77 TACOMA WA", Direction::out),
             (PayeeProposal{{"STARBUCKS #1234 SEATTLE WA", ""}, PayeeSource::register_}));
 }
 

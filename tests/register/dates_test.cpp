@@ -8,13 +8,31 @@
 namespace tal {
 namespace {
 
+// A record text in memory form ("~" for empty).
+std::string memory_form(std::string r) {
+  for (char& c : r)
+    if (c == '~') c = static_cast<char>(kEmpty);
+  return r;
+}
+
+const uint8_t* bytes_of(const std::string& r) {
+  return reinterpret_cast<const uint8_t*>(r.data());
+}
+
 // A record whose Month and Day are the given bytes ("~" for empty).
 std::optional<RecordDate> date_of(std::string month, std::string day, int year = 2026) {
-  std::string r = test::rec("101", month, day);
-  for (char& c : r) {
-    if (c == '~') c = static_cast<char>(kEmpty);
+  return record_date(bytes_of(memory_form(test::rec("101", month, day))), year);
+}
+
+// The date wanted, or none for a month of 0.
+void expect_date(const std::optional<RecordDate>& got, int want_month, int want_day) {
+  if (want_month == 0) {
+    EXPECT_FALSE(got.has_value());
+    return;
   }
-  return record_date(reinterpret_cast<const uint8_t*>(r.data()), year);
+  ASSERT_TRUE(got.has_value());
+  EXPECT_EQ(got->month, want_month);
+  EXPECT_EQ(got->day, want_day);
 }
 
 TEST(RecordDate, MonthAndDayMakeADayOfTheYearOrNothing) {
@@ -43,14 +61,42 @@ TEST(RecordDate, MonthAndDayMakeADayOfTheYearOrNothing) {
       {"12", "31", 2026, 12, 31},  // the last day
   };
   for (const Case& c : cases) {
-    auto got = date_of(c.month, c.day, c.year);
     SCOPED_TRACE(std::string(c.month) + "/" + c.day + " " + std::to_string(c.year));
-    if (c.want_month == 0) {
-      EXPECT_FALSE(got.has_value());
-    } else {
-      ASSERT_TRUE(got.has_value());
-      EXPECT_EQ(got->month, c.want_month);
-      EXPECT_EQ(got->day, c.want_day);
+    expect_date(date_of(c.month, c.day, c.year), c.want_month, c.want_day);
+  }
+}
+
+// A record --new-year carried: dated 1/1, "from M/D/YY" of the year before
+// at the end of its Memo.
+TEST(RecordDate, ACarriedRecordKeepsItsDateOfTheYearBefore) {
+  struct Case {
+    const char* month;
+    const char* day;
+    const char* memo;
+    int want_month;  // 0: not carried
+    int want_day;
+  };
+  const Case cases[] = {
+      {"1", "1", "from 12/28/26", 12, 28},   // as --new-year writes it
+      {"1", "1", "rent from 2/3/26", 2, 3},  // after a Memo of its own
+      {"1", "1", "from 1/5/26  ", 1, 5},     // trailing blanks left out
+      {"1", "2", "from 12/28/26", 0, 0},     // not dated 1/1
+      {"1", "1", "from 12/28/25", 0, 0},     // not of the year before
+      {"1", "1", "from 2/30/26", 0, 0},      // no such day
+      {"1", "1", "from 01/05/26", 0, 0},     // not as --new-year writes it
+      {"1", "1", "refrom 1/5/26", 0, 0},     // within a word
+      {"1", "1", "From 2026", 0, 0},         // the Balance forward's
+      {"1", "1", "from 12/28/26 x", 0, 0},   // not at the end
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.memo);
+    const std::string r =
+        memory_form(test::rec("101", c.month, c.day, "Payee", "", "1.00", c.memo));
+    const auto got = carried_from(bytes_of(r), 2027);
+    expect_date(got, c.want_month, c.want_day);
+    if (got) {
+      EXPECT_EQ(carried_date_text(*got, 2026),
+                "from " + std::to_string(c.want_month) + "/" + std::to_string(c.want_day) + "/26");
     }
   }
 }

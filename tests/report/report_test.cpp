@@ -131,8 +131,14 @@ TEST(YearReport, TheBalanceForwardRecordIsTheOpeningNotMoneyIn) {
        2},
       {{rec("DEP", "1", "1", "Balance forward", "INC", "100.00")}, 0},  // has a category
       {{rec("CM", "1", "1", "Balance forward", "", "100.00")}, 0},
-      {{rec("DEP", "1", "1", "balance forward", "", "100.00")}, 0},
       {{rec("DEP", "1", "1", "Balance forwarded", "", "100.00")}, 0},
+      // The text in any case, as /KC:1 types it, and as other books name it.
+      {{rec("DEP", "1", "1", "BALANCE FORWARD", "", "100.00", "", "X")}, 1},
+      {{rec("DEP", "1", "1", "balance forward", "", "100.00")}, 1},
+      {{rec("dep", "1", "1", "balance forward", "", "100.00")}, 0},  // no deposit to B
+      {{rec("DM", "1", "1", "Opening balance", "", "3.00", "", "X")}, 1},
+      {{rec("DEP", "1", "1", "OPENING BALANCE", "", "3.00")}, 1},
+      {{rec("DEP", "1", "1", "Opening balances", "", "3.00")}, 0},
   };
   for (const Case& c : cases) {
     Rig rig;
@@ -155,6 +161,31 @@ TEST(YearReport, TheBalanceForwardRecordIsTheOpeningNotMoneyIn) {
   EXPECT_EQ(amount_text(r.cleared.in), "100.00");
   EXPECT_EQ(amount_text(r.cleared_balance), "60.00");
   ASSERT_EQ(r.categories.size(), 2u);  // the opening is in no category
+}
+
+// The records --new-year carried are last year's money: counted with the
+// opening, in no month and no category, on a row of their own.
+TEST(YearReport, CarriedRecordsAreTheOpeningNotTheYearsMoney) {
+  Rig rig;
+  rig.load({rec("DEP", "1", "1", "Balance forward", "", "1000.00", "From 2025", "X"),
+            rec("1356", "1", "1", "Bank", "MTG", "45.20", "from 12/28/25", "X"),
+            rec("DEP", "1", "1", "Refund", "", "10.00", "from 12/30/25"),
+            rec("101", "1", "5", "Rent", "RNT", "100.00")});
+  YearReport r = build_year_report(rig.t->store, rig.t->balances, 2026);
+  EXPECT_EQ(r.carried_records, 2);
+  EXPECT_EQ(amount_text(r.carried), "-35.20");
+  EXPECT_EQ(amount_text(r.total.in), "0.00");
+  EXPECT_EQ(amount_text(r.total.out), "100.00");
+  EXPECT_EQ(amount_text(r.cleared.out), "0.00");
+  EXPECT_EQ(amount_text(r.month_end[0]), "864.80");
+  EXPECT_EQ(amount_text(r.closing), c_text(rig));
+  EXPECT_EQ(amount_text(r.cleared_balance), "954.80");
+  ASSERT_EQ(r.categories.size(), 1u);
+  const std::vector<ReportLine> lines = month_lines(r, kTextBars);
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ(lines[0].text.substr(0, 58), " Opening" + std::string(43, ' ') + "1000.00");
+  EXPECT_EQ(lines[1].text.substr(0, 58), " Carried" + std::string(32, ' ') + "-35.20      964.80");
+  EXPECT_EQ(lines[2].period, 0);
 }
 
 TEST(YearReport, LinesHaveTheFiguresInTheirColumnsAndBarsToTheLargest) {

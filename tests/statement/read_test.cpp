@@ -533,8 +533,8 @@ TEST(CsvRows, TheBalanceColumnGivesTheClosingBalance) {
        "2026-01-05,B,-2.00,\"1,097.00\"\n2026-01-02,A,-1.00,\"1,099.00\"\n",
        109600},
       {"ledger balance", "Posted Date,Amount,Ledger Balance\n01/13/2026,5.00,-20.00\n", -2000},
-      {"no balance on the last line",
-       "Date,Amount,Balance\n2026-01-02,1.00,5.00\n2026-01-03,1.00,\n", std::nullopt},
+      {"no balance on the last line: it is pending, the balance is the posted line's",
+       "Date,Amount,Balance\n2026-01-02,1.00,5.00\n2026-01-03,1.00,\n", 500},
       {"no balance column", "Date,Amount\n2026-01-02,1.00\n", std::nullopt},
   };
   for (const Case& c : cases) {
@@ -542,6 +542,225 @@ TEST(CsvRows, TheBalanceColumnGivesTheClosingBalance) {
     StatementRead r = read_csv(c.text, "S.CSV");
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->closing_balance, c.closing);
+  }
+}
+
+// The headers banks give the balance after each line, and one that is
+// not the ledger.
+TEST(CsvRows, BalanceHeaders) {
+  struct Case {
+    const char* header;
+    std::optional<int64_t> closing;
+  };
+  const Case cases[] = {
+      {"Running Bal.", 9700},
+      {"Running Bal", 9700},
+      {"Ledger Bal.", 9700},
+      {"Balance ($)", 9700},
+      {"Current Balance", 9700},
+      {"RUNNING BALANCE", 9700},
+      {"Available Balance", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.header);
+    const std::string text = std::string("Date,Description,Amount,") + c.header +
+                             "\n2026-01-02,A,-1.00,99.00\n2026-01-05,B,-2.00,97.00\n";
+    StatementRead r = read_csv(text, "S.CSV");
+    ASSERT_TRUE(r.statement) << r.error;
+    EXPECT_EQ(r.statement->closing_balance, c.closing);
+    ASSERT_EQ(r.statement->lines.size(), 2u);
+    EXPECT_EQ(r.statement->lines[1].cents, -200);
+  }
+}
+
+TEST(CsvRows, CheckNumberHeaders) {
+  for (const char* header : {"Check Serial Number", "Check or Slip #", "Check No.", "Serial"}) {
+    SCOPED_TRACE(header);
+    const std::string text =
+        std::string("Date,Description,Amount,") + header + "\n2026-01-02,CHECK,-1.00,0104\n";
+    StatementRead r = read_csv(text, "S.CSV");
+    ASSERT_TRUE(r.statement) << r.error;
+    ASSERT_EQ(r.statement->lines.size(), 1u);
+    EXPECT_EQ(r.statement->lines[0].check_number, "104");
+  }
+}
+
+// An unsigned amount takes its direction from a column of debits and
+// credits; words that give none refuse the statement, and a statement
+// whose lines are all money in is flagged.
+TEST(CsvRows, SignColumns) {
+  struct Case {
+    const char* what;
+    std::string text;
+    StatementOptions options;
+    std::vector<int64_t> cents;  // each line's; empty for a refusal
+    bool sign_may_be_missing;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"Type: DEBIT and CREDIT",
+       "Date,Description,Amount,Type\n2026-01-02,A,4.50,DEBIT\n2026-01-03,B,10.00,CREDIT\n",
+       {},
+       {-450, 1000},
+       false,
+       ""},
+      {"Transaction Type, any case",
+       "Date,Amount,Transaction Type\n2026-01-02,4.50,debit\n2026-01-03,1.00,Credit\n",
+       {},
+       {-450, 100},
+       false,
+       ""},
+      {"Credit Debit Indicator, ISO words",
+       "Date,Amount,Credit Debit Indicator\n2026-01-02,4.50,DBIT\n2026-01-03,1.00,CRDT\n",
+       {},
+       {-450, 100},
+       false,
+       ""},
+      {"Debit/Credit: D and C",
+       "Date,Amount,Debit/Credit\n2026-01-02,4.50,D\n2026-01-03,1.00,c\n",
+       {},
+       {-450, 100},
+       false,
+       ""},
+      {"DR/CR with points",
+       "Date,Amount,DR/CR\n2026-01-02,4.50,Dr.\n2026-01-03,1.00,CR\n",
+       {},
+       {-450, 100},
+       false,
+       ""},
+      {"CR/DR: Withdrawal and Deposit",
+       "Date,Amount,CR/DR\n2026-01-02,4.50,Withdrawal\n2026-01-03,1.00,DEPOSIT\n"
+       "2026-01-04,2.00,Withdrawal\n",
+       {},
+       {-450, 100, -200},
+       false,
+       ""},
+      {"signed amounts keep their sign beside a Type of other words",
+       "Date,Amount,Type\n2026-01-02,-4.50,ACH_DEBIT\n2026-01-03,1.00,DEBIT_CARD\n",
+       {},
+       {-450, 100},
+       false,
+       ""},
+      {"sign= names the column",
+       "Date,Amount,Direction\n2026-01-02,4.50,debit\n2026-01-03,1.00,credit\n",
+       with_columns("date=Date,amount=Amount,sign=Direction"),
+       {-450, 100},
+       false,
+       ""},
+      {"sign= by number, no header row",
+       "2026-01-02,4.50,DR\n2026-01-03,1.00,CR\n",
+       with_columns("date=1,amount=2,sign=3"),
+       {-450, 100},
+       false,
+       ""},
+      {"a word that gives no direction beside unsigned amounts",
+       "Date,Amount,Type\n2026-01-02,4.50,DEBIT\n2026-01-03,1.00,POS\n",
+       {},
+       {},
+       false,
+       "S.CSV: line 3: \"POS\" in the Type column is no debit or credit, and the amounts carry no "
+       "sign: --csv-columns names the columns (sign=N the column of debits and credits)"},
+      {"three lines, all money in, no sign column",
+       "Date,Amount\n2026-01-02,4.50\n2026-01-03,1.00\n2026-01-04,2.00\n",
+       {},
+       {450, 100, 200},
+       true,
+       ""},
+      {"two lines all money in are no sign of it",
+       "Date,Amount\n2026-01-02,4.50\n2026-01-03,1.00\n",
+       {},
+       {450, 100},
+       false,
+       ""},
+      {"debit and credit columns give the direction",
+       "Date,Debit,Credit\n2026-01-02,,4.50\n2026-01-03,,1.00\n2026-01-04,,2.00\n",
+       {},
+       {450, 100, 200},
+       false,
+       ""},
+      {"a sign column of credits only",
+       "Date,Amount,Type\n2026-01-02,4.50,CREDIT\n2026-01-03,1.00,CREDIT\n"
+       "2026-01-04,2.00,CREDIT\n",
+       {},
+       {450, 100, 200},
+       false,
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatementRead r = read_csv(c.text, "S.CSV", c.options);
+    if (!c.error.empty()) {
+      EXPECT_FALSE(r.statement);
+      EXPECT_EQ(r.error, c.error);
+      continue;
+    }
+    ASSERT_TRUE(r.statement) << r.error;
+    std::vector<int64_t> cents;
+    for (const StatementLine& l : r.statement->lines) {
+      EXPECT_TRUE(l.readable) << l.problem;
+      cents.push_back(l.cents);
+    }
+    EXPECT_EQ(cents, c.cents);
+    EXPECT_EQ(r.statement->sign_may_be_missing, c.sign_may_be_missing);
+  }
+  // A line whose sign cell is empty cannot be read.
+  StatementRead r =
+      read_csv("Date,Amount,Type\n2026-01-02,4.50,DEBIT\n2026-01-03,1.00,\n", "S.CSV");
+  ASSERT_TRUE(r.statement) << r.error;
+  EXPECT_EQ(unreadable_error(*r.statement, "S.CSV"),
+            "S.CSV: line 3: no debit or credit in the Type column");
+}
+
+// A line the bank has not posted: marked Pending, or without the balance
+// that the other rows have. It is kept out of the closing balance.
+TEST(CsvRows, PendingLines) {
+  struct Case {
+    const char* what;
+    const char* text;
+    std::vector<bool> pending;
+    std::optional<int64_t> closing;
+  };
+  const Case cases[] = {
+      {"newest first, the newest without a balance",
+       "Date,Description,Amount,Balance\n2026-01-09,NEW,-5.00,\n2026-01-05,B,-2.00,97.00\n"
+       "2026-01-02,A,-1.00,99.00\n",
+       {true, false, false},
+       9700},
+      {"a Status column",
+       "Date,Amount,Status,Balance\n2026-01-02,-1.00,Posted,99.00\n"
+       "2026-01-03,-2.00,pending,97.00\n",
+       {false, true},
+       9900},
+      {"a Details column",
+       "Details,Date,Amount\nDEBIT,2026-01-02,-1.00\nPENDING,2026-01-03,-2.00\n",
+       {false, true},
+       std::nullopt},
+      {"a Type column beside signed amounts",
+       "Date,Amount,Type\n2026-01-02,-1.00,ACH\n2026-01-03,-2.00,Pending\n",
+       {false, true},
+       std::nullopt},
+      {"a Type column of signs",
+       "Date,Amount,Type\n2026-01-02,1.00,DEBIT\n2026-01-03,2.00,PENDING\n",
+       {false, true},
+       std::nullopt},
+      {"a pending line without a date is no unreadable line",
+       "Date,Amount,Status\n2026-01-02,-1.00,\n,-2.00,Pending\n",
+       {false, true},
+       std::nullopt},
+      {"a balance on the last line of each day only: none pending",
+       "Date,Amount,Balance\n2026-01-02,-1.00,\n2026-01-02,-1.00,\n2026-01-02,-1.00,97.00\n",
+       {false, false, false},
+       9700},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StatementRead r = read_csv(c.text, "S.CSV");
+    ASSERT_TRUE(r.statement) << r.error;
+    std::vector<bool> pending;
+    for (const StatementLine& l : r.statement->lines) pending.push_back(l.pending);
+    EXPECT_EQ(pending, c.pending);
+    EXPECT_EQ(r.statement->closing_balance, c.closing);
+    EXPECT_EQ(unreadable_error(*r.statement, "S.CSV"), "");
   }
 }
 

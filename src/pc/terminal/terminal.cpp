@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <clocale>
@@ -162,6 +163,9 @@ class TerminalMachine final : public Machine {
   }
   int console_read_key_echo() override;
 
+  Extent terminal_extent() override;
+  void show_large_view(const Cell* cells, Extent extent) override;
+
   // --- Large print driver --------------------------------------------------
   uint16_t large_print_probe() override { return opt_.large_print ? kLargePrintSignature : 0; }
   ScreenBuffer* large_print_buffer() override {
@@ -179,7 +183,9 @@ class TerminalMachine final : public Machine {
   void open_terminal();
   void choose_adapter();
   void flush();
-  void draw_cell(int index, Cell cell);
+  void flush_view();
+  void place_cursor(bool changed, Extent shown, int top, int left);
+  void draw_cell(int y, int x, Cell cell);
   short pair_for(int fg, int bg);
   void check_size();
   void centre();
@@ -223,6 +229,10 @@ class TerminalMachine final : public Machine {
   int rows_shown_ = kRows;  // 24 in an 80 x 24 terminal: row 24 is left out
   ScreenBuffer drawn_{};
   bool drawn_valid_ = false;
+  // The large view shown in place of the screen, and its cells as drawn.
+  const Cell* view_ = nullptr;
+  Extent view_extent_{};
+  std::vector<Cell> view_drawn_;
   int drawn_row_ = -1, drawn_col_ = -1;
   std::optional<CursorLook> drawn_look_;
   std::string style_block_, style_underline_, style_default_;
@@ -393,8 +403,7 @@ short TerminalMachine::pair_for(int fg, int bg) {
   return p;
 }
 
-void TerminalMachine::draw_cell(int index, Cell cell) {
-  int row = index / kCols, col = index % kCols;
+void TerminalMachine::draw_cell(int y, int x, Cell cell) {
   CellStyle s = style_for(cell.attr, drawing_);
   attr_t a = A_NORMAL;
   if (s.bold) a |= A_BOLD;
@@ -405,11 +414,11 @@ void TerminalMachine::draw_cell(int index, Cell cell) {
     wchar_t text[2] = {static_cast<wchar_t>(unicode_glyph(cell.ch)), 0};
     cchar_t cc;
     setcchar(&cc, text, a, pair, nullptr);
-    mvwadd_wch(stdscr, top_ + row, left_ + col, &cc);
+    mvwadd_wch(stdscr, y, x, &cc);
   } else {
     char acs = acs_glyph(cell.ch);
     chtype glyph = acs ? NCURSES_ACS(acs) : static_cast<unsigned char>(ascii_glyph(cell.ch));
-    mvwaddch(stdscr, top_ + row, left_ + col, glyph | a | static_cast<chtype>(COLOR_PAIR(pair)));
+    mvwaddch(stdscr, y, x, glyph | a | static_cast<chtype>(COLOR_PAIR(pair)));
   }
 }
 
@@ -444,16 +453,48 @@ std::string TerminalMachine::show_cursor(CursorLook look) {
 // Brings the terminal up to date: the changed cells, the cursor.
 void TerminalMachine::flush() {
   if (!full_ || too_small_) return;
+  if (view_) return flush_view();
   const ScreenBuffer& b = shown();
   bool changed = false;
   for (int i = 0; i < rows_shown_ * kCols; ++i) {
     if (drawn_valid_ && b[i] == drawn_[i]) continue;
-    draw_cell(i, b[i]);
+    draw_cell(top_ + i / kCols, left_ + i % kCols, b[i]);
     drawn_[i] = b[i];
     changed = true;
   }
   drawn_valid_ = true;
-  bool inside = row_ >= 0 && row_ < rows_shown_ && col_ >= 0 && col_ < kCols;
+  place_cursor(changed, {rows_shown_, kCols}, top_, left_);
+}
+
+// The large view from the top row, in the middle of a terminal wider than
+// it; as much of it as the terminal holds.
+void TerminalMachine::flush_view() {
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  const Extent e = view_extent_;
+  const Extent shown{std::min(rows, e.rows), std::min(cols, e.cols)};
+  const int left = std::max(cols - e.cols, 0) / 2;
+  const size_t n = static_cast<size_t>(e.rows * e.cols);
+  const bool valid = drawn_valid_ && view_drawn_.size() == n;
+  if (!valid) view_drawn_.assign(n, Cell{});
+  bool changed = false;
+  for (int y = 0; y < shown.rows; ++y) {
+    for (int x = 0; x < shown.cols; ++x) {
+      const size_t i = static_cast<size_t>(y * e.cols + x);
+      if (valid && view_[i] == view_drawn_[i]) continue;
+      draw_cell(y, left + x, view_[i]);
+      view_drawn_[i] = view_[i];
+      changed = true;
+    }
+  }
+  drawn_valid_ = true;
+  place_cursor(changed, shown, 0, left);
+}
+
+// The cursor where the screen or view shown at `top`, `left` puts it,
+// and the terminal brought up to date when anything changed.
+void TerminalMachine::place_cursor(bool changed, Extent shown, int top, int left) {
+  bool inside = row_ >= 0 && row_ < shown.rows && col_ >= 0 && col_ < shown.cols;
   CursorLook look = inside ? cursor_look(shape_, startup_shape_) : CursorLook::hidden;
   std::string style;
   if (look != drawn_look_) {
@@ -461,10 +502,10 @@ void TerminalMachine::flush() {
     drawn_look_ = look;
     changed = true;
   }
-  int row = inside ? row_ : rows_shown_ - 1, col = inside ? col_ : 0;
+  int row = inside ? row_ : shown.rows - 1, col = inside ? col_ : 0;
   if (row != drawn_row_ || col != drawn_col_) changed = true;
   if (changed) {
-    wmove(stdscr, top_ + row, left_ + col);
+    wmove(stdscr, top + row, left + col);
     wrefresh(stdscr);
     drawn_row_ = row;
     drawn_col_ = col;
@@ -498,6 +539,25 @@ void TerminalMachine::centre() {
   getmaxyx(stdscr, rows, cols);
   top_ = too_small_ ? 0 : (rows - rows_shown_) / 2;
   left_ = too_small_ ? 0 : (cols - kCols) / 2;
+}
+
+Extent TerminalMachine::terminal_extent() {
+  if (!full_ || too_small_) return {};
+  int rows = 0, cols = 0;
+  getmaxyx(stdscr, rows, cols);
+  return {rows, cols};
+}
+
+// The screen and a view stand in different places: the terminal is drawn
+// again whole.
+void TerminalMachine::show_large_view(const Cell* cells, Extent extent) {
+  view_ = cells;
+  view_extent_ = extent;
+  view_drawn_.clear();
+  if (!full_ || too_small_) return;
+  werase(stdscr);
+  drawn_valid_ = false;
+  drawn_row_ = drawn_col_ = -1;
 }
 
 void TerminalMachine::resize() {

@@ -206,25 +206,46 @@ until_changed() {  # $1 the pane's sum before, $2 start (ns)
   done
   echo timeout
 }
+# Opens a screen five times in a tal on RUN.26: the medians of the times
+# from KEY until TITLE shows and from LEFT until the screen has changed, as
+# "OPEN LEFT". screen_times NAME KEY TITLE
+screen_times() {
+  socket="talbench$$-$1"
+  tm new-session -d -s bench -x 80 -y 25 -c "$work" "$build/tal RUN.26 /TC:0"
+  wait_for_text "records have been used" "$(now_ns)" >/dev/null
+  sleep 0.5
+  local opens=() lefts=() n start before
+  for ((n = 0; n < 5; n++)); do
+    start=$(now_ns); tm send-keys -t bench "$2"
+    opens+=("$(until_shown "$3" "$start")")
+    sleep 0.2
+    before=$(tm capture-pane -p -t bench | md5sum)
+    start=$(now_ns); tm send-keys -t bench Left
+    lefts+=("$(until_changed "$before" "$start")")
+    sleep 0.2
+    tm send-keys -t bench Escape
+    sleep 0.3
+  done
+  tm kill-server 2>/dev/null
+  echo "$(printf '%s\n' "${opens[@]}" | sort -n | sed -n 3p) $(printf '%s\n' "${lefts[@]}" | sort -n | sed -n 3p)"
+}
 cp "$work/BENCH.26" "$work/RUN.26"
-socket="talbench$$-report"
-tm new-session -d -s bench -x 80 -y 25 -c "$work" "$build/tal RUN.26 /TC:0"
-wait_for_text "records have been used" "$(now_ns)" >/dev/null
-sleep 0.5
-opens=() lefts=()
-for ((n = 0; n < 5; n++)); do
-  start=$(now_ns); tm send-keys -t bench F6
-  opens+=("$(until_shown "YEAR REPORT" "$start")")
-  sleep 0.2
-  before=$(tm capture-pane -p -t bench | md5sum)
-  start=$(now_ns); tm send-keys -t bench Left
-  lefts+=("$(until_changed "$before" "$start")")
-  sleep 0.2
-  tm send-keys -t bench Escape
-  sleep 0.3
-done
-tm kill-server 2>/dev/null
-ro=$(printf '%s\n' "${opens[@]}" | sort -n | sed -n 3p)
-rl=$(printf '%s\n' "${lefts[@]}" | sort -n | sed -n 3p)
+read -r ro rl < <(screen_times report F6 "YEAR REPORT")
 printf '%-34s %10s %10s %8s\n' "F6 until the report shows (us)" "$ro" "$fk" "$(ratio "$ro" "$fk")"
 printf '%-34s %10s %10s %8s\n' "LEFT in the report (us)" "$rl" "$fk" "$(ratio "$rl" "$fk")"
+
+# --- The balance ahead (F8) of the same register with schedules --------------
+# From F8 until its title shows, and from LEFT (60 days) until the screen
+# has changed, the medians of five, against the floor's key.
+cp "$work/BENCH.26" "$work/RUN.26"
+cat >"$work/RUN.schedules" <<'SCHEDULES'
+buffer 100.00
+monthly 1 | check | Riverside Mortgage | MTG | 1250.00
+every 2 weeks from 2026-01-09 | DEP | Harmon Industries | PAY | 2104.17
+twice 1 15 | DM | Gym | | 20.00
+yearly 3/14 | check | State Farm | INS | 612.00
+SCHEDULES
+read -r ao al < <(screen_times ahead F8 "BALANCE AHEAD")
+rm -f "$work/RUN.schedules"
+printf '%-34s %10s %10s %8s\n' "F8 until the balance shows (us)" "$ao" "$fk" "$(ratio "$ao" "$fk")"
+printf '%-34s %10s %10s %8s\n' "LEFT in the balance ahead (us)" "$al" "$fk" "$(ratio "$al" "$fk")"

@@ -22,7 +22,7 @@ import re
 import sys
 
 # Rooms of the model tier: a new model room is added here.
-MODEL_ROOMS = ["register", "amounts", "sound", "statement", "import", "report", "payees"]
+MODEL_ROOMS = ["register", "amounts", "sound", "statement", "import", "report", "payees", "ahead"]
 # Rooms of the program tier, which may take the root object.
 PROGRAM_ROOMS = ["app", "browser", "editor", "print", "screen"]
 # The machine layer: the only code that touches devices and files.

@@ -191,6 +191,10 @@ std::optional<int> take_options(Tal& t, const std::vector<std::string>& args,
         if (t.import.requested || t.import.options_given) return other_command(t, a);
         // The words after it are its format, if any, and the file.
         return run_report(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
+      case OptionId::ahead:
+        if (t.import.requested || t.import.options_given) return other_command(t, a);
+        // The words after it are its format and days, if any, and the file.
+        return run_ahead(t, std::vector<std::string>(args.begin() + i + 1, args.end()));
     }
   }
   if (help) return std::nullopt;

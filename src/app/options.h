@@ -26,6 +26,7 @@ enum class OptionId : uint8_t {
   new_year,
   report,
   new_account,
+  ahead,
 };
 
 struct OptionRow {
@@ -42,7 +43,7 @@ struct OptionRow {
 // The import's options take their operands in any order before or after
 // the register: tal --import STATEMENT [--yes] [--csv-columns LIST]
 // [--date-format ORDER] [--new-account] FILE.
-inline constexpr std::array<OptionRow, 10> kOptions = {{
+inline constexpr std::array<OptionRow, 11> kOptions = {{
     {OptionId::exportation, "--export", "", "FORMAT FILE",
      "write FILE as csv or journal on standard output", true},
     {OptionId::import, "--import", "", "STATEMENT FILE",
@@ -57,10 +58,12 @@ inline constexpr std::array<OptionRow, 10> kOptions = {{
     {OptionId::new_year, "--new-year", "", "FILE", "start next year's register from FILE", true},
     {OptionId::report, "--report", "", "[csv] FILE",
      "print the year report of FILE as text, or as csv", true},
+    {OptionId::ahead, "--ahead", "", "[csv] [N] FILE",
+     "print N days (14) ahead of FILE; exit 4 if low", true},
     {OptionId::help, "--help", "-h", "", "print this help, the settings, the environment", true},
     {OptionId::version, "--version", "-V", "", "print the version and the licence", true},
 }};
-static_assert(kOptions.size() == 10);
+static_assert(kOptions.size() == 11);
 
 // The option a word names, wired or not; nothing for any other word.
 const OptionRow* find_option(std::string_view word);

@@ -25,9 +25,20 @@ std::string problem(const std::string& path, int err) {
   return error_text(path, problem_reason(err));
 }
 
-// Last year's register beside this one, as record bytes (FFh for "~"): a
-// record a line, its line end CR LF or LF alone; nothing past the capacity
-// or a Ctrl-Z.
+bool learns(const Proposal& p, bool accepted) {
+  switch (p.kind) {
+    case ProposalKind::match:
+    case ProposalKind::close_match:
+      return accepted;
+    case ProposalKind::already_cleared:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 int read_last_year(Tal& t, std::vector<uint8_t>& records) {
   const std::string name = last_year_name(t.file.file_name);
   std::string bytes;
@@ -50,20 +61,6 @@ int read_last_year(Tal& t, std::vector<uint8_t>& records) {
   }
   return 0;
 }
-
-bool learns(const Proposal& p, bool accepted) {
-  switch (p.kind) {
-    case ProposalKind::match:
-    case ProposalKind::close_match:
-      return accepted;
-    case ProposalKind::already_cleared:
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
 
 std::string payee_rules_path() {
   return config_file_path(kFileTail);

@@ -104,14 +104,7 @@ int run_report(Tal& t, const std::vector<std::string>& words) {
     show_startup_message(t, kUsage);
     return kExitCommandLine;
   }
-  gather_file_name(t.file, words.back());
-  if (!check_file_name(t)) return kExitCommandLine;
-  if (!set_up_record_area(t)) {
-    show_startup_message(t, kNoMemory);
-    return kExitStopped;
-  }
-  if (!read_register_file(t)) return kExitStopped;
-  release_register_file(t.m.files(), t.file);
+  if (auto stop = read_register_only(t, words.back())) return *stop;
   std::vector<std::string> problems;
   const CategoryNames names = read_category_names(t, problems);
   for (const std::string& p : problems) show_startup_message(t, p);

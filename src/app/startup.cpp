@@ -77,6 +77,8 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
     return kExitStopped;
   }
   if (!prepare_import(t) || !load_register_file(t) || !check_terminal(t)) return kExitStopped;
+  // A bad schedule never stops the start: it is told after the full screen.
+  for (std::string& p : read_schedules(t)) t.app.deferred_errors.push_back(std::move(p));
   return std::nullopt;
 }
 
@@ -84,6 +86,11 @@ int shut_down(Tal& t) {
   // Quit without saving leaves the register, the backup and the settings
   // file as they were, and makes no sound.
   bool saved = t.app.discard || save_register_file(t);
+  // The schedules go with the register's save, and only with it.
+  if (!t.app.discard && saved) {
+    if (std::string why = write_schedules(t); !why.empty())
+      t.app.deferred_errors.push_back(std::move(why));
+  }
   // The click ends the save of a run on the full screen; a command without
   // it (an import with --yes) saves in silence.
   if (!t.app.discard) click(t);
@@ -207,6 +214,18 @@ bool read_register_file(Tal& t) {
   std::string message = tal::read_register_file(t.m.files(), t.file, t.store);
   if (!message.empty()) show_startup_message(t, message);
   return message.empty();
+}
+
+std::optional<int> read_register_only(Tal& t, std::string_view name) {
+  gather_file_name(t.file, name);
+  if (!check_file_name(t)) return kExitCommandLine;
+  if (!set_up_record_area(t)) {
+    show_startup_message(t, kNoMemory);
+    return kExitStopped;
+  }
+  if (!read_register_file(t)) return kExitStopped;
+  release_register_file(t.m.files(), t.file);
+  return std::nullopt;
 }
 
 bool save_register_file(Tal& t) {

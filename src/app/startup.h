@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ std::string error_text(std::string_view path, std::string_view reason);
 bool load_register_file(Tal& t);
 // Opens the register read-only and reads it; false after a message.
 bool read_register_file(Tal& t);
+// For a command that only reads the register: names it, checks the name,
+// reads it read-only and closes it. The exit status when that stops after a
+// message: 2 for the name, 1 when it cannot be read.
+std::optional<int> read_register_only(Tal& t, std::string_view name);
 // Writes the register back at the end of the run, on the cleared screen;
 // false when it could not be put in place (the reasons wait in the
 // deferred errors).

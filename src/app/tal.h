@@ -4,6 +4,7 @@
 
 #include "amounts/amounts.h"
 #include "amounts/balances.h"
+#include "app/ahead.h"
 #include "app/import.h"
 #include "app/params.h"
 #include "app/startup.h"
@@ -46,6 +47,7 @@ struct Tal {
   BalancesState balances;
   ImportState import;
   UserFilesState user_files;
+  AheadState ahead;
 };
 
 inline uint8_t param(const Tal& t, Param p) {

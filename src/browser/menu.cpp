@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/tal.h"
+#include "browser/ahead_screen.h"
 #include "browser/browser.h"
 #include "browser/report_screen.h"
 #include "register/order.h"
@@ -51,6 +52,7 @@ enum class Command {
   repeat,
   redo,
   quit_unsaved,
+  ahead,
   unknown,
 };
 
@@ -90,6 +92,7 @@ constexpr CommandRule kRules[] = {
     {Command::repeat, STATUS_EMPTY | STATUS_FULL},
     {Command::redo, kNever},  // refused when nothing waits to be taken forward
     {Command::quit_unsaved, kNever},
+    {Command::ahead, kNever},
 };
 static_assert(std::size(kRules) == static_cast<size_t>(Command::unknown));
 
@@ -162,6 +165,8 @@ Command command_of(uint8_t scan, bool shift) {
       return Command::redo;
     case scan_of(pc::kKeyF10):
       return Command::quit_unsaved;
+    case scan_of(pc::kKeyF8):
+      return Command::ahead;
     default:
       return Command::unknown;
   }
@@ -417,6 +422,9 @@ Next carry_out(Tal& t, Command c) {
       return Next::redisplay;
     case Command::quit_unsaved:
       return confirm_quit_unsaved(t) ? Next::quit : Next::redisplay;
+    case Command::ahead:
+      show_balance_ahead(t);
+      return Next::redisplay;
     case Command::unknown:
       break;
   }
@@ -474,6 +482,10 @@ void main_menu(Tal& t) {
   Next next = Next::title;
   show_notice(t, Notice::main_menu);
   show_interrupted_save(t);
+  // Due items and a low balance ahead, unless a save's leftovers have the row.
+  if (t.app.interrupted_saves.empty()) {
+    if (const std::string notice = ahead_notice(t); !notice.empty()) show_print_failure(t, notice);
+  }
   // Without large print the capacity status greets the user, as if F had
   // been pressed.
   if (param(t, kParamLargePrint) == 0) next = carry_out(t, Command::capacity);

@@ -69,6 +69,7 @@ inline constexpr uint16_t kKeyF4 = 0x3E00;
 inline constexpr uint16_t kKeyF5 = 0x3F00;
 inline constexpr uint16_t kKeyF6 = 0x4000;
 inline constexpr uint16_t kKeyF7 = 0x4100;
+inline constexpr uint16_t kKeyF8 = 0x4200;
 inline constexpr uint16_t kKeyF10 = 0x4400;
 
 // Shift state bits (keyboard BIOS function 02h).

@@ -1,5 +1,5 @@
 // The user's files beside the register (the accounts, the learned pairs,
-// the settings) under faults and kills: every writer goes through the one
+// the settings, the schedules) under faults and kills: every writer goes through the one
 // update, so at every failed call and every cut the file holds what it held
 // or what it is to hold, an unreadable file is never replaced, and the
 // leftovers of a cut replacement go at the next write.
@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "app/ahead.h"
 #include "app/payees.h"
 #include "app/tal.h"
 #include "support/memory_disk.h"
@@ -50,6 +51,7 @@ class UserFiles : public test::MemoryDiskTest {
     ParameterBlock changed = delivered_parameter_block();
     changed[kParamHN] = 105;
     const std::string block = "{ZUN}" + std::string(changed.begin(), changed.end());
+    const std::string schedules = "monthly 1 | check | Riverside Mortgage | MTG | 1250.00\n";
     return {
         {"accounts", "data/tal/accounts", "1\t2\t/x/OTHER.26\n",
          [ofx](Tal& t) { remember_statement_account(t, ofx); },
@@ -72,6 +74,14 @@ class UserFiles : public test::MemoryDiskTest {
            t.params.settings_has_marker = true;
          },
          block},
+        {"schedules", "CHECKS.schedules", "monthly 1 | check | Old | MTG | 1.00\n",
+         [this, schedules](Tal& t) {
+           t.ahead.path = path("CHECKS.schedules");
+           t.ahead.readable = true;
+           t.ahead.changed = true;
+           t.ahead.book = parse_schedule_book(schedules);
+         },
+         schedule_book_text(parse_schedule_book(schedules))},
     };
   }
 
@@ -87,10 +97,16 @@ class UserFiles : public test::MemoryDiskTest {
     disk_->calls = 0;
     disk_->fail_at = fail_at;
     disk_->stop_at = stop_at;
+    return save_all(t).empty();
+  }
+
+  // The writes of the save after the register's; what they told.
+  static std::vector<std::string> save_all(Tal& t) {
     std::vector<std::string>& errors = t.app.deferred_errors;
-    write_pending_updates(*disk_, t.user_files, t.undo, errors);
-    const bool settings = write_parameter_block(t);
-    return settings && errors.empty();
+    write_pending_updates(t.m.files(), t.user_files, t.undo, errors);
+    if (!write_parameter_block(t) && errors.empty()) errors.push_back("settings");
+    if (std::string why = write_schedules(t); !why.empty()) errors.push_back(why);
+    return errors;
   }
 
   // Files in the writer's folder that a replacement left.
@@ -174,10 +190,9 @@ TEST_F(UserFiles, AnUnreadableFileIsToldAndNeverReplaced) {
     gather_file_name(t.file, "CHECKS.26");
     set_up_record_area(t);
     w.change(t);
-    write_pending_updates(*disk_, t.user_files, t.undo, t.app.deferred_errors);
-    ASSERT_EQ(t.app.deferred_errors.size(), 1u);
-    EXPECT_TRUE(t.app.deferred_errors[0].ends_with(path(w.file) + ": Permission denied"))
-        << t.app.deferred_errors[0];
+    const std::vector<std::string> told = save_all(t);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_TRUE(told[0].ends_with(path(w.file) + ": Permission denied")) << told[0];
     disk_->change_mode(path(w.file), 0600);
     EXPECT_EQ(read(w.file), w.before);
   }

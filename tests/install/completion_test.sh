@@ -32,8 +32,8 @@ while IFS='|' read -r words want; do
   fi
 done <<'TABLE'
 tal --ex|--export
-tal --|--csv-columns --date-format --export --help --import --new-account --new-year --report --version --yes
-tal -|--csv-columns --date-format --export --help --import --new-account --new-year --report --version --yes -V -h
+tal --|--ahead --csv-columns --date-format --export --help --import --new-account --new-year --report --version --yes
+tal -|--ahead --csv-columns --date-format --export --help --import --new-account --new-year --report --version --yes -V -h
 tal --export |csv journal
 tal --export j|journal
 tal --export csv |2025.25 CHECKS.25 CHECKS.26 old
@@ -49,6 +49,7 @@ tal --import statement.ofx --csv-columns |
 tal --new-year C|CHECKS.25 CHECKS.26
 tal --report |2025.25 CHECKS.25 CHECKS.26 csv old
 tal --report c|csv
+tal --ahead c|csv
 tal --report csv C|CHECKS.25 CHECKS.26
 TABLE
 all=" $(offered tal -) "

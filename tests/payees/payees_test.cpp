@@ -17,13 +17,7 @@ namespace {
 
 using test::rec;
 
-// Records in memory form (FFh for "~").
-std::vector<uint8_t> records(const std::vector<std::string>& file_form) {
-  std::vector<uint8_t> out;
-  for (const std::string& r : file_form)
-    for (char c : r) out.push_back(c == '~' ? kEmpty : static_cast<uint8_t>(c));
-  return out;
-}
+const auto records = test::memory_records;
 
 TEST(PayeeWords, BankTextsAsBanksWriteThem) {
   struct Case {
@@ -238,7 +232,8 @@ TEST(LearnedPairsFile, HostileTextsComeBackAsWritten) {
       {std::string(27, 'W'), "ABC"},                   // a whole Payee/Note
   };
   for (const PayeeFill& fill : cases) {
-    LearnedPairs pairs{{{"ACME STORE", Direction::out}, fill}, {{"OTHER"}, {"Other", "OTH"}}};
+    LearnedPairs pairs{{{"ACME STORE", Direction::out}, fill},
+                       {{"OTHER", std::nullopt}, {"Other", "OTH"}}};
     const std::string text = learned_pairs_text(pairs);
     EXPECT_EQ(parse_learned_pairs(text), pairs) << text;
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
@@ -249,7 +244,7 @@ TEST(LearnedPairsFile, HostileTextsComeBackAsWritten) {
       {{normalised_bank_text("NETFLIX NC XNETFLIX NC BOTHELL AL"), Direction::in}, {"N", ""}}};
   EXPECT_EQ(parse_learned_pairs(learned_pairs_text(twice)), twice);
   // A file of an earlier version, and a hand edit: read as before.
-  EXPECT_EQ(parse_learned_pairs("SHELL = C:\\x Shell ; CAR\n").at({"SHELL"}),
+  EXPECT_EQ(parse_learned_pairs("SHELL = C:\\x Shell ; CAR\n").at({"SHELL", std::nullopt}),
             (PayeeFill{"C:\\x Shell", "CAR"}));
 }
 

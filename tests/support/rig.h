@@ -37,6 +37,14 @@ inline std::string rec(std::string_view number, std::string_view month = "",
   return r;
 }
 
+// Records in memory form (FFh for "~"), one after the other.
+inline std::vector<uint8_t> memory_records(const std::vector<std::string>& file_form) {
+  std::vector<uint8_t> out;
+  for (const std::string& r : file_form)
+    for (char c : r) out.push_back(c == '~' ? kEmpty : static_cast<uint8_t>(c));
+  return out;
+}
+
 struct Rig {
   pc::HeadlessMachine m;
   std::unique_ptr<Tal> t = std::make_unique<Tal>(m);

@@ -20,10 +20,10 @@ trap 'rm -rf "$work"' EXIT
 printf "set -g status off\n" > "$work/tmux.conf"
 tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
 
-# A full register of 900 records; every third check not yet cleared, for
+# A full register of $1 records; every third check not yet cleared, for
 # the reconcile screen's list.
-{
-  for ((i = 1; i <= 900; i++)); do
+make_register() {
+  for ((i = 1; i <= $1; i++)); do
     month=$(( (i / 75) % 12 + 1 )) day=$(( i % 28 + 1 )) mark=X
     ((i % 3 == 0)) && mark='~'
     if ((i % 10 == 1)); then
@@ -33,7 +33,10 @@ tm() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
         "$((i % 90 + 10)).$((i % 90 + 10))" "memo $i" "$mark"
     fi
   done | tr ' ' '~' | sed 's/Payee~number~/Payee number /; s/memo~/memo /'
-} > "$work/BENCH.26"
+}
+make_register 900 > "$work/BENCH.26"
+# The largest register /RC allows, measured with its own settings file.
+make_register 9999 > "$work/LARGEST.26"
 export TAL_SETTINGS="$work/TAL.PAR" TAL_PRINTER="$work/bench.prn"
 unset TAL_SOUND
 
@@ -130,15 +133,15 @@ run_time() {
 }
 
 # One program's figures in each screen: $1 label, $2 command, $3 the
-# parameters after the register's name.
+# parameters after the register's name, $4 the register (BENCH.26).
 screens() {
-  local label=$1 run="$2 RUN.26 ${3:-}"
-  cp "$work/BENCH.26" "$work/RUN.26"
+  local label=$1 run="$2 RUN.26 ${3:-}" register="$work/${4:-BENCH.26}"
+  cp "$register" "$work/RUN.26"
   read -r _ f k c s m < <(measure "$label" "$run" "records have been used")
-  cp "$work/BENCH.26" "$work/RUN.26"
+  cp "$register" "$work/RUN.26"
   read -r _ _ lk lc ls _ < <(measure "$label" "$run" "records have been used" \
     F2 "REGISTER LIST")
-  cp "$work/BENCH.26" "$work/RUN.26"
+  cp "$register" "$work/RUN.26"
   read -r _ _ rk rc rs _ < <(measure "$label" "$run" "records have been used" \
     F3 "Closing balance" "1 0 0 Enter" "SPACE mark X")
   echo "$f $k $lk $rk $c/$s $lc/$ls $rc/$rs $m"
@@ -152,6 +155,8 @@ else
   af=n/a ak=n/a alk=n/a ark=n/a ai=n/a ali=n/a ari=n/a am=n/a
 fi
 read -r zf zk zlk zrk zi zli zri zm < <(screens tc0 "env TAL_SOUND=off $build/tal" /TC:0)
+read -r bf bk blk brk bi bli bri bm < <(screens largest \
+  "env TAL_SOUND=off TAL_SETTINGS=$work/LARGEST.PAR $build/tal" /RC:9999 LARGEST.26)
 cp "$work/BENCH.26" "$work/RUN.26"
 read -r _ ff fk fc fs fm < <(measure floor "$build/floor" "records have been used")
 
@@ -178,6 +183,15 @@ printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the register list" "
   "" "$zli" ""
 printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the reconcile screen" "" "$ori" "" \
   "$ari" "" "$zri" ""
+# The same keys on a register of 9,999 records (/RC:9999, the sound off).
+echo
+printf '%-36s %8s %8s %6s\n' "9,999 records" "floor" "off" "ratio"
+printf '%-36s %8s %8s %6s\n' "first full screen (ms)" "$ff" "$bf" "$(ratio "$bf" "$ff")"
+printf '%-36s %8s %8s %6s\n' "DOWN in the main menu (us)" "$fk" "$bk" "$(ratio "$bk" "$fk")"
+printf '%-36s %8s %8s %6s\n' "DOWN in the register list (us)" "$fk" "$blk" "$(ratio "$blk" "$fk")"
+printf '%-36s %8s %8s %6s\n' "DOWN in the reconcile screen (us)" "$fk" "$brk" "$(ratio "$brk" "$fk")"
+printf '%-36s %8s %8s %6s\n' "peak resident memory (KiB)" "$fm" "$bm" "$(ratio "$bm" "$fm")"
+printf '%-36s %8s %8s\n' "idle 10 s: menu, list, reconcile" "$fc/$fs" "$bi $bli $bri"
 # The first screen and a main-menu DOWN once more, each program on a
 # pseudo-terminal of its own: finer than polling tmux.
 echo

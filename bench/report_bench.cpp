@@ -1,6 +1,6 @@
 // In-process benchmarks of the year report on a full register of 900
-// records in 60 categories: its figures and lines (goal: 2 ms at most), and
-// the F6 screen drawn with a LEFT.
+// records (and of 9,999, the largest /RC allows) in 60 categories: its figures and lines (goal: 2
+// ms at most), and the F6 screen drawn with a LEFT.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -15,10 +15,10 @@ namespace {
 
 using tal::test::rec;
 
-std::vector<std::string> full_register() {
+std::vector<std::string> full_register(int count) {
   std::vector<std::string> r;
   r.push_back(rec("DEP", "1", "1", "Balance forward", "", "1842.33", "From 2025", "X"));
-  for (int i = 2; i <= tal::kRecordCapacity; ++i) {
+  for (int i = 2; i <= count; ++i) {
     const std::string category = "C" + std::to_string(10 + i % 60);
     if (i % 10 == 1) {
       r.push_back(rec("DEP", std::to_string(i % 12 + 1), "2", "Salary", "SAL", "2500.00", "", "X"));
@@ -35,7 +35,7 @@ std::vector<std::string> full_register() {
 // --report and F6 make them.
 void BM_YearReport(benchmark::State& state) {
   tal::test::Rig rig;
-  rig.load(full_register());
+  rig.load(full_register(static_cast<int>(state.range(0))));
   tal::Tal& t = *rig.t;
   t.file.year_text = "2026";
   const tal::CategoryNames names;
@@ -47,11 +47,14 @@ void BM_YearReport(benchmark::State& state) {
     t.balances = {};  // the balances worked out again each time too
   }
 }
-BENCHMARK(BM_YearReport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearReport)
+    ->Arg(tal::kRecordCapacity)
+    ->Arg(tal::kLargestCapacity)
+    ->Unit(benchmark::kMillisecond);
 
 // F6 drawn, one LEFT (December's categories), ESCAPE.
 void BM_YearReportScreenAndLeft(benchmark::State& state) {
-  auto records = full_register();
+  auto records = full_register(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     tal::test::Rig rig;
@@ -65,6 +68,9 @@ void BM_YearReportScreenAndLeft(benchmark::State& state) {
     tal::show_year_report(*rig.t);
   }
 }
-BENCHMARK(BM_YearReportScreenAndLeft)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_YearReportScreenAndLeft)
+    ->Arg(tal::kRecordCapacity)
+    ->Arg(tal::kLargestCapacity)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
-// In-process benchmarks on a full register of 900 records.
+// In-process benchmarks on a full register: of the 900 records a register
+// holds as delivered, and of the 9,999 the largest /RC allows.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -13,9 +14,9 @@ namespace {
 
 using tal::test::rec;
 
-std::vector<std::string> full_register() {
+std::vector<std::string> full_register(int count) {
   std::vector<std::string> r;
-  for (int i = 1; i <= tal::kRecordCapacity; ++i) {
+  for (int i = 1; i <= count; ++i) {
     if (i % 10 == 1) {
       r.push_back(rec("DEP", "1", "2", "Salary", "SAL", "2500.00", "", "X"));
     } else {
@@ -34,7 +35,8 @@ std::vector<std::string> full_register() {
 // real disk is measured with the binary (process_bench.sh).
 void BM_LoadAndSave(benchmark::State& state) {
   std::string bytes;
-  for (const std::string& r : full_register()) bytes += r;
+  const auto count = static_cast<int>(state.range(0));
+  for (const std::string& r : full_register(count)) bytes += r;
   for (auto _ : state) {
     tal::test::Rig rig;
     tal::Tal& t = *rig.t;
@@ -45,6 +47,8 @@ void BM_LoadAndSave(benchmark::State& state) {
     t.file.file_name = path;
     t.file.gathered_name = path;
     tal::check_file_name(t);
+    t.params.working[tal::kParamCapacity] = static_cast<uint8_t>(count & 0xFF);
+    t.params.working[tal::kParamCapacity + 1] = static_cast<uint8_t>(count >> 8);
     tal::set_up_record_area(t);
     if (!tal::load_register_file(t)) state.SkipWithError("not loaded");
     tal::encode_empty_positions(t.store);
@@ -52,10 +56,13 @@ void BM_LoadAndSave(benchmark::State& state) {
     tal::release_register_file(rig.m.files(), t.file);
   }
 }
-BENCHMARK(BM_LoadAndSave)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndSave)
+    ->Arg(tal::kRecordCapacity)
+    ->Arg(tal::kLargestCapacity)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_FullListing(benchmark::State& state) {
-  auto records = full_register();
+  auto records = full_register(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     tal::test::Rig rig;
     tal::select_screen(*rig.t);
@@ -64,26 +71,32 @@ void BM_FullListing(benchmark::State& state) {
     benchmark::DoNotOptimize(rig.m.printed.size());
   }
 }
-BENCHMARK(BM_FullListing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullListing)
+    ->Arg(tal::kRecordCapacity)
+    ->Arg(tal::kLargestCapacity)
+    ->Unit(benchmark::kMillisecond);
 
 // Both exports of the full register (the running balance taken record by
 // record, not totalled again for each one).
 void BM_ExportBoth(benchmark::State& state) {
   tal::test::Rig rig;
-  rig.load(full_register());
+  rig.load(full_register(static_cast<int>(state.range(0))));
   rig.t->file.year_text = "2026";
   for (auto _ : state) {
     benchmark::DoNotOptimize(tal::export_register(*rig.t, tal::ExportFormat::csv).size());
     benchmark::DoNotOptimize(tal::export_register(*rig.t, tal::ExportFormat::journal).size());
   }
 }
-BENCHMARK(BM_ExportBoth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportBoth)
+    ->Arg(tal::kRecordCapacity)
+    ->Arg(tal::kLargestCapacity)
+    ->Unit(benchmark::kMillisecond);
 
 // The register list (F2) of the full register: a DOWN key redraws the rows
 // with their running balances, which are worked out once, not per key.
 void BM_ListViewDownKeys(benchmark::State& state) {
-  auto records = full_register();
-  constexpr int kKeys = 899;
+  auto records = full_register(static_cast<int>(state.range(0)));
+  const auto kKeys = static_cast<int>(state.range(0)) - 1;
   for (auto _ : state) {
     state.PauseTiming();
     tal::test::Rig rig;
@@ -97,12 +110,15 @@ void BM_ListViewDownKeys(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kKeys);
 }
-BENCHMARK(BM_ListViewDownKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListViewDownKeys)
+    ->Arg(tal::kRecordCapacity)
+    ->Arg(tal::kLargestCapacity)
+    ->Unit(benchmark::kMillisecond);
 
 // Reconcile on the full register: each SPACE changes a mark, so the
 // cleared balance is worked out again.
 void BM_ReconcileToggles(benchmark::State& state) {
-  auto records = full_register();
+  auto records = full_register(static_cast<int>(state.range(0)));
   constexpr int kToggles = 400;
   for (auto _ : state) {
     state.PauseTiming();
@@ -122,10 +138,13 @@ void BM_ReconcileToggles(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kToggles);
 }
-BENCHMARK(BM_ReconcileToggles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReconcileToggles)
+    ->Arg(tal::kRecordCapacity)
+    ->Arg(tal::kLargestCapacity)
+    ->Unit(benchmark::kMillisecond);
 
 void BM_TenThousandDownKeys(benchmark::State& state) {
-  auto records = full_register();
+  auto records = full_register(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     state.PauseTiming();
     tal::test::Rig rig;
@@ -138,6 +157,9 @@ void BM_TenThousandDownKeys(benchmark::State& state) {
     tal::main_menu(*rig.t);
   }
 }
-BENCHMARK(BM_TenThousandDownKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TenThousandDownKeys)
+    ->Arg(tal::kRecordCapacity)
+    ->Arg(tal::kLargestCapacity)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -138,7 +138,7 @@ bool subtract_digits(const Accumulator& source, Accumulator& target) {
 }
 
 TotalTexts compute_total(AmountsState& a, const StoreState& s, Selection selection,
-                         const uint8_t* category, uint16_t last) {
+                         const uint8_t* category, Position last) {
   Accumulator total;
   clear_accumulator(total);
   for (int p = s.first; p <= last && p < s.end; p += kRecordSize) {

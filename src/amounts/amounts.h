@@ -41,7 +41,7 @@ void add_digits(const Accumulator& source, Accumulator& target);
 bool subtract_digits(const Accumulator& source, Accumulator& target);
 // Totals the records from the first through `last` (a record position).
 TotalTexts compute_total(AmountsState& a, const StoreState& s, Selection selection,
-                         const uint8_t* category, uint16_t last);
+                         const uint8_t* category, Position last);
 // A running total taken record by record: adds the amount accumulator
 // (signed) to `total`, and formats a total as compute_total does.
 void add_to_total(AmountsState& s, Accumulator& total);

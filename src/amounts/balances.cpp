@@ -15,7 +15,16 @@ BalanceKey key_of(const uint8_t* record) {
   return k;
 }
 
-int index_of(const StoreState& s, uint16_t position) {
+// Compared in place: the balances are checked against every record at
+// each redraw of a list.
+bool same_key(const uint8_t* record, const BalanceKey& k) {
+  return record[kNumber.offset] == k[0] && record[kNumber.offset + 1] == k[1] &&
+         record[kMark.offset] == k[kBalanceKeySize - 1] &&
+         std::equal(record + kAmount.offset, record + kAmount.offset + kAmount.width,
+                    k.begin() + 2);
+}
+
+int index_of(const StoreState& s, Position position) {
   return (position - s.first) / kRecordSize;
 }
 
@@ -26,7 +35,7 @@ void update_balances(BalancesState& b, const StoreState& s) {
   const int kept_before = static_cast<int>(b.keys.size());
   int same = 0;
   const int limit = std::min(count, kept_before);
-  while (same < limit && key_of(s.area.data() + s.first + same * kRecordSize) == b.keys[same])
+  while (same < limit && same_key(s.area.data() + s.first + same * kRecordSize, b.keys[same]))
     ++same;
   if (same == count && same == kept_before && b.cleared_valid) return;
   b.keys.resize(static_cast<size_t>(count));
@@ -56,7 +65,7 @@ void update_balances(BalancesState& b, const StoreState& s) {
   b.cleared_valid = true;
 }
 
-const Accumulator& running_balance(const BalancesState& b, const StoreState& s, uint16_t position) {
+const Accumulator& running_balance(const BalancesState& b, const StoreState& s, Position position) {
   return b.running[static_cast<size_t>(index_of(s, position))];
 }
 

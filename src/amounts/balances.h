@@ -42,7 +42,7 @@ void update_balances(BalancesState& b, const StoreState& s);
 
 // The checkbook balance through the register record at `position` (what C
 // shows there), as of the last update_balances.
-const Accumulator& running_balance(const BalancesState& b, const StoreState& s, uint16_t position);
+const Accumulator& running_balance(const BalancesState& b, const StoreState& s, Position position);
 // The total of the records marked "X" (what B shows), as of the last update.
 inline const Accumulator& cleared_balance(const BalancesState& b) {
   return b.cleared;

@@ -62,7 +62,7 @@ CategoryTotal next_category_total(CategoryState& c, AmountsState& a, const Store
   c.last_listed = entry;
 
   // Over the whole register, through its last record.
-  const auto last = static_cast<uint16_t>(s.end - kRecordSize);
+  const auto last = static_cast<Position>(s.end - kRecordSize);
   const TotalTexts total = compute_total(a, s, Selection::category, entry.data(), last);
   std::string text(entry.begin(), entry.end());
   text += static_cast<char>(kEmpty);

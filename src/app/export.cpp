@@ -90,7 +90,7 @@ Money money(Tal& t, const uint8_t* record) {
   add_digits(s.amount, amount);
   Money m;
   m.amount = format_total(s, amount).display;
-  const auto position = static_cast<uint16_t>(record - t.store.area.data());
+  const auto position = static_cast<Position>(record - t.store.area.data());
   m.balance = balance_texts(t.balances, running_balance(t.balances, t.store, position)).display;
   return m;
 }
@@ -218,7 +218,7 @@ std::string dollars(const std::string& amount) {
 
 std::string journal(Tal& t, const CategoryNames& names) {
   std::string out;
-  const uint16_t forward = balance_forward_record(t.store);
+  const Position forward = balance_forward_record(t.store);
   const std::string& year = t.file.year_text;
   std::string last_date = year + "-01-01";
   for_each_record(t, [&](const uint8_t* r) {

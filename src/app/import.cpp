@@ -144,7 +144,7 @@ std::string read_accounts(pc::Files& files, std::vector<KnownAccount>& known) {
 // The register records replaced by an import's.
 void put_records(StoreState& s, std::span<const uint8_t> records) {
   std::copy(records.begin(), records.end(), s.area.begin() + s.first);
-  s.end = static_cast<uint16_t>(s.first + records.size());
+  s.end = static_cast<Position>(s.first + records.size());
 }
 
 // A message of the import: on standard error now for --yes, after the
@@ -172,7 +172,7 @@ void reconcile_import(Tal& t, const Statement& statement, std::span<const Propos
                       const std::vector<bool>& taken, const ImportResult& result) {
   StoreState& s = t.store;
   const std::vector<uint8_t> before(register_records(s).begin(), register_records(s).end());
-  const auto old_end = static_cast<uint16_t>(s.first + before.size());
+  const auto old_end = static_cast<Position>(s.first + before.size());
   auto matched = [&](size_t i) {
     const ProposalKind k = proposals[i].kind;
     return taken[i] && (k == ProposalKind::match || k == ProposalKind::close_match);
@@ -182,9 +182,9 @@ void reconcile_import(Tal& t, const Statement& statement, std::span<const Propos
   for (size_t i = 0; i < proposals.size(); ++i)
     if (matched(i))
       opening.proposed.push_back(
-          static_cast<uint16_t>(s.first + proposals[i].record * kRecordSize));
+          static_cast<Position>(s.first + proposals[i].record * kRecordSize));
   for (int k = 0; k < result.added; ++k)
-    opening.proposed.push_back(static_cast<uint16_t>(old_end + k * kRecordSize));
+    opening.proposed.push_back(static_cast<Position>(old_end + k * kRecordSize));
   undo_begin(t.undo, s);
   put_records(s, result.records);
   // What the import teaches waits for the save, and is saved with it

@@ -32,7 +32,7 @@ struct SettingRow {
 };
 
 // One row per setting, in the order of the parameter display.
-constexpr std::array<SettingRow, 23> kSettings = {{
+constexpr std::array<SettingRow, 24> kSettings = {{
     {"/KC:n", "0 to 3", "upper case typed: 1 Payee/Note and Memo, 2 Category"},
     {"/TC:n", "0 to 3", "tones: 1 acknowledgement, 2 error and not found"},
     {"/M1 /M2", "", "the form shows the record after each command, or not"},
@@ -55,9 +55,10 @@ constexpr std::array<SettingRow, 23> kSettings = {{
     {"/HM:n", "0 to 127", "column of the memo (0: not printed)"},
     {"/VX:n", "-127 to 127", "move after the memo to the next check (127: form feed)"},
     {"/LP:n", "0 to 1", "the large print display option"},
+    {"/RC:n", "1 to 9999", "records the register holds (900 as delivered)"},
     {"/VC", "", "a block cursor in the menus, for this run only"},
 }};
-static_assert(kSettings.size() == 23);
+static_assert(kSettings.size() == 24);
 
 constexpr std::string_view kEnvironmentHeading = "\nEnvironment variables:\n";
 

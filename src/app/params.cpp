@@ -13,6 +13,7 @@ enum class Kind : uint8_t {
   choice,          // no value: stores `value`
   unsigned_value,  // ":n", 0 to 127, then `low` to `high`
   signed_value,    // ":n" or ":-n", -127 to 127
+  capacity,        // ":n", 1 to 9,999, the record capacity's 16 bits
 };
 
 struct ParamDef {
@@ -24,7 +25,7 @@ struct ParamDef {
 };
 
 // Looked up in this order; every entry names a different parameter.
-constexpr std::array<ParamDef, 28> kParams = {{
+constexpr std::array<ParamDef, 29> kParams = {{
     {'v', 'c', Kind::cursor, kParamVN, 0, 0, 0},  // offset unused
     {'m', '1', Kind::choice, kParamDisplayMode, 1, 0, 0},
     {'m', '2', Kind::choice, kParamDisplayMode, 2, 0, 0},
@@ -53,8 +54,13 @@ constexpr std::array<ParamDef, 28> kParams = {{
     {'i', 'm', Kind::choice, kParamMemo, 1, 0, 0},
     {'p', 's', Kind::unsigned_value, kParamPageSize, 0, 10, 127},
     {'l', 'p', Kind::unsigned_value, kParamLargePrint, 0, 0, 1},
+    {'r', 'c', Kind::capacity, kParamCapacity, 0, 0, 0},  // the bounds are kCapacityRange's
 }};
-static_assert(kParams.size() == 28);
+static_assert(kParams.size() == 29);
+
+// /RC: a wider range than the other values', read for it alone.
+constexpr int kLeastCapacity = 1;
+static_assert(kLargestCapacity <= 0xFFFF);
 
 constexpr uint16_t kShapeBlockMonochrome = 0x000D;
 constexpr uint16_t kShapeBlockColour = 0x0007;
@@ -89,6 +95,9 @@ const ParamDef* find_parameter(std::string_view tail, size_t slash) {
   return nullptr;
 }
 
+// The value behind "/XX:", at most `largest`.
+ValueRead read_value(std::string_view tail, size_t slash, bool with_sign, int largest = 127);
+
 // Applies the parameter at `slash`; false when it is invalid.
 bool apply_parameter(Tal& t, std::string_view tail, size_t slash) {
   const ParamDef* d = find_parameter(tail, slash);
@@ -112,6 +121,13 @@ bool apply_parameter(Tal& t, std::string_view tail, size_t slash) {
       t.params.working[d->offset] = static_cast<uint8_t>(static_cast<int8_t>(v.value));
       return true;
     }
+    case Kind::capacity: {
+      ValueRead v = read_value(tail, slash, false, kLargestCapacity);
+      if (!v.ok || v.value < kLeastCapacity) return false;
+      t.params.working[d->offset] = static_cast<uint8_t>(v.value & 0xFF);
+      t.params.working[d->offset + 1] = static_cast<uint8_t>(v.value >> 8);
+      return true;
+    }
   }
   return false;
 }
@@ -120,15 +136,17 @@ bool apply_parameter(Tal& t, std::string_view tail, size_t slash) {
 // for any other.
 std::string value_range(std::string_view tail, size_t slash) {
   const ParamDef* d = find_parameter(tail, slash);
-  if (d == nullptr || (d->kind != Kind::unsigned_value && d->kind != Kind::signed_value)) return {};
-  const bool is_signed = d->kind == Kind::signed_value;
+  if (d == nullptr || d->kind == Kind::cursor || d->kind == Kind::choice) return {};
   const std::string name{'/', static_cast<char>(d->a - 'a' + 'A'),
                          d->b >= 'a' ? static_cast<char>(d->b - 'a' + 'A') : d->b};
-  return "tal: " + name + " takes a value from " + std::to_string(is_signed ? -127 : d->low) +
-         " to " + std::to_string(is_signed ? 127 : d->high);
+  const auto [low, high] = d->kind == Kind::signed_value ? std::pair{-127, 127}
+                           : d->kind == Kind::capacity ? std::pair{kLeastCapacity, kLargestCapacity}
+                                                       : std::pair<int, int>{d->low, d->high};
+  return "tal: " + name + " takes a value from " + std::to_string(low) + " to " +
+         std::to_string(high);
 }
 
-ValueRead read_value(std::string_view tail, size_t slash, bool with_sign) {
+ValueRead read_value(std::string_view tail, size_t slash, bool with_sign, int largest) {
   ValueRead r;
   size_t i = slash + 3;
   if (i >= tail.size() || tail[i] != ':') return r;
@@ -143,7 +161,7 @@ ValueRead read_value(std::string_view tail, size_t slash, bool with_sign) {
   for (; i < tail.size() && is_digit(tail[i]); ++i) {
     value = value * 10 + (tail[i] - '0');
     // The value only grows from here, so it cannot come back into range.
-    if (value > 127) return r;
+    if (value > largest) return r;
   }
   r.ok = true;
   r.value = negative ? -value : value;
@@ -216,6 +234,10 @@ constexpr std::array<ChoiceItem, 5> kChoiceItems = {{
 static_assert(kChoiceItems.size() == 5);
 
 constexpr Pos kLargePrintRow{19, 4};
+// The record capacity has a row of its own, shown only when it is not the
+// delivered 900, so that the delivered display stays as it is.
+constexpr Pos kCapacityRow{21, 4};
+constexpr std::string_view kCapacityText = "Current record capacity:  ";
 constexpr Pos kClosingAt{23, 0};
 constexpr std::string_view kClosingText = "TAL PARAMETER DISPLAY";
 
@@ -271,6 +293,7 @@ std::string value_out_of_range(const ParameterBlock& b) {
     uint8_t v = b[d.offset];
     switch (d.kind) {
       case Kind::cursor:
+      case Kind::capacity:  // told above
         break;
       case Kind::unsigned_value:
         if (v < d.low || v > d.high)
@@ -340,6 +363,8 @@ void show_parameter_display(Tal& t) {
            param(t, kParamLargePrint) != 0 ? "LARGE PRINT DISPLAY OPTION INCLUDED"
                                            : "NO LARGE PRINT DISPLAY OPTION",
            kLargePrintRow);
+  if (const int capacity = param_word(t, kParamCapacity); capacity != kRecordCapacity)
+    put_text(t, std::string(kCapacityText) + value_item("RC", capacity), kCapacityRow);
   // The closing text stands at the cursor on row 23.
   set_cursor(t, kClosingAt);
   put_text(t, kClosingText, kClosingAt);

@@ -43,11 +43,11 @@ int read_last_year(Tal& t, std::vector<uint8_t>& records) {
   const std::string name = last_year_name(t.file.file_name);
   std::string bytes;
   if (name.empty()) return 0;
-  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize + kRecordCapacity)) return err;
+  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize + kLargestCapacity)) return err;
   if (const size_t end = bytes.find(static_cast<char>(kCtrlZ)); end != std::string::npos)
     bytes.resize(end);
   std::string_view rest = bytes;
-  for (int n = 0; n < kRecordCapacity && !rest.empty(); ++n) {
+  for (int n = 0; n < kLargestCapacity && !rest.empty(); ++n) {
     const size_t end = rest.find('\n');
     std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);

@@ -290,7 +290,7 @@ std::string_view enter_items(Tal& t, const std::vector<AheadItem>& items) {
   undo_begin(t.undo, s);
   for (const AheadItem& i : items) {
     s.current = s.end;
-    s.end = static_cast<uint16_t>(s.end + kRecordSize);
+    s.end = static_cast<Position>(s.end + kRecordSize);
     const auto record = scheduled_record(t.ahead.book.schedules[static_cast<size_t>(i.schedule)],
                                          i.day, next_check_number(s));
     std::copy(record.begin(), record.end(), current_record(s));
@@ -370,7 +370,7 @@ std::string_view remove(Tal& t, AheadView& v) {
 
 void show_balance_ahead(Tal& t) {
   const SavedScreen saved = save_screen(t);
-  const uint16_t current = t.store.current;
+  const Position current = t.store.current;
   AheadView v;
   find_proposals(t, v);
   build(t, v);

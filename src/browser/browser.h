@@ -7,13 +7,15 @@
 #include <string>
 #include <string_view>
 
+#include "register/store.h"
+
 namespace tal {
 
 struct Tal;
 
 struct BrowserState {
   bool search_flag = false;
-  uint16_t saved_position = 0;
+  Position saved_position = 0;
   std::string list_find;  // the text "/" last found in the register list
   // Said once on row 23 in place of the main menu's notice (an import kept
   // without its reconcile); the next notice drawn replaces it.

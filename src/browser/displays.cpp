@@ -64,7 +64,7 @@ void show_balance(Tal& t, Balance kind) {
   if (kind == Balance::statement) {
     piece = kStatement;
     total = compute_total(t.amounts, t.store, Selection::cleared, nullptr,
-                          static_cast<uint16_t>(t.store.end - kRecordSize));
+                          static_cast<Position>(t.store.end - kRecordSize));
   } else {
     bool last = t.store.current == t.store.end - kRecordSize;
     piece = last ? kClosing : kAtThisRecord;

@@ -24,7 +24,7 @@ constexpr std::string_view kKeyPage1[] = {
     "   SHIFT-P   print the check              C           Month or Day from today",
     "   SHIFT-W   note it hand written         E           erase the Mark",
     "   SHIFT-H   print unprinted checks       PAGE UP, PAGE DOWN  help entries",
-    "   C         checkbook balance here",
+    "   C         checkbook balance here        CTRL-U      empty the whole field",
     "   B         bank statement balance     FUNCTION KEYS",
     "   T         next category total          F1  these keys     F2  register list",
     "   F         file capacity                F3  reconcile      F4  undo",

@@ -10,6 +10,7 @@
 #include "browser/views.h"
 #include "register/order.h"
 #include "import/match.h"
+#include "report/report.h"
 
 namespace tal {
 
@@ -26,6 +27,8 @@ static_assert(kListNotice.size() <= pc::kCols);
 // "/" asks for a text on row 23, "N" finds it again, "S" sorts by date.
 constexpr std::string_view kFindPrompt = " FIND (ENTER finds, ESCAPE back): ";
 constexpr std::string_view kNotFound = " NOT FOUND: ";
+constexpr std::string_view kFoundIn = " FOUND IN RECORD ";
+constexpr std::string_view kWrapped = ", FROM THE FIRST RECORD AGAIN";
 constexpr std::string_view kSortPrompt =
     " SORT THE REGISTER BY DATE? (Y sorts, any other key back)";
 constexpr std::string_view kSorted = " SORTED BY DATE; F4 in the main menu takes it back";
@@ -34,8 +37,8 @@ static_assert(kFindPrompt.size() + kLongestFind < pc::kCols && kSortPrompt.size(
 constexpr uint8_t kScanN = 0x31;
 constexpr uint8_t kScanBackspace = 0x0E;
 
-uint16_t position_of(const Tal& t, int index) {
-  return static_cast<uint16_t>(t.store.first + index * kRecordSize);
+Position position_of(const Tal& t, int index) {
+  return static_cast<Position>(t.store.first + index * kRecordSize);
 }
 
 // The notice on the view's last row; the records fill the rows above it.
@@ -112,8 +115,11 @@ struct ListCommands {
   void find_next() {
     const std::string& text = t.browser.list_find;
     if (auto found = find_text(t.store, text, c.selected + 1)) {
+      const bool wrapped = *found <= c.selected;
       select(*found);
       acknowledge_tone(t);
+      say(std::string(kFoundIn) + std::to_string(*found + 1) + " OF " + std::to_string(c.count) +
+          (wrapped ? std::string(kWrapped) : std::string()));
       return;
     }
     not_found_tone(t);
@@ -138,8 +144,11 @@ struct ListCommands {
     message = false;
     if (answer != 'y') return;
     const int current = (t.store.current - t.store.first) / kRecordSize;
+    std::optional<int> opening;
+    if (const auto forward = balance_forward_record(t.store); forward != 0)
+      opening = (forward - t.store.first) / kRecordSize;
     undo_begin(t.undo, t.store);
-    const std::vector<int> moved = sort_by_date(t.store, register_year(t.file.year_text));
+    const std::vector<int> moved = sort_by_date(t.store, register_year(t.file.year_text), opening);
     undo_commit(t.undo, t.store);
     t.store.current = position_of(t, moved[current]);
     select(moved[c.selected]);

@@ -6,8 +6,8 @@
 #include "browser/ahead_screen.h"
 #include "browser/browser.h"
 #include "browser/report_screen.h"
-#include "register/order.h"
 #include "import/match.h"
+#include "register/order.h"
 
 namespace tal {
 
@@ -17,6 +17,7 @@ namespace {
 enum class Next { redisplay, title, key, quit };
 
 constexpr std::string_view kDeletePrompt = " CONFIRM DELETION OF RECORD (Y/N) $";
+constexpr std::string_view kDeleteAnswers = "Y DELETES THE RECORD, N KEEPS IT";
 constexpr Pos kDeletePromptCursor{kMenuRow, 22};
 constexpr int kMenuBlanks = 54;  // cover the title bar's words for the prompt
 
@@ -180,11 +181,41 @@ bool refused(Tal& t, Command c) {
   return (status & kRules[static_cast<size_t>(c)].refused_when) != 0;
 }
 
+// Why a command is refused, the first reason of the table that holds.
+struct RefusalWords {
+  uint16_t status;
+  std::string_view words;
+};
+constexpr RefusalWords kRefusalWords[] = {
+    {STATUS_EMPTY, "THE REGISTER HAS NO RECORDS"},
+    {STATUS_FULL, "THE REGISTER IS FULL: /RC SETS ROOM FOR MORE"},
+    {STATUS_FIRST, "THIS IS THE FIRST RECORD"},
+    {STATUS_LAST, "THIS IS THE LAST RECORD"},
+    {STATUS_NOT_CHECK, "THIS RECORD IS NOT A CHECK"},
+    {STATUS_MARKED, "THIS CHECK IS MARKED ALREADY"},
+    {STATUS_NO_SEARCH, "NO SEARCH YET: S STARTS ONE"},
+};
+constexpr std::string_view kNotACommand = "NOT A KEY OF THE MAIN MENU: F1 LISTS THE KEYS";
+constexpr std::string_view kNothingToUndo = "NOTHING TO TAKE BACK";
+constexpr std::string_view kNothingToRedo = "NOTHING TO TAKE FORWARD";
+constexpr std::string_view kNoMatch = "NO RECORD MATCHES THE SEARCH";
+
+std::string_view refusal_words(Tal& t, Command c) {
+  if (c == Command::unknown) return kNotACommand;
+  if (c == Command::undo) return kNothingToUndo;
+  if (c == Command::redo) return kNothingToRedo;
+  const uint16_t status = status_word(t.store, t.browser.search_flag, t.categories);
+  const uint16_t why = status & kRules[static_cast<size_t>(c)].refused_when;
+  for (const RefusalWords& r : kRefusalWords)
+    if (why & r.status) return r.words;
+  return kNotACommand;
+}
+
 bool has_records(const Tal& t) {
   return record_count(t.store) > 0;
 }
-uint16_t last_record(const Tal& t) {
-  return static_cast<uint16_t>(t.store.end - kRecordSize);
+Position last_record(const Tal& t) {
+  return static_cast<Position>(t.store.end - kRecordSize);
 }
 
 void redisplay(Tal& t) {
@@ -197,11 +228,28 @@ void redisplay(Tal& t) {
   }
 }
 
-// The editor on the current record, with the editor's keys on row 23.
-void edit_with_notice(Tal& t) {
+// The editor on the current record, with the editor's keys on row 23;
+// with `copy` its fields show as filled by the program.
+void edit_with_notice(Tal& t, bool copy = false) {
   show_notice(t, Notice::editing);
-  edit_record(t);
+  edit_record(t, copy);
   show_notice(t, Notice::main_menu);
+}
+
+// INSERT: a new blank record after the current one, edited; left wholly
+// empty, it is taken out again and the record before is current.
+void insert_record(Tal& t) {
+  const Position before = t.store.current;
+  const bool was_empty = !has_records(t);
+  insert_blank_record(t.store);
+  click(t);
+  edit_with_notice(t);
+  const uint8_t* r = current_record(t.store);
+  if (std::all_of(r, r + kLineEnd, [](uint8_t b) { return b == kEmpty; })) {
+    delete_record(t);
+    if (!was_empty) t.store.current = before;
+  }
+  acknowledge_tone(t);
 }
 
 void confirm_deletion(Tal& t) {
@@ -212,6 +260,7 @@ void confirm_deletion(Tal& t) {
     show_message(t, kDeletePrompt, true, 2, true);
     // Straight from the keyboard: no keypad translation, colours or help.
     uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
+    clear_said(t);
     if (answer == 'n') {
       acknowledge_tone(t);
       return;
@@ -223,26 +272,32 @@ void confirm_deletion(Tal& t) {
       acknowledge_tone(t);
       return;
     }
-    error_tone(t);
+    refuse_key(t, kDeleteAnswers);
   }
 }
 
-// F10: the question on the status row; Y ends the run without writing
-// anything, any other key goes back to the menu.
-constexpr std::string_view kQuitUnsavedPrompt = " QUIT WITHOUT SAVING (Y/N)? $";
-constexpr Pos kQuitUnsavedCursor{kStatusRow, 40};  // the question is centred
+// A question on the status row (F10's, F7's): Y answers yes; any other
+// key is acknowledged and answers no.
+constexpr Pos kQuestionCursor{kStatusRow, 40};  // the question is centred
 
-bool confirm_quit_unsaved(Tal& t) {
+bool asked_yes(Tal& t, std::string_view question) {
   draw_form_box(t);
   click(t);
-  set_cursor(t, kQuitUnsavedCursor);
-  show_message(t, kQuitUnsavedPrompt, true, 2, true);
+  set_cursor(t, kQuestionCursor);
+  show_message(t, question, true, 2, true);
   t.form.redraw_flag = true;
-  uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
-  if (answer != 'y') {
-    acknowledge_tone(t);
-    return false;
-  }
+  const uint8_t answer = static_cast<uint8_t>(t.m.read_key() & 0xFF) | 0x20;
+  if (answer == 'y') return true;
+  acknowledge_tone(t);
+  return false;
+}
+
+// F10: Y ends the run without writing anything, any other key goes back
+// to the menu.
+constexpr std::string_view kQuitUnsavedPrompt = " QUIT WITHOUT SAVING (Y/N)? $";
+
+bool confirm_quit_unsaved(Tal& t) {
+  if (!asked_yes(t, kQuitUnsavedPrompt)) return false;
   t.app.discard = true;
   return true;
 }
@@ -259,7 +314,7 @@ void new_search(Tal& t) {
   if (auto match = find_match(t.store, kFirstPosition)) {
     t.browser.saved_position = *match;
   } else {
-    not_found_tone(t);
+    refuse_key(t, kNoMatch, RefusalTone::not_found);
     sound_pause(t, kPause);
   }
   t.store.current = t.browser.saved_position;
@@ -267,10 +322,10 @@ void new_search(Tal& t) {
 }
 
 void continue_search(Tal& t) {
-  if (auto match = find_match(t.store, static_cast<uint16_t>(t.store.current + kRecordSize))) {
+  if (auto match = find_match(t.store, static_cast<Position>(t.store.current + kRecordSize))) {
     t.store.current = *match;
   } else {
-    not_found_tone(t);
+    refuse_key(t, kNoMatch, RefusalTone::not_found);
     sound_pause(t, kPause);
   }
   acknowledge_tone(t);
@@ -292,6 +347,9 @@ void mark_cleared(Tal& t) {
   acknowledge_tone(t);
 }
 
+constexpr std::string_view kDecemberRepeat = "DECEMBER: F7 REPEATS INTO NEXT YEAR'S REGISTER";
+constexpr std::string_view kSecondCopyPrompt = " NEXT MONTH HAS THIS ONE. COPY AGAIN (Y/N)? $";
+
 // F7: a copy of the current record at the end of the register, a month
 // later, a check with the next sequential number, the Mark empty; then the
 // editor on it. A December record is refused: its next month is next year's.
@@ -299,12 +357,15 @@ void repeat_record(Tal& t) {
   StoreState& s = t.store;
   std::array<uint8_t, kRecordSize> copy;
   std::copy_n(current_record(s), kRecordSize, copy.begin());
-  if (!date_a_month_later(copy.data(), register_year(t.file.year_text))) {
-    error_tone(t);
+  const int year = register_year(t.file.year_text);
+  if (!date_a_month_later(copy.data(), year)) {
+    refuse_key(t, kDecemberRepeat);
     return;
   }
+  const int index = (s.current - s.first) / kRecordSize;
+  if (month_holds_copy(s, copy.data(), year, index) && !asked_yes(t, kSecondCopyPrompt)) return;
   s.current = s.end;
-  s.end = static_cast<uint16_t>(s.end + kRecordSize);
+  s.end = static_cast<Position>(s.end + kRecordSize);
   std::copy(copy.begin(), copy.end(), current_record(s));
   if (is_digit(copy[kNumber.offset])) {
     const std::string number = next_check_number(s);
@@ -313,7 +374,7 @@ void repeat_record(Tal& t) {
     std::copy(number.begin(), number.end(), field);
   }
   click(t);
-  edit_with_notice(t);
+  edit_with_notice(t, true);
   acknowledge_tone(t);
 }
 
@@ -328,10 +389,7 @@ void quit(Tal& t) {
 Next carry_out(Tal& t, Command c) {
   switch (c) {
     case Command::insert:
-      insert_blank_record(t.store);
-      click(t);
-      edit_with_notice(t);
-      acknowledge_tone(t);
+      insert_record(t);
       return Next::redisplay;
     case Command::remove:
       confirm_deletion(t);
@@ -342,11 +400,11 @@ Next carry_out(Tal& t, Command c) {
       acknowledge_tone(t);
       return Next::redisplay;
     case Command::up:
-      t.store.current = static_cast<uint16_t>(t.store.current - kRecordSize);
+      t.store.current = static_cast<Position>(t.store.current - kRecordSize);
       acknowledge_tone(t);
       return Next::redisplay;
     case Command::down:
-      t.store.current = static_cast<uint16_t>(t.store.current + kRecordSize);
+      t.store.current = static_cast<Position>(t.store.current + kRecordSize);
       acknowledge_tone(t);
       return Next::redisplay;
     case Command::home:
@@ -464,7 +522,7 @@ Next dispatch(Tal& t, uint16_t key) {
   bool shift = (t.m.shift_state() & (pc::kShiftLeft | pc::kShiftRight)) != 0;
   Command c = command_of(scan_of(key), shift);
   if (refused(t, c)) {
-    error_tone(t);
+    refuse_key(t, refusal_words(t, c));
     return Next::title;
   }
   UndoStep step(t, changes_register(c));

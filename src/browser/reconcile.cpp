@@ -130,7 +130,7 @@ bool is_zero(const Accumulator& a) {
 }
 
 struct Listed {
-  uint16_t position;
+  Position position;
   uint8_t own;  // the Mark at opening, before any proposal
 };
 
@@ -248,11 +248,11 @@ ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening) {
   }
   // The proposals by record index; positions that are no register record count for nothing.
   std::vector<bool> proposed(static_cast<size_t>(record_count(t.store)), false);
-  for (uint16_t p : opening.proposed)
+  for (Position p : opening.proposed)
     if (p >= t.store.first && p < t.store.end && (p - t.store.first) % kRecordSize == 0)
       proposed[static_cast<size_t>((p - t.store.first) / kRecordSize)] = true;
   for (int i = 0; i < record_count(t.store); ++i) {
-    const auto p = static_cast<uint16_t>(t.store.first + i * kRecordSize);
+    const auto p = static_cast<Position>(t.store.first + i * kRecordSize);
     const uint8_t mark = t.store.area[p + kMark.offset];
     if (mark != 'X' || proposed[static_cast<size_t>(i)]) r.listed.push_back({p, mark});
   }

@@ -233,11 +233,11 @@ std::array<uint8_t, pc::kCols> record_heading(bool balance) {
   return screen_row(record_heading(balance, pc::kCols));
 }
 
-std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balance) {
+std::array<uint8_t, pc::kCols> record_row(Tal& t, Position position, bool balance) {
   return screen_row(record_row(t, position, balance, pc::kCols));
 }
 
-std::string record_row(Tal& t, uint16_t position, bool balance, int width) {
+std::string record_row(Tal& t, Position position, bool balance, int width) {
   std::string row(static_cast<size_t>(std::max(width, pc::kCols)), ' ');
   const WideColumns w = wide_columns(width);
   const auto at = [&row](int col) -> char& { return row[static_cast<size_t>(col)]; };
@@ -263,6 +263,8 @@ std::string record_row(Tal& t, uint16_t position, bool balance, int width) {
     amount[0] = s.amount[0];
     add_digits(s.amount, amount);
     put_right(row, kAmountEnd + w.shift, format_total(s, amount).display);
+  } else if (is_void_check(r)) {
+    put_right(row, kAmountEnd + w.shift, "VOID");
   }
   at(kMarkCol + w.shift) = shown(r[kMark.offset]);
   if (balance) {

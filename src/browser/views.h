@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "pc/machine.h"
+#include "register/store.h"
 #include "screen/screen.h"
 
 namespace tal {
@@ -58,12 +59,12 @@ uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_
 // Number, month/day, Payee/Note, Category, the Amount signed as the
 // balances sign it, the Mark and, with `balance`, the checkbook balance
 // through the record. Empty positions and "~" are blanks.
-std::array<uint8_t, pc::kCols> record_row(Tal& t, uint16_t position, bool balance);
+std::array<uint8_t, pc::kCols> record_row(Tal& t, Position position, bool balance);
 // The heading over those rows.
 std::array<uint8_t, pc::kCols> record_heading(bool balance);
 // The same in `width` columns: wider than 80, the Payee/Note column is
 // wider and the Memo follows it once there is room for it.
-std::string record_row(Tal& t, uint16_t position, bool balance, int width);
+std::string record_row(Tal& t, Position position, bool balance, int width);
 std::string record_heading(bool balance, int width);
 
 // F1: the keys of every mode on two pages; PAGE DOWN and PAGE UP turn the
@@ -85,7 +86,7 @@ struct ReconcileOpening {
   std::optional<std::string> closing;
   // Records (positions) marked "X" as the screen opens; ESCAPE puts back
   // their marks as well. They are listed even when marked "X" before.
-  std::vector<uint16_t> proposed;
+  std::vector<Position> proposed;
 };
 enum class ReconcileEnd {
   kept,      // ENTER: the marks stay, one undo step takes them back

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <span>
 #include <string_view>
 
+#include "app/payees.h"
 #include "app/tal.h"
 #include "payees/payees.h"
 #include "pc/cp437.h"
 #include "import/match.h"
+#include "pc/keymap.h"
 #include "register/dates.h"
 
 namespace tal {
@@ -151,23 +154,25 @@ struct FieldPlace {
   Pos label_at;
   std::string_view label;  // for Payee/Note chosen by the record kind
   std::span<const HelpEntry> help;
+  std::string_view full;  // row 23 when a key finds no room left
 };
 
 constexpr FieldPlace kFieldPlaces[] = {
-    {kNumber, {14, 13}, " Number ", kNumberHelp},        // row 14, cells 21-25
-    {kMonth, {14, 49}, " Month ", kMonthHelp},           // row 14, cells 56-57
-    {kDay, {14, 58}, " Day ", kDayHelp},                 // row 14, cells 63-64
-    {kPayee, {16, 13}, " Payee  ", kPayeeHelp},          // row 16, cells 21-47
-    {kCategory, {16, 52}, " Category ", kCategoryHelp},  // row 16, cells 62-64
-    {kAmount, {18, 13}, " Amount ", kAmountHelp},        // row 18, cells 21-30
-    {kMemo, {18, 33}, " Memo ", kMemoHelp},              // row 18, cells 39-55
-    {kMark, {18, 58}, " Mark ", kMarkHelp},              // row 18, cell 64
+    {kNumber, {14, 13}, " Number ", kNumberHelp, "NUMBER IS FULL"},          // row 14, cells 21-25
+    {kMonth, {14, 49}, " Month ", kMonthHelp, "MONTH IS FULL"},              // row 14, cells 56-57
+    {kDay, {14, 58}, " Day ", kDayHelp, "DAY IS FULL"},                      // row 14, cells 63-64
+    {kPayee, {16, 13}, " Payee  ", kPayeeHelp, "PAYEE IS FULL"},             // row 16, cells 21-47
+    {kCategory, {16, 52}, " Category ", kCategoryHelp, "CATEGORY IS FULL"},  // row 16, cells 62-64
+    {kAmount, {18, 13}, " Amount ", kAmountHelp, "AMOUNT IS FULL"},          // row 18, cells 21-30
+    {kMemo, {18, 33}, " Memo ", kMemoHelp, "MEMO IS FULL"},                  // row 18, cells 39-55
+    {kMark, {18, 58}, " Mark ", kMarkHelp, "MARK IS FULL"},                  // row 18, cell 64
 };
 static_assert(std::size(kFieldPlaces) == 8);
 
 constexpr std::string_view kPayeeLabel = " Payee  ";
 constexpr std::string_view kNoteLabel = " Note   ";
 constexpr Pos kPayeeLabelAt{16, 13};
+constexpr std::string_view kNoteFull = "NOTE IS FULL";
 
 // "DEP", "DM" and "CM" over the whole Number field.
 constexpr std::string_view kDeposit = "DEP\xFF\xFF";
@@ -195,9 +200,33 @@ std::string_view payee_label(const StoreState& s) {
   return is_digit(current_record(s)[kNumber.offset]) ? kPayeeLabel : kNoteLabel;
 }
 
-Outcome refuse(Tal& t) {
-  error_tone(t);
+// The words on row 23 for a refused key.
+constexpr std::string_view kNothingToErase = "NOTHING TO ERASE";
+constexpr std::string_view kNoTabInSearch = "TAB IS NOT USED IN A SEARCH";
+constexpr std::string_view kNumberKeys = "ONLY DIGITS, TAB, D, - OR +";
+constexpr std::string_view kKindWhole = "DEP, DM AND CM ARE ERASED WHOLE: CTRL-U";
+constexpr std::string_view kDateKeys = "ONLY DIGITS, TAB OR C";
+constexpr std::string_view kNoMonth = "NO SUCH MONTH";
+constexpr std::string_view kNoDay = "NO SUCH DAY IN THAT MONTH";
+constexpr std::string_view kTextKeys = "NOT A CHARACTER THIS FIELD TAKES";
+constexpr std::string_view kNoCategoryListed = "NO CATEGORY LISTED YET: T LISTS THEM";
+constexpr std::string_view kNoPayeeBegins = "NO PAYEE BEGINS WITH ";
+constexpr std::string_view kNoPayeeBefore = "NO PAYEE USED BEFORE";
+constexpr std::string_view kAmountKeys = "ONLY DIGITS AND ONE POINT";
+constexpr std::string_view kTwoDecimals = "ONLY TWO DIGITS AFTER THE POINT";
+constexpr std::string_view kLeadingZero = "BELOW ONE BEGINS WITH THE POINT";
+// Money the other way is another kind of record, never a negative amount.
+constexpr std::string_view kNoMinus = "NO MINUS: MONEY IN IS A DEP OR CM, MONEY OUT A CHECK OR DM";
+constexpr std::string_view kMarkKeys = "ONLY ENTER, ESCAPE OR E";
+
+Outcome refuse(Tal& t, std::string_view words) {
+  refuse_key(t, words);
   return Outcome::stay;
+}
+
+Outcome refuse_full(Tal& t, EditField f) {
+  if (f == kPayeeField && payee_label(t.store) == kNoteLabel) return refuse(t, kNoteFull);
+  return refuse(t, kFieldPlaces[f].full);
 }
 
 void erase_field(Tal& t) {
@@ -255,7 +284,8 @@ Outcome number_key(Tal& t, uint16_t key) {
     case kScanBackspace: {
       // "DEP", "DM" and "CM" are not taken apart; a digit replaces them.
       Peek before = field_peek(t);
-      if (before.at_start || !before.digit) return refuse(t);
+      if (before.at_start) return refuse(t, kNothingToErase);
+      if (!before.digit) return refuse(t, kKindWhole);
       field_erase(t);
       return Outcome::stay;
     }
@@ -266,7 +296,7 @@ Outcome number_key(Tal& t, uint16_t key) {
     case kScanPlus:
       return enter_kind(t, kCreditMemo);
     case kScanTab: {
-      if (searching(t.store)) return refuse(t);
+      if (searching(t.store)) return refuse(t, kNoTabInSearch);
       std::array<char, 6> buffer{};
       std::string_view number = next_sequential_number(t.store, buffer);
       erase_field(t);
@@ -274,10 +304,10 @@ Outcome number_key(Tal& t, uint16_t key) {
       return Outcome::next;
     }
   }
-  if (!is_digit(ch)) return refuse(t);
+  if (!is_digit(ch)) return refuse(t, kNumberKeys);
   Peek before = field_peek(t);
   if (!before.at_start && !before.digit) erase_field(t);
-  if (!field_put(t, ch)) return refuse(t);
+  if (!field_put(t, ch)) return refuse_full(t, kNumberField);
   return Outcome::stay;
 }
 
@@ -293,10 +323,10 @@ Outcome date_key(Tal& t, uint16_t key, bool month) {
     case kScanEnter:
       return Outcome::next;
     case kScanBackspace:
-      if (!field_erase(t)) return refuse(t);
+      if (!field_erase(t)) return refuse(t, kNothingToErase);
       return Outcome::stay;
     case kScanTab:
-      if (searching(t.store)) return refuse(t);
+      if (searching(t.store)) return refuse(t, kNoTabInSearch);
       erase_field(t);
       // The previous record's bytes exactly, empty positions included; the
       // first record has no previous one and the field stays empty.
@@ -314,8 +344,8 @@ Outcome date_key(Tal& t, uint16_t key, bool month) {
       return Outcome::next;
     }
   }
-  if (!is_digit(ch)) return refuse(t);
-  if (!field_put(t, ch)) return refuse(t);
+  if (!is_digit(ch)) return refuse(t, kDateKeys);
+  if (!field_put(t, ch)) return refuse_full(t, month ? kMonthField : kDayField);
   return Outcome::stay;
 }
 
@@ -343,39 +373,136 @@ bool all_empty(std::span<const uint8_t> bytes) {
   return std::all_of(bytes.begin(), bytes.end(), [](uint8_t b) { return b == kEmpty; });
 }
 
+// Ctrl-U empties the field being typed.
+constexpr uint16_t kKeyEraseField = pc::ctrl_key_for('u');
+
+uint8_t field_bit(EditField f) {
+  return static_cast<uint8_t>(1u << f);
+}
+
+// A field the program filled shows in the normal colours, inside the
+// highlighted form; typed over or left, it is the user's own again.
+void set_filled(Tal& t, EditField f, bool filled) {
+  EditorState& e = t.editor;
+  e.filled = filled ? e.filled | field_bit(f) : e.filled & ~field_bit(f);
+  const FieldPlace& place = kFieldPlaces[f];
+  const Pos at{place.label_at.row, place.label_at.col + static_cast<int>(place.label.size())};
+  for (int i = 0; i < place.field.width; ++i)
+    cell_at(t, {at.row, at.col + i}).attr = filled ? t.screen.normal : t.screen.highlight;
+}
+
+// Last year's register beside this one, read at the first TAB that needs
+// it; one that cannot be read is none.
+std::span<const uint8_t> last_year_records(Tal& t) {
+  std::optional<std::vector<uint8_t>>& kept = t.editor.last_year;
+  if (!kept) {
+    kept.emplace();
+    if (read_last_year(t, *kept) != 0) kept->clear();
+  }
+  return *kept;
+}
+
+// A payee with its letters folded to upper case, to tell payees apart.
+std::string folded(std::string text) {
+  for (char& c : text) c = static_cast<char>(case_fold(static_cast<uint8_t>(c)));
+  return text;
+}
+
+// The records whose payees begin with `typed`: this register's, the most
+// recent first, then those of last year's that this one does not have.
+std::vector<const uint8_t*> completions(Tal& t, std::string_view typed) {
+  const StoreState& s = t.store;
+  const std::span<const uint8_t> records = register_records(s);
+  const int year = register_year(t.file.year_text);
+  std::vector<const uint8_t*> found;
+  std::set<std::string> payees;
+  for (int k : payee_completions(records, year, typed, (s.current - s.first) / kRecordSize)) {
+    found.push_back(records.data() + k * kRecordSize);
+    payees.insert(folded(record_text(found.back(), kPayee.offset, kPayee.width)));
+  }
+  const std::span<const uint8_t> before = last_year_records(t);
+  for (int k : payee_completions(before, year - 1, typed)) {
+    const uint8_t* r = before.data() + k * kRecordSize;
+    if (!payees.contains(folded(record_text(r, kPayee.offset, kPayee.width)))) found.push_back(r);
+  }
+  return found;
+}
+
 // TAB in Payee/Note (EDITING only): what was typed completed to the most
-// recent payee of the register that begins with it, then the next such
-// payee, then what was typed; an empty Category and Amount are filled from
-// the payee's record.
+// recent payee that begins with it, then the next such payee, then what
+// was typed; an empty Category and Amount are filled from the payee's
+// record, and show as filled.
 Outcome complete_payee(Tal& t) {
   PayeeCycle& c = t.editor.payee_cycle;
-  StoreState& s = t.store;
-  uint8_t* record = current_record(s);
-  const std::span<const uint8_t> records{s.area.data() + s.first,
-                                         static_cast<size_t>(s.end - s.first)};
+  uint8_t* record = current_record(t.store);
   if (!c.active) {
     c.active = true;
     c.typed = typed_text(t);
-    c.found = payee_completions(records, register_year(t.file.year_text), c.typed,
-                                (s.current - s.first) / kRecordSize);
+    c.found = completions(t, c.typed);
     c.at = -1;
     std::copy_n(record + kCategory.offset, kCategory.width, c.category.begin());
     std::copy_n(record + kAmount.offset, kAmount.width, c.amount.begin());
   }
-  if (c.found.empty()) return refuse(t);
+  if (c.found.empty()) {
+    if (c.typed.empty()) return refuse(t, kNoPayeeBefore);
+    return refuse(t, std::string(kNoPayeeBegins) + folded(c.typed));
+  }
   c.at = c.at + 1 == static_cast<int>(c.found.size()) ? -1 : c.at + 1;
-  const uint8_t* from = c.at < 0 ? nullptr : records.data() + c.found[c.at] * kRecordSize;
+  const uint8_t* from = c.at < 0 ? nullptr : c.found[c.at];
   erase_field(t);
   put_all(t, from ? record_text(from, kPayee.offset, kPayee.width) : c.typed);
   const FormState kept = t.form;
   const Pos cursor = get_cursor(t);
-  if (all_empty(c.category))
+  if (all_empty(c.category)) {
     put_record_field(t, kCategoryField, from ? from + kCategory.offset : c.category.data());
-  if (all_empty(c.amount))
+    set_filled(t, kCategoryField, from != nullptr);
+  }
+  if (all_empty(c.amount)) {
     put_record_field(t, kAmountField, from ? from + kAmount.offset : c.amount.data());
+    set_filled(t, kAmountField, from != nullptr);
+  }
   t.form = kept;
   set_cursor(t, cursor);
   return Outcome::stay;
+}
+
+// The characters that, typed first into a filled field, replace it whole;
+// any other key leaves it as filled (refused) or takes it as it is.
+bool replaces(EditField f, uint16_t key) {
+  const uint8_t ch = key & 0xFF;
+  switch (scan_of(key)) {
+    case kScanEscape:
+    case kScanEnter:
+    case kScanBackspace:
+    case kScanTab:
+      return false;
+  }
+  switch (f) {
+    case kNumberField:
+    case kMonthField:
+    case kDayField:
+      return is_digit(ch);
+    case kAmountField:
+      return (is_digit(ch) && ch != '0') || ch == '.';
+    case kMarkField:
+      return false;
+    default:
+      return ch >= ' ' && ch <= 'z';
+  }
+}
+
+// The first key into a filled field: a character replaces the field, a
+// key the field refuses leaves it filled, any other takes it as it is.
+void first_key_into_filled(Tal& t, EditField f, uint16_t key) {
+  if ((t.editor.filled & field_bit(f)) == 0) return;
+  if (replaces(f, key)) {
+    erase_field(t);
+    t.editor.amount_state = 0;
+  } else if (key != kKeyEraseField && scan_of(key) != kScanEscape && scan_of(key) != kScanEnter &&
+             scan_of(key) != kScanBackspace && scan_of(key) != kScanTab) {
+    return;
+  }
+  set_filled(t, f, false);
 }
 
 Outcome text_key(Tal& t, uint16_t key, EditField which) {
@@ -388,21 +515,21 @@ Outcome text_key(Tal& t, uint16_t key, EditField which) {
     case kScanEnter:
       return Outcome::next;
     case kScanBackspace:
-      if (!field_erase(t)) return refuse(t);
+      if (!field_erase(t)) return refuse(t, kNothingToErase);
       return Outcome::stay;
     case kScanTab:
       if (which == kPayeeField && !searching(t.store)) return complete_payee(t);
       if (which != kCategoryField) break;
-      if (t.categories.last_listed[0] == '~') return refuse(t);
+      if (t.categories.last_listed[0] == '~') return refuse(t, kNoCategoryListed);
       erase_field(t);
       for (uint8_t c : t.categories.last_listed) field_put(t, c);
       return Outcome::next;
   }
-  if (ch < ' ' || ch > 'z') return refuse(t);
+  if (ch < ' ' || ch > 'z') return refuse(t, kTextKeys);
   const uint8_t key_case = param(t, kParamKeyCase);
   const uint8_t upper_bit = which == kCategoryField ? kKeyCaseCategory : kKeyCaseText;
   uint8_t c = (key_case & upper_bit) ? case_fold(ch) : ch;
-  if (!field_put(t, c)) return refuse(t);
+  if (!field_put(t, c)) return refuse_full(t, which);
   return Outcome::stay;
 }
 
@@ -435,26 +562,27 @@ Outcome amount_key(Tal& t, uint16_t key) {
       complete_amount(t);
       return Outcome::next;
     case kScanBackspace:
-      if (field_peek(t).at_start) return refuse(t);
+      if (field_peek(t).at_start) return refuse(t, kNothingToErase);
       if (d != 0) --d;
       field_erase(t);
       return Outcome::stay;
   }
   if (is_digit(ch)) {
-    if (d >= 3) return refuse(t);
+    if (d >= 3) return refuse(t, kTwoDecimals);
     // An amount never begins with a zero; below one it begins with the point.
-    if (ch == '0' && field_peek(t).at_start) return refuse(t);
-    if (!field_put(t, ch)) return refuse(t);
+    if (ch == '0' && field_peek(t).at_start) return refuse(t, kLeadingZero);
+    if (!field_put(t, ch)) return refuse_full(t, kAmountField);
     if (d != 0) ++d;
     return Outcome::stay;
   }
   if (ch == '.') {
-    if (d != 0) return refuse(t);
-    if (!field_put(t, ch)) return refuse(t);
+    if (d != 0) return refuse(t, kAmountKeys);
+    if (!field_put(t, ch)) return refuse_full(t, kAmountField);
     d = 1;
     return Outcome::stay;
   }
-  return refuse(t);
+  if (ch == '-') return refuse(t, kNoMinus);
+  return refuse(t, kAmountKeys);
 }
 
 // The Mark field: ESCAPE, ENTER and «E» only; both of the last go on to Number.
@@ -468,10 +596,17 @@ Outcome mark_key(Tal& t, uint16_t key) {
       erase_field(t);
       return Outcome::next;
   }
-  return refuse(t);
+  return refuse(t, kMarkKeys);
 }
 
 Outcome field_key(Tal& t, EditField f, uint16_t key) {
+  first_key_into_filled(t, f, key);
+  if (key == kKeyEraseField) {
+    erase_field(t);
+    t.editor.amount_state = 0;
+    if (f == kPayeeField) t.editor.payee_cycle.active = false;
+    return Outcome::stay;
+  }
   switch (f) {
     case kNumberField:
       return number_key(t, key);
@@ -513,6 +648,7 @@ void enter_field(Tal& t, EditField f) {
   set_cursor(t, {place.label_at.row, place.label_at.col + static_cast<int>(place.label.size())});
   uint8_t decimals = show_field(t, place.field.offset, place.field.width);
   if (f == kAmountField) t.editor.amount_state = decimals;
+  if (t.editor.filled & field_bit(f)) set_filled(t, f, true);
 }
 
 // The current record with the field being typed as its cells hold it.
@@ -553,9 +689,10 @@ std::string next_check_number(const StoreState& s) {
   return std::string(next_sequential_number(s, buffer));
 }
 
-void edit_record(Tal& t) {
+void edit_record(Tal& t, bool copy) {
   redraw_form(t);
   cursor_editing(t);
+  t.editor.filled = copy ? static_cast<uint8_t>(~field_bit(kMarkField)) : 0;
   EditField f = kNumberField;
   for (;;) {
     enter_field(t, f);
@@ -563,7 +700,8 @@ void edit_record(Tal& t) {
     try {
       do {
         outcome = field_key(t, f, read_key(t));
-        if (outcome != Outcome::stay && !may_leave(t, f)) outcome = refuse(t);
+        if (outcome != Outcome::stay && !may_leave(t, f))
+          outcome = refuse(t, f == kMonthField ? kNoMonth : kNoDay);
       } while (outcome == Outcome::stay);
     } catch (const pc::Terminated&) {
       // SIGHUP or SIGTERM: the field being typed is kept as ESCAPE keeps
@@ -573,10 +711,12 @@ void edit_record(Tal& t) {
       throw;
     }
     field_store(t);
+    if (t.editor.filled & field_bit(f)) set_filled(t, f, false);
     if (outcome == Outcome::end) break;
     if (f == kNumberField) put_text(t, payee_label(t.store), kPayeeLabelAt);
     f = field_after(t.store, f);
   }
+  t.editor.filled = 0;
   cursor_menu(t);
   redraw_form(t);
 }

@@ -22,8 +22,8 @@ inline constexpr int kHelpTextSize = 56;
 struct PayeeCycle {
   bool active = false;
   std::string typed;
-  std::vector<int> found;  // register record indices, the most recent first
-  int at = -1;             // the one shown; -1 for what was typed
+  std::vector<const uint8_t*> found;  // records, the most recent first
+  int at = -1;                        // the one shown; -1 for what was typed
   // Category and Amount as they were before the first TAB: only empty ones
   // are filled from the payee's record.
   std::array<uint8_t, 3> category{};
@@ -37,9 +37,15 @@ struct EditorState {
   std::array<char, kHelpTextSize> category_tab_text{};
   std::array<HelpEntry, 5> category_help{};
   PayeeCycle payee_cycle;
+  // The fields the program filled for the user, a bit per field in ENTER's
+  // order: the first character typed into one replaces it whole.
+  uint8_t filled = 0;
+  // Last year's register beside this one, once TAB has read it.
+  std::optional<std::vector<uint8_t>> last_year;
 };
 
-void edit_record(Tal& t);
+// With `copy` every field but the Mark starts as filled by the program.
+void edit_record(Tal& t, bool copy = false);
 
 // The next sequential check number for the current record, as TAB in the
 // Number field enters it: one more than the nearest earlier check, with its
@@ -50,6 +56,6 @@ std::string next_check_number(const StoreState& s);
 // the register records.
 bool record_matches(const StoreState& s, int position);
 // First matching register record at or after `start`, or none.
-std::optional<uint16_t> find_match(const StoreState& s, uint16_t start);
+std::optional<Position> find_match(const StoreState& s, Position start);
 
 }  // namespace tal

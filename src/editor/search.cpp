@@ -50,11 +50,11 @@ bool record_matches(const StoreState& s, int position) {
   return true;
 }
 
-std::optional<uint16_t> find_match(const StoreState& s, uint16_t start) {
+std::optional<Position> find_match(const StoreState& s, Position start) {
   // Never the template itself, and no wrap-around past the end.
   int p = start < s.first ? s.first : start;
   for (; p < s.end; p += kRecordSize)
-    if (record_matches(s, p)) return static_cast<uint16_t>(p);
+    if (record_matches(s, p)) return static_cast<Position>(p);
   return std::nullopt;
 }
 

@@ -57,8 +57,13 @@ std::vector<RecordBytes> records_for_lines(const Statement& statement, std::span
 
 std::string capacity_error(int records, int adding, int capacity) {
   if (records + adding <= capacity) return "";
-  return "the " + std::to_string(adding) + " new records do not fit: the register holds " +
-         std::to_string(records) + " of " + std::to_string(capacity) + " records";
+  const int needed = records + adding;
+  // Short enough for the review's row with the largest figures.
+  return "the " + std::to_string(adding) + " new records do not fit (" + std::to_string(records) +
+         " of " + std::to_string(capacity) + " used); " +
+         (needed <= kLargestCapacity
+              ? "/RC:" + std::to_string(needed) + " makes room"
+              : "a register holds at most " + std::to_string(kLargestCapacity));
 }
 
 ImportResult apply_import(std::span<const uint8_t> records, const Statement& statement,

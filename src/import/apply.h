@@ -36,7 +36,8 @@ std::optional<RecordBytes> record_for_line(const StatementLine& line);
 std::vector<RecordBytes> records_for_lines(const Statement& statement, std::span<const int> lines);
 
 // Empty when `adding` records fit behind `records` in a register of
-// `capacity` records, else the message.
+// `capacity` records, else the message, which names the /RC setting that
+// makes room (or says that none does).
 std::string capacity_error(int records, int adding, int capacity = kRecordCapacity);
 
 // The register after an import: the records of `records`, the accepted

@@ -304,7 +304,8 @@ std::optional<Direction> direction_of_sign(char c) {
   return std::nullopt;
 }
 
-constexpr int64_t kYearStep = int64_t{1} << 20;  // above every recency within a year
+constexpr int64_t kYearStep = int64_t{1} << 23;  // above every recency within a year
+static_assert(kYearStep > (12 * 32 + 31 + 1) * int64_t{kLargestCapacity + 1});
 
 // Index words equal to `word`, and those it begins when it has four letters
 // or more; index words of four letters or more that begin it.
@@ -541,7 +542,8 @@ Direction record_direction(const uint8_t* record) {
 int64_t record_recency(const uint8_t* record, int year, int index) {
   const auto date = record_date(record, year);
   const int64_t day = date ? date->month * 32 + date->day : 0;
-  return day * kRecordCapacity + index;
+  // Any register's places stay below one day's step.
+  return day * (kLargestCapacity + 1) + index;
 }
 
 PayeeIndex index_payees(std::span<const uint8_t> records, int year,

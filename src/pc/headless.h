@@ -229,6 +229,8 @@ class HeadlessMachine : public Machine {
   uint64_t speaker_us = 0;
   std::string stderr_text, stdout_text;
   uint8_t port61 = 0;
+  bool sound_on = true;  // answered to sound_heard
+  int flashes = 0;       // visible bells
 
   // Printer: the status answered, the bytes printed and each ended job.
   uint8_t printer_status_value = kPrinterReady;
@@ -286,6 +288,8 @@ class HeadlessMachine : public Machine {
   void port_out(uint16_t port, uint8_t value) override;
   uint8_t port_in(uint16_t port) override;
   void speaker_hold(uint32_t units) override;
+  bool sound_heard() override { return sound_on; }
+  void flash() override { ++flashes; }
   uint8_t printer_status() override;
   void printer_write(uint8_t byte) override;
   bool printer_end_job() override;

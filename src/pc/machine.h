@@ -179,6 +179,11 @@ class Machine {
   virtual uint8_t port_in(uint16_t port) = 0;
   // The sound (a tone or silence) lasts `units` delay units longer.
   virtual void speaker_hold(uint32_t units) = 0;
+  // Whether the user hears the tones at all (false when the sound is off);
+  // a refusal then also flashes the screen.
+  virtual bool sound_heard() { return true; }
+  // A visible bell: the screen flashes once.
+  virtual void flash() {}
 
   // --- Printer BIOS (printer 0) ------------------------------------------
   virtual uint8_t printer_status() = 0;

@@ -139,7 +139,7 @@ void print_record_lines(Tal& t) {
 
 void print_statement_line(Tal& t) {
   ListingState& l = listing(t);
-  const uint16_t last = static_cast<uint16_t>(t.store.end - kRecordSize);
+  const Position last = static_cast<Position>(t.store.end - kRecordSize);
   std::string_view amount =
       compute_total(t.amounts, t.store, Selection::cleared, nullptr, last).column;
   amount.remove_prefix(std::min(amount.find_first_not_of(' '), amount.size()));
@@ -166,7 +166,7 @@ void print_category_section(Tal& t) {
     print_crlf(t);
     print_crlf(t);
   }
-  const uint16_t last = static_cast<uint16_t>(t.store.end - kRecordSize);
+  const Position last = static_cast<Position>(t.store.end - kRecordSize);
   for (;;) {
     int next = -1;
     for (int i = 0; i < c.count; ++i) {
@@ -220,7 +220,7 @@ void print_page_heading(Tal& t) {
 void print_listing(Tal& t) {
   StoreState& s = t.store;
   ListingState& l = listing(t);
-  const uint16_t start = s.current;
+  const Position start = s.current;
   {
     PrintJob job(t, "tal listing");
     try {
@@ -243,7 +243,7 @@ void print_listing(Tal& t) {
       for (;;) {
         print_record_lines(t);
         if (s.current == s.end - kRecordSize) break;
-        s.current = static_cast<uint16_t>(s.current + kRecordSize);
+        s.current = static_cast<Position>(s.current + kRecordSize);
         if (l.line_count >= page_size) form_feed_and_heading(t);
       }
       if (l.line_count + 2 >= page_size) form_feed_and_heading(t);

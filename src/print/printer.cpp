@@ -14,8 +14,6 @@ static_assert(kLoadPaper.size() == 56);
 
 constexpr uint8_t kScanSpace = 0x39;
 
-// The column of the notice that a failure's reason stands in place of.
-constexpr int kFailureCol = 11;
 // The characters of a long reason kept before the "..." that stands for its middle.
 constexpr int kFailureHead = 37;
 
@@ -73,42 +71,20 @@ void end_print_job(Tal& t) {
   t.print.job_running = false;
   if (t.m.printer_end_job()) return;
   // A check counts as printed only once the printer has its job.
-  for (uint16_t position : t.print.printed_in_job) t.store.area[position + kMark.offset] = kEmpty;
+  for (Position position : t.print.printed_in_job) t.store.area[position + kMark.offset] = kEmpty;
   t.print.printed_in_job.clear();
   std::vector<std::string> failures = t.m.printer_failures();
   if (!failures.empty()) show_print_failure(t, failures.back());
 }
 
 void show_print_failure(Tal& t, std::string_view why) {
-  if (!t.print.failure_shown) {
-    for (int col = 0; col < pc::kCols; ++col)
-      t.print.covered[col] = cell_at(t, {kPrintFailureRow, col}).ch;
-  }
-  t.print.failure_shown = true;
   // A reason longer than the row keeps its beginning and its end (what
   // failed and why); the path between gives way.
   std::string text(why);
   if (text.size() > static_cast<size_t>(pc::kCols))
     text = text.substr(0, kFailureHead) + "..." +
            text.substr(text.size() - (pc::kCols - kFailureHead - 3));
-  // In line with the notice when it fits, else as far right as it fits.
-  const int length = static_cast<int>(text.size());
-  const int from = std::min(kFailureCol, pc::kCols - length);
-  for (int col = 0; col < pc::kCols; ++col) {
-    uint8_t ch = 0x00;  // a blank, as the start-up screen's
-    if (col >= from && col < from + length) {
-      ch = static_cast<uint8_t>(text[col - from]);
-      if (ch < 0x20) ch = ' ';
-    }
-    cell_at(t, {kPrintFailureRow, col}).ch = ch;
-  }
-}
-
-void clear_print_failure(Tal& t) {
-  if (!t.print.failure_shown) return;
-  t.print.failure_shown = false;
-  for (int col = 0; col < pc::kCols; ++col)
-    cell_at(t, {kPrintFailureRow, col}).ch = t.print.covered[col];
+  say_until_key(t, text);
 }
 
 std::span<const uint8_t> field_text(const uint8_t* record, Field f) {

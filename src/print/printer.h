@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "register/record.h"
+#include "register/store.h"
 
 namespace tal {
 
@@ -41,15 +42,9 @@ struct PrintState {
   bool job_running = false;    // bytes since start_print_job belong to one job
   // Checks the running job has marked "P": their marks are taken back when
   // the printer cannot take the job after all.
-  std::vector<uint16_t> printed_in_job;
+  std::vector<Position> printed_in_job;
   ListingState listing{};
-  // The reason of a failed job stands on the failure row until the next
-  // key; the characters it covered come back then.
-  bool failure_shown = false;
-  std::array<uint8_t, 80> covered{};
 };
-
-inline constexpr int kPrintFailureRow = 23;
 
 void print_char(Tal& t, uint8_t byte);
 void print_text(Tal& t, std::string_view text);
@@ -58,10 +53,9 @@ void print_text(Tal& t, std::string_view text);
 void start_print_job(Tal& t, std::string_view title);
 // Ends the running job, complete or interrupted (a pipe printer closes here).
 void end_print_job(Tal& t);
-// Shows why a job failed on the failure row, in place of the notice there.
+// Shows why a job failed on row 23 until the next key, in place of the
+// notice there.
 void show_print_failure(Tal& t, std::string_view why);
-// Puts back what the failure row held (the next key has come).
-void clear_print_failure(Tal& t);
 void wait_for_paper(Tal& t, std::string_view message);
 
 // A record field's bytes up to its first empty position.

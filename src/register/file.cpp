@@ -84,7 +84,7 @@ void decode_records(StoreState& s, size_t bytes_read) {
     r[kLineEnd + 1] = '\n';
     end += kRecordSize - partial;
   }
-  s.end = static_cast<uint16_t>(end);
+  s.end = static_cast<Position>(end);
 }
 
 bool is_line_end(char c) {
@@ -609,7 +609,7 @@ std::string read_register_file(Files& files, RegisterFileState& f, StoreState& s
 }
 
 void encode_empty_positions(StoreState& s) {
-  for (size_t i = s.first; i < s.end; ++i)
+  for (Position i = s.first; i < s.end; ++i)
     if (s.area[i] == kEmpty) s.area[i] = kFileEmpty;
 }
 

@@ -47,7 +47,7 @@ std::optional<int> find_text(const StoreState& s, std::string_view text, int fro
   return std::nullopt;
 }
 
-std::vector<int> sort_by_date(StoreState& s, int year) {
+std::vector<int> sort_by_date(StoreState& s, int year, std::optional<int> opening) {
   const int count = record_count(s);
   // Each record's sort key: its date, or the key of the record before it.
   struct Place {
@@ -57,10 +57,11 @@ std::vector<int> sort_by_date(StoreState& s, int year) {
   std::vector<Place> order;
   order.reserve(count);
   int key = -1;  // records without a date before the first dated one stay first
+  constexpr int kOpeningKey = -2;
   for (int k = 0; k < count; ++k) {
     if (auto d = record_date(s.area.data() + s.first + k * kRecordSize, year))
       key = d->month * 32 + d->day;
-    order.push_back({key, k});
+    order.push_back({k == opening ? kOpeningKey : key, k});
   }
   std::stable_sort(order.begin(), order.end(),
                    [](const Place& a, const Place& b) { return a.key < b.key; });
@@ -73,6 +74,26 @@ std::vector<int> sort_by_date(StoreState& s, int year) {
   }
   std::copy(sorted.begin(), sorted.end(), s.area.begin() + s.first);
   return moved_to;
+}
+
+bool month_holds_copy(const StoreState& s, const uint8_t* copy, int year, int except) {
+  const auto month = record_date(copy, year);
+  if (!month) return false;
+  auto same = [](const uint8_t* a, const uint8_t* b, Field f) {
+    for (int i = 0; i < f.width; ++i) {
+      const uint8_t x = a[f.offset + i] == kFileEmpty ? kEmpty : a[f.offset + i];
+      const uint8_t y = b[f.offset + i] == kFileEmpty ? kEmpty : b[f.offset + i];
+      if (x != y) return false;
+    }
+    return true;
+  };
+  const std::span<const uint8_t> records = register_records(s);
+  for (int k = 0; k < record_count(s); ++k) {
+    const uint8_t* r = records.data() + k * kRecordSize;
+    if (k == except || !same(r, copy, kPayee) || !same(r, copy, kAmount)) continue;
+    if (const auto d = record_date(r, year); d && d->month == month->month) return true;
+  }
+  return false;
 }
 
 bool date_a_month_later(uint8_t* record, int year) {

@@ -11,9 +11,9 @@ inline constexpr uint8_t kFileEmpty = '~';  // empty position in the file
 inline constexpr uint8_t kCtrlZ = 0x1A;     // end of data in a file
 
 inline constexpr int kRecordSize = 69;
-inline constexpr int kRecordCapacity = 900;
-inline constexpr int kAreaSize = kRecordSize * (kRecordCapacity + 1);  // template + records
-static_assert(kAreaSize == 62169);
+inline constexpr int kRecordCapacity = 900;                             // as delivered
+inline constexpr int kLargestCapacity = 9999;                           // the most /RC sets
+inline constexpr int kAreaSize = kRecordSize * (kLargestCapacity + 1);  // template + records
 
 struct Field {
   uint8_t offset;
@@ -32,6 +32,17 @@ inline constexpr int kLineEnd = 67;  // CR LF at 67 and 68
 
 inline constexpr bool is_digit(uint8_t c) {
   return c >= '0' && c <= '9';
+}
+
+// A check without an amount is void: never printed, never carried into a
+// new year. `record` is 69 bytes, in memory or in file form.
+inline bool is_void_check(const uint8_t* record) {
+  if (!is_digit(record[kNumber.offset])) return false;
+  for (int i = 0; i < kAmount.width; ++i) {
+    const uint8_t b = record[kAmount.offset + i];
+    if (b != kEmpty && b != kFileEmpty && b != ' ') return false;
+  }
+  return true;
 }
 
 }  // namespace tal

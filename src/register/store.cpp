@@ -8,7 +8,7 @@ namespace tal {
 bool set_up_record_area(StoreState& s, uint16_t stored_capacity) {
   // The area is part of the program's state, so it is always there; the
   // memory check of a bare machine has nothing to find.
-  s.capacity = std::min<uint16_t>(stored_capacity, kRecordCapacity);
+  s.capacity = std::min<uint16_t>(stored_capacity, kLargestCapacity);
   std::memset(s.area.data() + kTemplatePosition, kEmpty, kRecordSize);
   s.first = kFirstPosition;
   s.end = kFirstPosition;
@@ -34,11 +34,11 @@ void insert_blank_record(StoreState& s) {
   // should one ever get through.
   if (record_count(s) >= s.capacity) return;
   if (s.first != s.end) {
-    s.current = static_cast<uint16_t>(s.current + kRecordSize);
+    s.current = static_cast<Position>(s.current + kRecordSize);
     uint8_t* at = s.area.data() + s.current;
     std::memmove(at + kRecordSize, at, s.end - s.current);
   }
-  s.end = static_cast<uint16_t>(s.end + kRecordSize);
+  s.end = static_cast<Position>(s.end + kRecordSize);
   uint8_t* r = s.area.data() + s.current;
   std::memset(r, kEmpty, kLineEnd);
   r[kLineEnd] = '\r';
@@ -47,11 +47,11 @@ void insert_blank_record(StoreState& s) {
 
 bool delete_current_record(StoreState& s) {
   if (s.first == s.end || s.current == kTemplatePosition) return false;
-  uint16_t old_end = s.end;
-  s.end = static_cast<uint16_t>(s.end - kRecordSize);
+  Position old_end = s.end;
+  s.end = static_cast<Position>(s.end - kRecordSize);
   if (s.current == s.end) {
     if (s.current == s.first) return true;  // the only record
-    s.current = static_cast<uint16_t>(s.current - kRecordSize);
+    s.current = static_cast<Position>(s.current - kRecordSize);
     return false;
   }
   uint8_t* at = s.area.data() + s.current;

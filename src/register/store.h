@@ -28,14 +28,17 @@ inline constexpr uint16_t STATUS_TEMPLATE = 0x0200;
 inline constexpr uint16_t STATUS_NO_SEARCH = 0x0400;
 inline constexpr uint16_t STATUS_NO_TAB_CATEGORY = 0x0800;
 
-inline constexpr uint16_t kTemplatePosition = 0;
-inline constexpr uint16_t kFirstPosition = kRecordSize;
+// A byte offset into the record area.
+using Position = int32_t;
+
+inline constexpr Position kTemplatePosition = 0;
+inline constexpr Position kFirstPosition = kRecordSize;
 
 struct StoreState {
   std::array<uint8_t, kAreaSize> area{};
-  uint16_t first = kFirstPosition;
-  uint16_t end = kFirstPosition;
-  uint16_t current = kFirstPosition;
+  Position first = kFirstPosition;
+  Position end = kFirstPosition;
+  Position current = kFirstPosition;
   uint16_t capacity = kRecordCapacity;  // records the area holds
 };
 

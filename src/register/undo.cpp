@@ -63,7 +63,7 @@ void undo_cancel(UndoState& u, StoreState& s) {
   if (u.depth == 0) return;
   u.depth = 0;
   std::copy(u.snapshot.begin(), u.snapshot.end(), s.area.begin() + s.first);
-  s.end = static_cast<uint16_t>(s.first + u.snapshot.size());
+  s.end = static_cast<Position>(s.first + u.snapshot.size());
   s.current = u.snapshot_current;
   u.snapshot.clear();
 }
@@ -73,7 +73,7 @@ namespace {
 // Puts the entry's `before` run in place of the run it describes and sets
 // the current position to `current`; the entry that puts it back again,
 // or nothing when the register does not match the entry.
-std::optional<UndoEntry> apply(const UndoEntry& e, StoreState& s, uint16_t current) {
+std::optional<UndoEntry> apply(const UndoEntry& e, StoreState& s, Position current) {
   if (record_count(s) != e.records_after) return std::nullopt;
   const int before_count = static_cast<int>(e.before.size()) / kRecordSize;
   const int grows = before_count - e.after_count;
@@ -92,18 +92,18 @@ std::optional<UndoEntry> apply(const UndoEntry& e, StoreState& s, uint16_t curre
   // The records behind the run move to where the new run ends.
   std::memmove(run + e.before.size(), tail, tail_bytes);
   std::copy(e.before.begin(), e.before.end(), run);
-  s.end = static_cast<uint16_t>(s.end + grows * kRecordSize);
+  s.end = static_cast<Position>(s.end + grows * kRecordSize);
   s.current = current;
   if (record_count(s) == 0 || s.current < s.first) {
     s.current = s.first;
   } else if (s.current >= s.end) {
-    s.current = static_cast<uint16_t>(s.end - kRecordSize);
+    s.current = static_cast<Position>(s.end - kRecordSize);
   }
   return back;
 }
 
 // Moves the newest entry of `from` over to `to`, applied.
-std::optional<uint16_t> step(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to,
+std::optional<Position> step(std::vector<UndoEntry>& from, std::vector<UndoEntry>& to,
                              StoreState& s) {
   const UndoEntry& e = from.back();
   std::optional<UndoEntry> back = apply(e, s, e.current);
@@ -115,12 +115,12 @@ std::optional<uint16_t> step(std::vector<UndoEntry>& from, std::vector<UndoEntry
 
 }  // namespace
 
-std::optional<uint16_t> undo_last(UndoState& u, StoreState& s) {
+std::optional<Position> undo_last(UndoState& u, StoreState& s) {
   if (!can_undo(u)) return std::nullopt;
   return step(u.entries, u.redo_entries, s);
 }
 
-std::optional<uint16_t> redo_last(UndoState& u, StoreState& s) {
+std::optional<Position> redo_last(UndoState& u, StoreState& s) {
   if (!can_redo(u)) return std::nullopt;
   return step(u.redo_entries, u.entries, s);
 }

@@ -25,8 +25,8 @@ struct UndoEntry {
   int after_count = 0;
   int records_after = 0;  // records of the whole register after the step
   std::vector<uint8_t> before;
-  uint16_t current = 0;        // the current position before the step
-  uint16_t current_after = 0;  // the current position once the step was made
+  Position current = 0;        // the current position before the step
+  Position current_after = 0;  // the current position once the step was made
   uint64_t serial = 0;         // names the step through undo and redo
 };
 
@@ -36,7 +36,7 @@ struct UndoState {
   std::vector<UndoEntry> redo_entries;
   int depth = 0;                  // open brackets
   std::vector<uint8_t> snapshot;  // the register records at the outermost begin
-  uint16_t snapshot_current = 0;
+  Position snapshot_current = 0;
   uint64_t next_serial = 1;  // the serial of the next entry made
 };
 
@@ -64,7 +64,7 @@ inline bool can_undo(const UndoState& u) {
 // as they were before that step. Returns the current position, or nothing
 // when there is nothing to take back (or the register no longer matches
 // the entry, which a change outside the journal would cause).
-std::optional<uint16_t> undo_last(UndoState& u, StoreState& s);
+std::optional<Position> undo_last(UndoState& u, StoreState& s);
 
 inline bool can_redo(const UndoState& u) {
   return !u.redo_entries.empty() && u.depth == 0;
@@ -73,6 +73,6 @@ inline bool can_redo(const UndoState& u) {
 // the current position are as they were after that step. Returns the
 // current position, or nothing when there is nothing to redo (or the
 // register no longer matches).
-std::optional<uint16_t> redo_last(UndoState& u, StoreState& s);
+std::optional<Position> redo_last(UndoState& u, StoreState& s);
 
 }  // namespace tal

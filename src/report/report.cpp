@@ -280,9 +280,9 @@ bool is_opening_record(const uint8_t* r) {
 
 }  // namespace
 
-uint16_t balance_forward_record(const StoreState& s) {
+Position balance_forward_record(const StoreState& s) {
   for (int p = s.first; p < s.end; p += kRecordSize)
-    if (is_opening_record(s.area.data() + p)) return static_cast<uint16_t>(p);
+    if (is_opening_record(s.area.data() + p)) return static_cast<Position>(p);
   return 0;
 }
 
@@ -296,7 +296,7 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
   r.opening = zero();
   r.carried = zero();
   AmountsState scratch;
-  const uint16_t forward = balance_forward_record(s);
+  const Position forward = balance_forward_record(s);
   std::vector<std::pair<CategoryCode, int>> index;  // code, place in r.categories
   for (int p = s.first; p < s.end; p += kRecordSize) {
     const uint8_t* record = s.area.data() + p;
@@ -342,7 +342,7 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
     r.month_end[m] = balance;
   }
   r.closing = record_count(s) > 0
-                  ? running_balance(b, s, static_cast<uint16_t>(s.end - kRecordSize))
+                  ? running_balance(b, s, static_cast<Position>(s.end - kRecordSize))
                   : zero();
   r.cleared_balance = cleared_balance(b);
   return r;
@@ -533,7 +533,8 @@ NewYear new_year_register(std::span<const uint8_t> records, std::string_view nam
   append(forward.data());
   const int year = register_year(year_text);
   for (size_t p = 0; p + kRecordSize <= records.size(); p += kRecordSize) {
-    if (records[p + kMark.offset] == 'X') continue;
+    // Cleared records stay behind, and so do void checks.
+    if (records[p + kMark.offset] == 'X' || is_void_check(records.data() + p)) continue;
     RecordBytes carried;
     std::copy_n(records.data() + p, kRecordSize, carried.begin());
     append(carried_record(carried, year).data());

@@ -68,7 +68,7 @@ struct YearReport {
 // (tal --new-year writes it): the first record whose Payee/Note reads
 // "Balance forward" or "Opening balance" in any case, whose Number is "DEP"
 // or "DM" and whose Category is empty. Its position, or 0 when there is none.
-uint16_t balance_forward_record(const StoreState& s);
+Position balance_forward_record(const StoreState& s);
 
 // The figures of the register of `year`; brings the balances up to date.
 YearReport build_year_report(const StoreState& s, BalancesState& b, int year);

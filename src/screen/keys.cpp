@@ -199,7 +199,7 @@ uint16_t status_word(const StoreState& s, bool search_flag, const CategoryState&
 uint16_t read_key(Tal& t) {
   for (;;) {
     uint16_t key = translate_keypad(t.m.read_key());
-    clear_print_failure(t);  // a failed job's reason stands until this key
+    clear_said(t);  // a refusal or a failed job's reason stands until this key
     if (!monochrome_segment(t) && colour_key(t, key)) continue;
     uint8_t scan = scan_of(key);
     if (scan == kScanEnter && t.keys.shown_entry_key != 0) {
@@ -228,6 +228,15 @@ void show_title_bar(Tal& t, std::string_view title, std::span<const HelpEntry> t
   t.keys.table = table;
   t.keys.help_position = 0;
   t.keys.shown_entry_key = 0;
+}
+
+void refuse_key(Tal& t, std::string_view words, RefusalTone tone) {
+  if (tone == RefusalTone::error)
+    error_tone(t);
+  else
+    not_found_tone(t);
+  say_until_key(t, words);
+  if (!t.m.sound_heard() || !error_tones_on(param(t, kParamTone))) t.m.flash();
 }
 
 }  // namespace tal

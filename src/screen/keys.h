@@ -84,6 +84,11 @@ uint16_t read_key(Tal& t);
 uint16_t read_key_with_colours(Tal& t);
 void show_title_bar(Tal& t, std::string_view title, std::span<const HelpEntry> table);
 
+// A refused key: its tone as ever, its words on row 23 until the next key,
+// and a flash of the screen when the tone is not heard (the sound off).
+enum class RefusalTone { error, not_found };
+void refuse_key(Tal& t, std::string_view words, RefusalTone tone = RefusalTone::error);
+
 extern const std::span<const HelpEntry> kMainMenuHelp;
 extern const std::string_view kMainMenuTitle;
 extern const std::string_view kEditingTitle;

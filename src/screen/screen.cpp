@@ -1,5 +1,7 @@
 #include "screen/screen.h"
 
+#include <algorithm>
+
 #include "app/tal.h"
 #include "pc/cp437.h"
 
@@ -226,6 +228,32 @@ void draw_form_box(Tal& t) {
 
 pc::Cell& cell_at(Tal& t, Pos at) {
   return (*t.screen.segment)[at.row * pc::kCols + at.col];
+}
+
+void say_until_key(Tal& t, std::string_view text) {
+  constexpr int kSayCol = 11;  // the notice's column
+  ScreenState& s = t.screen;
+  if (!s.said) {
+    for (int col = 0; col < pc::kCols; ++col) s.said_covered[col] = cell_at(t, {kSayRow, col}).ch;
+  }
+  s.said = true;
+  const int length = std::min(static_cast<int>(text.size()), pc::kCols);
+  const int from = std::min(kSayCol, pc::kCols - length);
+  for (int col = 0; col < pc::kCols; ++col) {
+    uint8_t ch = 0x00;  // a blank, as the start-up screen's
+    if (col >= from && col < from + length) {
+      ch = static_cast<uint8_t>(text[col - from]);
+      if (ch < 0x20) ch = ' ';
+    }
+    cell_at(t, {kSayRow, col}).ch = ch;
+  }
+}
+
+void clear_said(Tal& t) {
+  ScreenState& s = t.screen;
+  if (!s.said) return;
+  s.said = false;
+  for (int col = 0; col < pc::kCols; ++col) cell_at(t, {kSayRow, col}).ch = s.said_covered[col];
 }
 
 }  // namespace tal

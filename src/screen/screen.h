@@ -3,6 +3,7 @@
 // form box and one-line messages.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,10 @@ struct ScreenState {
   // Message marks of the last direct message: first cell, blank after the
   // first word, blank before the last word, last character.
   Pos marks[4]{};
+  // A line said on row 23 stands until the next key; the characters it
+  // covered come back then.
+  bool said = false;
+  std::array<uint8_t, pc::kCols> said_covered{};
   // A view that uses the whole of a larger terminal, shown in place of the
   // screen (pc::Machine::show_large_view): its cells row by row; empty
   // while the screen is shown.
@@ -64,6 +69,13 @@ void put_char(Tal& t, uint8_t ch);
 void clear_screen(Tal& t, uint8_t ch, uint8_t attr);
 void draw_frame(Tal& t, Pos top_left, int width, int height);
 void draw_form_box(Tal& t);
+// Row 23 says `text` (at most 80 characters) until the next key: in line
+// with the notice when it fits, else as far right as it fits, the rest of
+// the row blank.
+inline constexpr int kSayRow = 23;
+void say_until_key(Tal& t, std::string_view text);
+// The next key has come: the row is as it was before.
+void clear_said(Tal& t);
 // The colour adapter's retrace and video signal have no effect on this platform.
 inline void wait_retrace(Tal&) {}
 inline void display_off(Tal&) {}

@@ -51,6 +51,10 @@ void sound_tone(pc::Machine& m, uint16_t frequency, uint16_t duration) {
   m.port_out(pc::kPortSpeaker, gate & static_cast<uint8_t>(~kSpeakerGate));
 }
 
+bool error_tones_on(uint8_t tone_setting) {
+  return enabled(tone_setting, kToneError);
+}
+
 void error_tone(pc::Machine& m, uint8_t tone_setting) {
   if (enabled(tone_setting, kToneError)) sound_tone(m, 494, 50);
 }

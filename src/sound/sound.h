@@ -30,6 +30,8 @@ void sound_pause(pc::Machine& m, uint16_t units);
 void sound_tone(pc::Machine& m, uint16_t frequency, uint16_t duration);
 // Each tone sounds only when its bit of `tone_setting` is set.
 void error_tone(pc::Machine& m, uint8_t tone_setting);
+// Whether the setting sounds the error and not-found tones.
+bool error_tones_on(uint8_t tone_setting);
 void acknowledge_tone(pc::Machine& m, uint8_t tone_setting);
 void not_found_tone(pc::Machine& m, uint8_t tone_setting);
 void click(pc::Machine& m, uint8_t tone_setting);

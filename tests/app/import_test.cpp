@@ -401,7 +401,7 @@ TEST_F(ImportCommand, TheReviewKeepsTheImportWithinTheCapacity) {
   rig.m.key(pc::kKeyEnter);
   rig.m.type("Q");
   EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "CHECKS.26"}), 0);
-  EXPECT_EQ(message, " the 2 new records do not fit: the register holds 899 of 900 records");
+  EXPECT_EQ(message, " the 2 new records do not fit (899 of 900 used); /RC:901 makes room");
   EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + filler + interest);
 }
 
@@ -695,8 +695,8 @@ TEST_F(ImportCommand, YesRefusesARegisterInUseAndAdditionsPastTheCapacity) {
   Rig over{disk_};
   EXPECT_EQ(program_entry(*over.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 1);
   EXPECT_EQ(over.m.stderr_text,
-            "tal: CHECKS.26: the 2 new records do not fit: the register holds 899 of 900 "
-            "records\n");
+            "tal: CHECKS.26: the 2 new records do not fit (899 of 900 used); /RC:901 makes "
+            "room\n");
   EXPECT_EQ(read("CHECKS.26"), kRegister + full);
   EXPECT_EQ(read("CHECKS.26B"), std::nullopt);
 }

@@ -130,7 +130,7 @@ TEST_F(Options, HelpListsEverySettingTheCommandLineTakes) {
     }
   }
   EXPECT_EQ(listed, taken);
-  EXPECT_EQ(taken.size(), 28u);
+  EXPECT_EQ(taken.size(), 29u);
 }
 
 }  // namespace

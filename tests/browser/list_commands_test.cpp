@@ -2,6 +2,7 @@
 // repeat of a record a month later, through the main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,113 @@ TEST_F(ListCommands, F7IsRefusedOnDecemberInAFullAndAnEmptyRegister) {
     EXPECT_EQ(std::count(rig.m.sleeps.begin(), rig.m.sleeps.end(), 50u), 1) << c.what;
     EXPECT_FALSE(can_undo(t.undo)) << c.what;
   }
+}
+
+// Row 23 after a find names the record it landed on, and says when the
+// find went round past the last record.
+TEST_F(ListCommands, FindSaysWhereItLandedAndWhenItWentRound) {
+  const struct Case {
+    const char* what;
+    const char* typed;
+    std::string said;
+  } cases[] = {
+      {"forward", "/r\r", " FOUND IN RECORD 2 OF 4"},
+      {"N", "/r\rn", " FOUND IN RECORD 3 OF 4"},
+      {"round", "/r\rnn", " FOUND IN RECORD 1 OF 4, FROM THE FIRST RECORD AGAIN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.load(kRegister);
+    row23.clear();
+    rig.m.key(pc::kKeyF2);
+    rig.m.type(c.typed);
+    rig.m.key(pc::kKeyEscape);
+    run();
+    ASSERT_GE(row23.size(), 2u);
+    EXPECT_EQ(row23[row23.size() - 2], padded(c.said));
+  }
+}
+
+// The record that opens the year stays first whatever its date, so that
+// the balances run from it.
+TEST_F(ListCommands, SortKeepsTheOpeningRecordFirst) {
+  const std::vector<std::string> opening_late = {
+      rec("DEP", "9", "30", "Balance forward", "", "500.00", "From 2025", "X"),
+      rec("102", "9", "28", "Power Co", "UTL", "40.00"),
+      rec("101", "9", "27", "Gas Co", "UTL", "85.00"),
+  };
+  auto sort_in_the_list = [this](const std::vector<std::string>& records) {
+    rig.load(records);
+    rig.m.key(pc::kKeyF2);
+    rig.m.type("sy");
+    rig.m.key(pc::kKeyEscape);
+    run();
+  };
+  sort_in_the_list(opening_late);
+  EXPECT_EQ(rig.record(1), opening_late[0]);
+  EXPECT_EQ(rig.record(2), opening_late[2]);
+  EXPECT_EQ(rig.record(3), opening_late[1]);
+  // Without one, the earliest date comes first as before.
+  const std::vector<std::string> no_opening = {opening_late[1], opening_late[2]};
+  sort_in_the_list(no_opening);
+  EXPECT_EQ(rig.record(1), no_opening[1]);
+}
+
+// F7 where next month already holds the copy (the same Payee/Note and
+// Amount) asks first; a December record is refused in words.
+TEST_F(ListCommands, F7AsksBeforeASecondCopyAndSaysWhyDecemberIsRefused) {
+  const std::vector<std::string> copied = {
+      rec("101", "1", "3", "Rent Co", "RNT", "900.00"),
+      rec("102", "2", "3", "Rent Co", "RNT", "900.00"),
+  };
+  const struct Case {
+    const char* what;
+    std::vector<std::string> records;
+    std::string answer;  // to the question; empty when none is asked
+    int count;
+  } cases[] = {
+      {"asked, N", copied, "n", 2},
+      {"asked, Y", copied, "y", 3},
+      {"another amount next month: not asked",
+       {copied[0], rec("102", "2", "3", "Rent Co", "RNT", "950.00")},
+       "",
+       3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.load(c.records);
+    row23.clear();
+    std::vector<std::string> status;
+    rig.m.key(kKeyF7);
+    rig.m.type(c.answer);
+    if (c.count > static_cast<int>(c.records.size())) rig.m.key(pc::kKeyEscape);
+    rig.m.on_key_wait = [&](pc::HeadlessMachine& m) { status.push_back(m.row_text(kStatusRow)); };
+    run_menu(rig);
+    rig.m.on_key_wait = nullptr;
+    EXPECT_EQ(record_count(t.store), c.count);
+    const bool asked = std::any_of(status.begin(), status.end(), [](const std::string& row) {
+      return row.find("NEXT MONTH HAS THIS ONE. COPY AGAIN (Y/N)?") != std::string::npos;
+    });
+    EXPECT_EQ(asked, !c.answer.empty());
+  }
+  rig.load({rec("DM", "12", "5", "Fee", "BNK", "1.00")});
+  row23.clear();
+  rig.m.key(kKeyF7);
+  run();
+  ASSERT_GE(row23.size(), 2u);
+  std::string said(80, '\0');
+  said.replace(11, 46, "DECEMBER: F7 REPEATS INTO NEXT YEAR'S REGISTER");
+  EXPECT_EQ(row23[1], said);
+}
+
+// F7's copy is filled by the program: what is typed into a field of it
+// replaces the field.
+TEST_F(ListCommands, TypingIntoF7sCopyReplacesItsFields) {
+  rig.go_to(3);
+  rig.m.key(kKeyF7);
+  rig.m.type("\r\r\rRiver Bank\r\r812.5\x1b");
+  run();
+  EXPECT_EQ(rig.record(5), rec("103", "2", "28", "River Bank", "MTG", "812.50"));
 }
 
 }  // namespace

@@ -209,7 +209,7 @@ struct MenuWithRecords : Menu {
 };
 
 TEST_F(MenuWithRecords, RefusalsFollowTheRecordStatus) {
-  const std::string check = rec("101"), dep = rec("DEP"), blank = rec(""),
+  const std::string check = rec("101", "", "", "", "", "5.00"), dep = rec("DEP"), blank = rec(""),
                     printed = rec("102", "", "", "", "", "", "", "P"),
                     cleared = rec("103", "", "", "", "", "", "", "X");
   struct Case {

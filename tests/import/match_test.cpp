@@ -356,7 +356,7 @@ TEST(Import, NoMoreThanTheCapacity) {
   s.lines = {line_of("2026-02-01", -100), line_of("2026-02-02", -200)};
   const auto p = match_statement(s, records, 2026);
   ImportResult r = apply_import(records, s, p);
-  EXPECT_EQ(r.error, "the 2 new records do not fit: the register holds 899 of 900 records");
+  EXPECT_EQ(r.error, "the 2 new records do not fit (899 of 900 used); /RC:901 makes room");
   EXPECT_EQ(r.records, records);
   EXPECT_EQ(r.added, 0);
   EXPECT_EQ(capacity_error(899, 1), "");

@@ -31,7 +31,7 @@ options=$(printf '%s\n' "$help" | sed -n '/^Options:$/,/^$/p' |
 [ "$(printf '%s\n' "$options" | grep -c -- '^--')" -ge 3 ] || fail "--help lists no options: $options"
 # Settings: each /XX the settings list names.
 settings=$(printf '%s\n' "$help" | grep -E '^  /' | grep -oE '(^| )/[A-Z][A-Z0-9]' | tr -d ' ')
-[ "$(printf '%s\n' "$settings" | wc -l)" -eq 28 ] || fail "--help lists $(printf '%s\n' "$settings" | wc -l) settings"
+[ "$(printf '%s\n' "$settings" | wc -l)" -eq 29 ] || fail "--help lists $(printf '%s\n' "$settings" | wc -l) settings"
 # Environment variables.
 variables=$(printf '%s\n' "$help" | sed -n '/^Environment variables:$/,$p' | grep -oE '^  [A-Z_]+')
 [ -n "$variables" ] || fail "--help lists no environment variables"

@@ -363,5 +363,14 @@ TEST(PayeeCompletions, MostRecentFirstEachPayeeOnce) {
     EXPECT_EQ(payee_completions(r, 2026, c.typed, c.except), c.found) << c.typed << " " << c.except;
 }
 
+// In a register past 900 records a later date still counts before a later
+// place: the 1/2 record first, though the 1/1 one stands 1,500 places on.
+TEST(PayeeCompletions, ALaterDateBeatsALaterPlaceInALargeRegister) {
+  std::vector<std::string> texts = {rec("101", "1", "2", "Ann Newer", "", "5.00")};
+  texts.resize(1500, rec("DM", "1", "1", "", "", "1.00"));
+  texts.push_back(rec("102", "1", "1", "Ann Older", "", "5.00"));
+  EXPECT_EQ(payee_completions(records(texts), 2026, "ann"), (std::vector<int>{0, 1500}));
+}
+
 }  // namespace
 }  // namespace tal

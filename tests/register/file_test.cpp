@@ -82,11 +82,12 @@ class RegisterFile : public test::MemoryDiskTest {
     rig.m.type("Q");
     return program_entry(*rig.t, {name});
   }
-  // The same with a change first, so that the save writes: a blank record
-  // added at the end.
+  // The same with a change first, so that the save writes: a record with
+  // a check number added at the end.
   int run_changed(Rig& rig, const std::string& name = "CHECKS.26") {
     rig.m.key(pc::kKeyEnd);
     rig.m.key(pc::kKeyInsert);
+    rig.m.type("1");
     rig.m.key(pc::kKeyEscape);
     return run(rig, name);
   }
@@ -168,7 +169,8 @@ TEST_F(RegisterFile, TheBackupHoldsThePreviousFileOnly) {
   write("CHECKS.26", r1);
   write("CHECKS.26B", "older backup");
   Rig rig{disk_};
-  rig.m.key(pc::kKeyInsert);  // a blank record added
+  rig.m.key(pc::kKeyInsert);  // a record added
+  rig.m.type("1");
   rig.m.key(pc::kKeyEscape);
   ASSERT_EQ(run(rig), 0);
   EXPECT_EQ(read("CHECKS.26B"), r1);
@@ -231,6 +233,7 @@ TEST_F(RegisterFile, QuitWithoutSavingWritesNothing) {
   Rig created{disk_};
   created.m.console_input = "y";
   created.m.key(pc::kKeyInsert);
+  created.m.type("1");
   created.m.key(pc::kKeyEscape);
   created.m.key(pc::kKeyF10);
   created.m.type("y");

@@ -42,7 +42,8 @@ TEST(RecordArea, CapacityComesFromTheParameterBlockButNeverExceedsTheArea) {
     uint16_t stored;
     uint16_t capacity;
   };
-  for (Case c : {Case{900, 900}, Case{250, 250}, Case{901, 900}, Case{0xFFFF, 900}, Case{0, 0}}) {
+  for (Case c : {Case{900, 900}, Case{250, 250}, Case{901, 901}, Case{9999, 9999},
+                 Case{10000, 9999}, Case{0xFFFF, 9999}, Case{0, 0}}) {
     Rig rig;
     rig.t->params.working[kParamCapacity] = c.stored & 0xFF;
     rig.t->params.working[kParamCapacity + 1] = c.stored >> 8;

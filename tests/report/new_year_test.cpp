@@ -68,6 +68,23 @@ TEST(NewYear, TheNextName) {
   EXPECT_EQ(next_year_name("CHECKS.2A"), "");
 }
 
+// A check without an amount is void and never carried; a check with one,
+// and a memo without one, are.
+TEST(NewYear, AVoidCheckStaysBehind) {
+  const std::string kept_check = rec("101", "12", "20", "Power Co", "UTL", "40.00");
+  const std::string kept_memo = rec("", "12", "21", "Note to self", "", "", "call bank");
+  const std::string file = rec("102", "12", "21", "Oak Grove", "SCH") + kept_check +
+                           rec("103", "12", "22", "VOID", "", "", "Spoiled form", "W") + kept_memo;
+  const NewYear y = new_year_register(memory_form(file), "CHECKS.26", "2026");
+  ASSERT_EQ(y.error, "");
+  EXPECT_EQ(y.records, 3);
+  const std::string bytes(y.bytes.begin(), y.bytes.end());
+  EXPECT_NE(bytes.find("Power Co"), std::string::npos);
+  EXPECT_NE(bytes.find("Note to self"), std::string::npos);
+  EXPECT_EQ(bytes.find("Oak Grove"), std::string::npos);
+  EXPECT_EQ(bytes.find("Spoiled"), std::string::npos);
+}
+
 TEST(NewYear, TheSampleRegisterByteForByte) {
   const std::string file = file_bytes(std::string(TAL_SOURCE_DIR) + "/examples/SAMPLE.26");
   ASSERT_EQ(file.size() % kRecordSize, 0u);
@@ -84,10 +101,17 @@ TEST(NewYear, TheSampleRegisterByteForByte) {
   ASSERT_FALSE(before.b.starts_with("-"));
   std::string expected = rec("DEP", "1", "1", "Balance forward", "", before.b, "From 2026", "X");
   // Each record not cleared, dated 1/1; its Memo, when empty, the old date.
-  int carried = 0;
+  // A check without an amount (the sample's spoiled form and its unfilled
+  // one) is void and stays behind.
+  int carried = 0, voids = 0;
   for (size_t p = 0; p < file.size(); p += kRecordSize) {
     if (file[p + kMark.offset] == 'X') continue;
     std::string r = file.substr(p, kRecordSize);
+    if (r[0] >= '0' && r[0] <= '9' &&
+        r.substr(kAmount.offset, kAmount.width) == std::string(kAmount.width, '~')) {
+      ++voids;
+      continue;
+    }
     const std::string month = r.substr(kMonth.offset, 2), day = r.substr(kDay.offset, 2);
     auto digits = [](std::string f) { return f.substr(0, f.find('~')); };
     if (r.substr(kMemo.offset, kMemo.width) == std::string(kMemo.width, '~')) {
@@ -100,6 +124,7 @@ TEST(NewYear, TheSampleRegisterByteForByte) {
     ++carried;
   }
   ASSERT_GT(carried, 0);
+  EXPECT_EQ(voids, 2);
   EXPECT_EQ(std::string(y.bytes.begin(), y.bytes.end()), expected);
   EXPECT_EQ(y.records, carried + 1);
 

@@ -82,12 +82,20 @@ struct Rig {
     return r;
   }
 
-  void go_to(int k) { t->store.current = static_cast<uint16_t>(k * kRecordSize); }
+  void go_to(int k) { t->store.current = static_cast<Position>(k * kRecordSize); }
 
   // The characters of `len` cells of a row.
   std::string row(int r, int col = 0, int len = pc::kCols) const { return m.row_text(r, col, len); }
   pc::Cell cell(int r, int c) const { return m.shown()[r * pc::kCols + c]; }
 };
+
+// Row 23 from the notice's column (11), its trailing blanks dropped: where
+// a refused key says why.
+inline std::string said_on_row23(const pc::HeadlessMachine& m) {
+  std::string row = m.row_text(23, 11, pc::kCols - 11);
+  row.erase(row.find_last_not_of(std::string("\0 ", 2)) + 1);
+  return row;
+}
 
 // Runs the main menu until Q. The Q is typed once the script has run out
 // and the program waits for a key, so that a command that takes the keys

@@ -130,6 +130,10 @@ class TerminalMachine final : public Machine {
   void port_out(uint16_t port, uint8_t value) override { speaker_.port_out(port, value, now_ns()); }
   uint8_t port_in(uint16_t port) override { return speaker_.port_in(port); }
   void speaker_hold(uint32_t units) override { speaker_.hold(units, now_ns()); }
+  bool sound_heard() override { return speaker_.output() != SoundOutput::off; }
+  void flash() override {
+    if (full_) ::flash();
+  }
 
   // --- Printer ---------------------------------------------------------------
   uint8_t printer_status() override { return printer().status(); }

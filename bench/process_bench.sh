@@ -6,9 +6,11 @@
 # the reconcile screen, CPU ticks and context switches over 10 idle seconds
 # after the keys' tones, peak memory, and the time of `tal --version` and of
 # the parameter display against the floor's `--version`.
-# tal runs with the settings a new user gets (no settings file: tones /TC:3),
-# once with TAL_SOUND=off and once with its audio through SDL's dummy driver
-# (where SDL is installed), and with /TC:0 beside them.
+# tal runs with the settings a new user gets (no settings file: tones /TC:3,
+# TAL_SOUND unset, its audio through whatever device the machine has), once
+# with TAL_SOUND=off, and with /TC:0 beside them. Every key of the screens
+# is then timed on a pseudo-terminal, each against its floor
+# (key_latency.py).
 # Usage: process_bench.sh BUILD_DIR
 set -u
 build=$(cd "${1:-build}" && pwd)
@@ -148,12 +150,7 @@ screens() {
 }
 
 read -r of ok olk ork oi oli ori om < <(screens off "env TAL_SOUND=off $build/tal")
-if [ -e /usr/lib/x86_64-linux-gnu/libSDL2-2.0.so.0 ] || ldconfig -p | grep -q libSDL2-2.0; then
-  read -r af ak alk ark ai ali ari am < <(screens audio \
-    "env TAL_SOUND=audio SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy} $build/tal")
-else
-  af=n/a ak=n/a alk=n/a ark=n/a ai=n/a ali=n/a ari=n/a am=n/a
-fi
+read -r af ak alk ark ai ali ari am < <(screens delivered "$build/tal")
 read -r zf zk zlk zrk zi zli zri zm < <(screens tc0 "env TAL_SOUND=off $build/tal" /TC:0)
 read -r bf bk blk brk bi bli bri bm < <(screens largest \
   "env TAL_SOUND=off TAL_SETTINGS=$work/LARGEST.PAR $build/tal" /RC:9999 LARGEST.26)
@@ -166,11 +163,11 @@ tv=$(run_time "$build/tal" --version)
 tp=$(run_time "$build/tal")
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "n/a" }'; }
-row() { # label, floor, then tal's figures: off, audio, /TC:0
+row() { # label, floor, then tal's figures: off, delivered, /TC:0
   printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "$1" "$2" "$3" "$(ratio "$3" "$2")" "$4" \
     "$(ratio "$4" "$2")" "$5" "$(ratio "$5" "$2")"
 }
-printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "figure" "floor" "off" "ratio" "audio" "ratio" \
+printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "figure" "floor" "off" "ratio" "delivered" "ratio" \
   "/TC:0" "ratio"
 row "first full screen (ms)" "$ff" "$of" "$af" "$zf"
 row "DOWN in the main menu (us)" "$fk" "$ok" "$ak" "$zk"
@@ -192,7 +189,7 @@ printf '%-36s %8s %8s %6s\n' "DOWN in the register list (us)" "$fk" "$blk" "$(ra
 printf '%-36s %8s %8s %6s\n' "DOWN in the reconcile screen (us)" "$fk" "$brk" "$(ratio "$brk" "$fk")"
 printf '%-36s %8s %8s %6s\n' "peak resident memory (KiB)" "$fm" "$bm" "$(ratio "$bm" "$fm")"
 printf '%-36s %8s %8s\n' "idle 10 s: menu, list, reconcile" "$fc/$fs" "$bi $bli $bri"
-# The first screen and a main-menu DOWN once more, each program on a
+# The first screen and every key once more, each program on a
 # pseudo-terminal of its own: finer than polling tmux.
 echo
 cp "$work/BENCH.26" "$work/RUN.26"

@@ -10,12 +10,15 @@
 
 #include "import/apply.h"
 #include "import/match.h"
+#include "pc/statement_parsers.h"
 #include "statement/statement.h"
 #include "support/rig.h"
 
 namespace {
 
 using tal::test::rec;
+
+tal::pc::LibraryParsers parsers;
 
 // 900 records of a year: checks, deposits and debit memos, half cleared.
 std::vector<uint8_t> full_register() {
@@ -129,7 +132,7 @@ void import(benchmark::State& state, const tal::StatementRead& read,
 void BM_ImportCsv(benchmark::State& state) {
   const auto records = full_register();
   const std::string bytes = csv(1000);
-  for (auto _ : state) import(state, tal::read_csv(bytes, "S.CSV"), records);
+  for (auto _ : state) import(state, tal::read_csv(bytes, "S.CSV", parsers), records);
 }
 BENCHMARK(BM_ImportCsv)->Unit(benchmark::kMillisecond);
 
@@ -183,34 +186,34 @@ BENCHMARK(BM_MatchSameAmount)->Arg(365)->Arg(60)->Unit(benchmark::kMillisecond);
 void BM_ImportOfx(benchmark::State& state) {
   const auto records = full_register();
   const std::string bytes = ofx(static_cast<int>(state.range(0)));
-  for (auto _ : state) import(state, tal::read_ofx(bytes, "S.OFX"), records);
+  for (auto _ : state) import(state, tal::read_ofx(bytes, "S.OFX", parsers), records);
 }
 BENCHMARK(BM_ImportOfx)->Arg(142)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ImportOfx2(benchmark::State& state) {
   const auto records = full_register();
   const std::string bytes = ofx2(static_cast<int>(state.range(0)));
-  for (auto _ : state) import(state, tal::read_ofx(bytes, "S.OFX"), records);
+  for (auto _ : state) import(state, tal::read_ofx(bytes, "S.OFX", parsers), records);
 }
 BENCHMARK(BM_ImportOfx2)->Arg(142)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_ImportOfxAsCsv(benchmark::State& state) {
   const auto records = full_register();
   const std::string bytes = csv(static_cast<int>(state.range(0)));
-  for (auto _ : state) import(state, tal::read_csv(bytes, "S.CSV"), records);
+  for (auto _ : state) import(state, tal::read_csv(bytes, "S.CSV", parsers), records);
 }
 BENCHMARK(BM_ImportOfxAsCsv)->Arg(142)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The readers alone, without the matching.
 void BM_ReadOfx(benchmark::State& state) {
   const std::string bytes = ofx(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(tal::read_ofx(bytes, "S.OFX"));
+  for (auto _ : state) benchmark::DoNotOptimize(tal::read_ofx(bytes, "S.OFX", parsers));
 }
 BENCHMARK(BM_ReadOfx)->Arg(142)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_ReadOfxAsCsv(benchmark::State& state) {
   const std::string bytes = csv(static_cast<int>(state.range(0)));
-  for (auto _ : state) benchmark::DoNotOptimize(tal::read_csv(bytes, "S.CSV"));
+  for (auto _ : state) benchmark::DoNotOptimize(tal::read_csv(bytes, "S.CSV", parsers));
 }
 BENCHMARK(BM_ReadOfxAsCsv)->Arg(142)->Arg(1000)->Unit(benchmark::kMicrosecond);
 

@@ -7,9 +7,9 @@
 # With no argument: build.
 set -eu
 # The compiler, CMake, Ninja and the libraries tal links or opens at run
-# time (through their -dev packages: ncurses, SDL2 audio, libharu, CUPS),
+# time (through their -dev packages: ncurses, ALSA audio, libharu, CUPS),
 # and the statement readers' libraries.
-build=(cmake ninja-build g++ pkg-config make libncurses-dev libsdl2-dev libhpdf-dev libcups2-dev
+build=(cmake ninja-build g++ pkg-config make libncurses-dev libasound2-dev libhpdf-dev libcups2-dev
        libexpat1-dev libcsv-dev)
 # CPack's DEB generator works out Depends with dpkg-shlibdeps and file.
 deb=(dpkg-dev file)

@@ -52,6 +52,13 @@ std::string read_statement_bytes(pc::Files& files, const std::string& path, std:
     files.close(h);
     return error_text(path, "not a regular file");
   }
+  // A file too large is refused before a byte of it is read; the rest is
+  // read into room made once for it.
+  if (info.size > kLargestStatementFile) {
+    files.close(h);
+    return error_text(path, "too large to be a bank statement");
+  }
+  bytes.reserve(info.size + pc::kReadPiece);
   const int err = pc::read_all(files, h, bytes, kLargestStatementFile + 1);
   files.close(h);
   if (err != 0) return error_text("cannot read " + path, std::strerror(err));
@@ -60,11 +67,11 @@ std::string read_statement_bytes(pc::Files& files, const std::string& path, std:
 
 // The statement read, or the message that says why not (on standard
 // error). An import takes no statement without lines.
-std::string read_statement_file(pc::Files& files, ImportState& im) {
+std::string read_statement_file(pc::Files& files, StatementParsers& parsers, ImportState& im) {
   std::string bytes;
   if (std::string message = read_statement_bytes(files, im.statement_path, bytes); !message.empty())
     return message;
-  StatementRead read = read_statement(bytes, im.statement_path, im.options);
+  StatementRead read = read_statement(bytes, im.statement_path, parsers, im.options);
   if (!read.statement) return error_text(read.error);
   if (read.statement->lines.empty())
     return error_text(im.statement_path, "the statement holds no transactions");
@@ -293,7 +300,7 @@ int import_statement(Tal& t, bool on_screen) {
 int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
   if (rest.size() != 1) return usage(t, kImportUsage);
   if (!name_register(t, rest[0])) return kExitCommandLine;
-  std::string message = read_statement_file(t.m.files(), t.import);
+  std::string message = read_statement_file(t.m.files(), t.m.statement_parsers(), t.import);
   if (message.empty()) {
     if (std::string bad = unreadable_error(*t.import.statement, t.import.statement_path);
         !bad.empty())
@@ -418,7 +425,8 @@ std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>&
 
 bool prepare_import(Tal& t) {
   if (!t.import.requested) return true;
-  if (std::string message = read_statement_file(t.m.files(), t.import); !message.empty()) {
+  if (std::string message = read_statement_file(t.m.files(), t.m.statement_parsers(), t.import);
+      !message.empty()) {
     show_startup_message(t, message);
     return false;
   }

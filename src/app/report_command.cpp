@@ -61,8 +61,12 @@ CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems) {
   return names;
 }
 
+int report_year(const Tal& t) {
+  return std::stoi(t.file.year_text);
+}
+
 YearReport register_report(Tal& t) {
-  return build_year_report(t.store, t.balances, std::stoi(t.file.year_text));
+  return build_year_report(t.store, t.balances, report_year(t));
 }
 
 std::string report_csv(YearReport& r, const CategoryNames& names) {

@@ -23,6 +23,8 @@ std::string category_names_path();
 CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems);
 
 // The report's figures of the loaded register, of the register's year.
+// The year the register's report is of.
+int report_year(const Tal& t);
 YearReport register_report(Tal& t);
 
 // The report as CSV: the month rows, then a row for each category.

@@ -49,7 +49,8 @@ std::string join(const std::vector<std::string>& args, size_t from, size_t to) {
 std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
   load_parameter_block(t);
   copy_parameter_block(t);
-  select_screen(t);
+  // The commands that never show the screen ask nothing of the terminal.
+  t.screen.segment = &t.m.video();
   std::vector<std::string> words;
   bool help = false;
   if (auto stop = take_options(t, args, words, help)) return stop;
@@ -57,6 +58,7 @@ std::optional<int> start_up(Tal& t, const std::vector<std::string>& args) {
     t.m.console_out(options_help());
     return kExitOk;
   }
+  select_screen(t);
   CommandLine line = split_command_line(words);
   t.app.command_tail = line.tail;
   t.app.parameter_display = line.tail.empty();

@@ -1,8 +1,5 @@
 #include "app/user_files.h"
 
-#include <pwd.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -11,20 +8,11 @@ namespace tal {
 
 namespace {
 
-std::string home_folder() {
-  std::string home = environment_text("HOME");
-  if (home.empty()) {
-    const passwd* pw = ::getpwuid(::getuid());
-    if (pw != nullptr && pw->pw_dir != nullptr) home = pw->pw_dir;
-  }
-  return home;
-}
-
 // A relative base folder is not to be used.
 std::string user_file_path(const char* variable, std::string_view fallback, std::string_view tail) {
   const std::string base = environment_text(variable);
   if (!base.empty() && base[0] == '/') return base + std::string(tail);
-  const std::string home = home_folder();
+  const std::string home = pc::home_folder();
   if (home.empty()) return "";
   return home + std::string(fallback) + std::string(tail);
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "register/store.h"
+#include "report/report.h"
 
 namespace tal {
 
@@ -20,6 +21,7 @@ struct BrowserState {
   // Said once on row 23 in place of the main menu's notice (an import kept
   // without its reconcile); the next notice drawn replaces it.
   std::string notice;
+  ReportFigures report;  // the year report's, made again after a change
 };
 
 void main_menu(Tal& t);

@@ -24,15 +24,15 @@ constexpr std::string_view kNotice =
 static_assert(kNotice.size() <= pc::kCols);
 
 struct ReportView {
-  YearReport report;
-  CategoryNames names;
-  std::vector<ReportLine> months;
+  ReportFigures& figures;
+  const YearReport& report = figures.report;
+  const std::vector<ReportLine>& months = figures.months;
   int period = kWholeYear;
-  std::vector<std::string> categories;  // of the period
-  int top = 0;                          // the category line shown first
-  int first_row = 0;                    // the screen row of the first category line
-  int current_month = -1;               // today's month in the register's year, or -1
-  int notice_row = 0;                   // the view's last row; the categories end above it
+  const std::vector<std::string>* categories = nullptr;  // of the period
+  int top = 0;                                           // the category line shown first
+  int first_row = 0;       // the screen row of the first category line
+  int current_month = -1;  // today's month in the register's year, or -1
+  int notice_row = 0;      // the view's last row; the categories end above it
 };
 
 int shown_rows(const ReportView& v) {
@@ -80,7 +80,7 @@ void draw_months(Tal& t, const ReportView& v) {
     std::copy(name.begin(), name.end(), heading.begin() + 10);
   }
   // Where the rows shown stand among more than fit: "lines 7-12 of 13".
-  const int count = static_cast<int>(v.categories.size());
+  const int count = static_cast<int>(v.categories->size());
   if (count > shown_rows(v)) {
     const std::string where = "lines " + std::to_string(v.top + 1) + "-" +
                               std::to_string(std::min(v.top + shown_rows(v), count)) + " of " +
@@ -94,8 +94,8 @@ void draw_categories(Tal& t, const ReportView& v) {
   for (int i = 0; i < shown_rows(v); ++i) {
     const int k = v.top + i;
     const int row = v.first_row + i;
-    if (k < static_cast<int>(v.categories.size())) {
-      view::put_row(t, row, v.categories[static_cast<size_t>(k)], t.screen.normal);
+    if (k < static_cast<int>(v.categories->size())) {
+      view::put_row(t, row, (*v.categories)[static_cast<size_t>(k)], t.screen.normal);
     } else {
       view::fill_row(t, row, t.screen.normal);
     }
@@ -110,13 +110,13 @@ void draw(Tal& t, const ReportView& v) {
 
 void choose_period(ReportView& v, int period) {
   v.period = period;
-  v.categories = category_lines(v.report, v.names, period, kScreenBars);
+  v.categories = &period_categories(v.figures, period);
   v.top = 0;
 }
 
 // UP, DOWN, PAGE UP and PAGE DOWN; false for a move that cannot be made.
 bool scroll(ReportView& v, uint16_t key) {
-  const int count = static_cast<int>(v.categories.size());
+  const int count = static_cast<int>(v.categories->size());
   const int last_top = std::max(count - shown_rows(v), 0);
   int to = v.top;
   if (key == pc::kKeyUp) to = v.top - 1;
@@ -133,7 +133,7 @@ bool scroll(ReportView& v, uint16_t key) {
 // were as far as they fill it.
 void lay_out(Tal& t, ReportView& v) {
   v.notice_row = view::view_extent(t).rows - 1;
-  v.top = std::max(std::min(v.top, static_cast<int>(v.categories.size()) - shown_rows(v)), 0);
+  v.top = std::max(std::min(v.top, static_cast<int>(v.categories->size()) - shown_rows(v)), 0);
   view::clear_view(t);
   view::put_row(t, v.notice_row, kNotice, t.screen.normal);
 }
@@ -143,11 +143,10 @@ void lay_out(Tal& t, ReportView& v) {
 void show_year_report(Tal& t) {
   const SavedScreen saved = save_screen(t);
   view::WholeTerminal whole(t, false);
-  ReportView v;
-  v.report = register_report(t);
   std::vector<std::string> problems;  // the screen uses the names it can
-  v.names = read_category_names(t, problems);
-  v.months = month_lines(v.report, kScreenBars);
+  update_report_figures(t.browser.report, t.store, t.balances, report_year(t),
+                        read_category_names(t, problems));
+  ReportView v{t.browser.report};
   v.first_row = kMonthHeadingRow + 1 + static_cast<int>(v.months.size()) + 1;
   const pc::Date today = t.m.today();
   if (today.year == v.report.year) v.current_month = today.month - 1;

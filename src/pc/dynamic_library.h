@@ -51,4 +51,16 @@ class DynamicLibrary {
     return ok;                                    \
   }
 
+// The functions of a library that belongs to the process: opened once, when
+// first asked for, and kept (one library a Functions type). Nothing, with
+// the loader's words in `error`, when it or one of its functions is missing.
+template <class Functions>
+const Functions* process_library(const char* soname, std::string& error) {
+  static DynamicLibrary library(soname);
+  static Functions functions;
+  static const bool loaded = functions.load(library);
+  if (!loaded) error = library.error();
+  return loaded ? &functions : nullptr;
+}
+
 }  // namespace tal::pc

@@ -3,9 +3,19 @@
 // over whichever service the machine gives.
 #include "pc/files.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 
 namespace tal::pc {
+
+std::string home_folder() {
+  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
+  const passwd* pw = ::getpwuid(::getuid());
+  return pw != nullptr && pw->pw_dir != nullptr ? pw->pw_dir : "";
+}
 
 std::string folder_of(const std::string& path) {
   size_t slash = path.rfind('/');
@@ -15,14 +25,13 @@ std::string folder_of(const std::string& path) {
 }
 
 int read_all(Files& files, FileHandle h, std::string& out, size_t limit) {
-  constexpr size_t kPiece = 65536;
   out.clear();
-  size_t got = kPiece;
-  while (got == kPiece && out.size() < limit) {
+  size_t got = kReadPiece;
+  while (got == kReadPiece && out.size() < limit) {
     const size_t had = out.size();
-    out.resize(had + kPiece);
+    out.resize(had + kReadPiece);
     got = 0;
-    int err = files.read(h, reinterpret_cast<uint8_t*>(out.data() + had), kPiece, got);
+    int err = files.read(h, reinterpret_cast<uint8_t*>(out.data() + had), kReadPiece, got);
     out.resize(had + got);
     if (err != 0) return err;
   }

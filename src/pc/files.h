@@ -82,8 +82,16 @@ class Files {
   virtual int folder_names(const std::string& path, std::vector<std::string>& out) = 0;
 };
 
+// The user's home folder: HOME, else the one the user database names; empty
+// when neither gives one.
+std::string home_folder();
+
 // The folder a path lies in: "." for a bare name.
 std::string folder_of(const std::string& path);
+
+// What read_all asks for at a time: a caller that knows the size makes
+// room for it and one piece more.
+inline constexpr size_t kReadPiece = 65536;
 
 // Reads an open file to its end, or until `out` holds at least `limit`
 // bytes; 0 or the error number.

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/headless_parsers.h"
 #include "pc/machine.h"
 
 namespace tal::pc {
@@ -210,6 +211,9 @@ class HeadlessMachine : public Machine {
   int cursor_row = 0, cursor_col = 0;
   uint16_t shape = 0x0607;
   uint16_t equipment = kEquipmentColour;
+  // The equipment list and the cursor shape asked for: what the real
+  // terminal reads its database for.
+  int adapter_queries = 0;
   bool full_screen = false;
   bool terminal = true;    // a terminal can be had
   Extent terminal_size{};  // the terminal's, as terminal_extent() tells it
@@ -256,6 +260,7 @@ class HeadlessMachine : public Machine {
   int export_error = 0;  // the error number an export's write fails with
   int out_error = 0;     // the error number each write of console_out fails with
   int out_failed = 0;    // the first such failure
+  HeadlessParsers parsers;
 
   // The characters of one row as a string (cells' character bytes), of the
   // large view while one is shown; at most to the row's end, empty below
@@ -265,11 +270,17 @@ class HeadlessMachine : public Machine {
 
   // --- Machine ------------------------------------------------------------
   ScreenBuffer& video() override { return adapter; }
-  uint16_t equipment_list() override { return equipment; }
+  uint16_t equipment_list() override {
+    ++adapter_queries;
+    return equipment;
+  }
   void set_cursor(int row, int col) override;
   void get_cursor(int& row, int& col) override;
   void set_cursor_shape(uint16_t s) override { shape = s; }
-  uint16_t cursor_shape() override { return shape; }
+  uint16_t cursor_shape() override {
+    ++adapter_queries;
+    return shape;
+  }
   void begin_full_screen() override;
   void end_full_screen() override;
   bool terminal_present() override { return terminal; }
@@ -313,6 +324,7 @@ class HeadlessMachine : public Machine {
   ScreenBuffer* large_print_buffer() override;
   void large_print_end() override { ++large_print_end_calls; }
   Files& files() override { return *disk; }
+  StatementParsers& statement_parsers() override { return parsers; }
 
  private:
   void speaker_update();

@@ -1,5 +1,5 @@
 // The machine layer: everything the program takes from the PC and DOS, in the
-// PC's own terms. Two implementations: the terminal machine (ncursesw, SDL2
+// PC's own terms. Two implementations: the terminal machine (ncursesw, ALSA
 // audio, real clock, printer and console) and the headless machine used by
 // the tests. No other code touches the terminal, sound, clock, printer,
 // console or files. This folder holds the interface, code page 437, the key
@@ -17,6 +17,10 @@
 #include <vector>
 
 #include "pc/files.h"
+
+namespace tal {
+class StatementParsers;  // statement/parsers.h
+}
 
 namespace tal::pc {
 
@@ -235,6 +239,11 @@ class Machine {
   // The file service (pc/files.h), each machine's own: POSIX on the terminal
   // machine, in memory on the headless one.
   virtual Files& files() = 0;
+
+  // --- Libraries -----------------------------------------------------------
+  // The statement readers' CSV and XML parsers (statement/parsers.h), from
+  // libraries opened at first use; the headless machine can refuse them.
+  virtual StatementParsers& statement_parsers() = 0;
 };
 
 }  // namespace tal::pc

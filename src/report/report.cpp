@@ -1,6 +1,7 @@
 #include "report/report.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 
 #include "pc/cp437.h"
@@ -449,6 +450,28 @@ std::string report_text(YearReport& r, const CategoryNames& names, std::string_v
   add(category_heading());
   for (const std::string& l : category_lines(r, names, kWholeYear, kTextBars)) add(l);
   return out;
+}
+
+void update_report_figures(ReportFigures& f, const StoreState& s, BalancesState& b, int year,
+                           CategoryNames names) {
+  const std::span<const uint8_t> records = register_records(s);
+  if (f.made && f.year == year && f.names == names &&
+      std::equal(records.begin(), records.end(), f.records.begin(), f.records.end()))
+    return;
+  f.records.assign(records.begin(), records.end());
+  f.year = year;
+  f.names = std::move(names);
+  f.report = build_year_report(s, b, year);
+  f.months = month_lines(f.report, kScreenBars);
+  f.categories.fill(std::nullopt);
+  f.made = true;
+  ++f.builds;
+}
+
+const std::vector<std::string>& period_categories(ReportFigures& f, int period) {
+  auto& lines = f.categories[period == kWholeYear ? 0 : static_cast<size_t>(period) + 1];
+  if (!lines) lines = category_lines(f.report, f.names, period, kScreenBars);
+  return *lines;
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -82,6 +83,7 @@ inline constexpr size_t kLargestCategoriesFile = 1u << 20;
 struct CategoryNames {
   std::map<CategoryCode, std::string> entries;  // names in code page 437, by folded code
   std::vector<int> bad_lines;                   // numbered from 1
+  friend bool operator==(const CategoryNames&, const CategoryNames&) = default;
 };
 // Reads the file's text (UTF-8): the three characters of the code, a
 // blank, the name; "#" begins a comment line; empty lines are skipped. A
@@ -127,6 +129,31 @@ std::string amount_text(const Accumulator& a);
 // blank line, the categories of the year; each line ends in "\n".
 std::string report_text(YearReport& r, const CategoryNames& names, std::string_view title);
 
+// --- The report as the screen shows it ---------------------------------------
+
+// The figures and the screen's lines of every period, made once for a
+// register and the names it is shown with, so that a key only draws them.
+struct ReportFigures {
+  // What they were made of.
+  std::vector<uint8_t> records;
+  int year = 0;
+  CategoryNames names;
+  bool made = false;
+  int builds = 0;  // times made (for tests and benchmarks)
+
+  YearReport report;
+  std::vector<ReportLine> months;
+  // The category lines of the year, then of January to December, each
+  // made when first shown.
+  std::array<std::optional<std::vector<std::string>>, kReportMonths + 1> categories;
+};
+
+// Makes the figures again when the register's records, its year or the
+// names differ from what they were made of.
+void update_report_figures(ReportFigures& f, const StoreState& s, BalancesState& b, int year,
+                           CategoryNames names);
+// The category lines of kWholeYear or of a month.
+const std::vector<std::string>& period_categories(ReportFigures& f, int period);
 // Next year's register.
 struct NewYear {
   std::string name;            // the file name with the next year's digits

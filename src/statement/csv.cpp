@@ -1,7 +1,7 @@
-// CSV as banks export it, read with libcsv: a header row names the columns
-// (found by the names banks use, or named on the command line), one row per
-// transaction after it. libcsv is opened when the first CSV statement is read.
-#include <csv.h>
+// CSV as banks export it, read as a stream by the CSV parser the reader is
+// handed: a header row names the columns (found by the names banks use, or
+// named on the command line), one row per transaction after it, each taken
+// as it is read.
 
 #include <algorithm>
 #include <array>
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "pc/dynamic_library.h"
 #include "statement/parse.h"
+#include "statement/parsers.h"
 #include "statement/statement.h"
 
 namespace tal {
@@ -152,61 +152,71 @@ constexpr std::string_view kBalanceRows[] = {
 };
 static_assert(std::size(kBalanceRows) == 7);
 
-#define LIBCSV_FUNCTIONS(X) \
-  X(csv_error)              \
-  X(csv_fini)               \
-  X(csv_free)               \
-  X(csv_init)               \
-  X(csv_parse)              \
-  X(csv_set_delim)          \
-  X(csv_strerror)
-
-struct Libcsv {
-  TAL_LIBRARY_FUNCTIONS(LIBCSV_FUNCTIONS)
-};
-
-// The library belongs to the process: opened once, when the first CSV
-// statement is read.
-const Libcsv* libcsv_library(std::string& why) {
-  static pc::DynamicLibrary library("libcsv.so.3");
-  static Libcsv functions;
-  static const bool loaded = functions.load(library);
-  if (!loaded)
-    why = "CSV statements are read with the libcsv library, which could not be loaded: " +
-          library.error();
-  return loaded ? &functions : nullptr;
-}
-
 using Columns = std::array<int, kColumns>;  // column index from 0, -1 for none
 
 struct Row {
-  int line = 0;
+  int line = 0;      // the line it starts on, from 1
+  size_t start = 0;  // where that line starts in the bytes
   std::vector<std::string> cells;
 };
 
-struct Collect {
-  std::vector<Row> rows;
-  Row current;
-  int line = 0;
-  bool started = false;
+// Takes each row as the parser completes it; false stops the reading.
+class RowSink {
+ public:
+  virtual bool take(const Row& row) = 0;
+
+ protected:
+  ~RowSink() = default;
 };
 
-void on_field(void* data, size_t size, void* user) {
-  auto* c = static_cast<Collect*>(user);
-  if (!c->started) {
-    c->current.line = c->line;
-    c->started = true;
-  }
-  c->current.cells.emplace_back(static_cast<const char*>(data), size);
-}
+// The reading loop: the bytes fed to the parser a line at a time, so that
+// each row knows where it starts, and each row handed on as it ends.
+class RowReader final : public CsvHandler {
+ public:
+  explicit RowReader(RowSink& sink) : sink_(sink) {}
 
-void on_row(int, void* user) {
-  auto* c = static_cast<Collect*>(user);
-  if (!c->started) c->current.line = c->line;
-  c->rows.push_back(std::move(c->current));
-  c->current = Row{};
-  c->started = false;
-}
+  // "" or the parser's error, at its line.
+  std::string read(std::string_view bytes, CsvParser& parser, const std::string& where) {
+    size_t at = 0;
+    while (at < bytes.size() && !stopped_) {
+      size_t end = bytes.find('\n', at);
+      end = end == std::string_view::npos ? bytes.size() : end + 1;
+      ++line_;
+      line_start_ = at;
+      if (!parser.feed(bytes.substr(at, end - at), *this))
+        return at_line(where, line_) + parser.error();
+      at = end;
+    }
+    if (!stopped_) parser.finish(*this);
+    return {};
+  }
+
+  void field(std::string_view text) override {
+    begin_row();
+    row_.cells.emplace_back(text);
+  }
+  void row_end() override {
+    begin_row();
+    if (!stopped_) stopped_ = !sink_.take(row_);
+    row_.cells.clear();
+    started_ = false;
+  }
+
+ private:
+  void begin_row() {
+    if (started_) return;
+    row_.line = line_;
+    row_.start = line_start_;
+    started_ = true;
+  }
+
+  RowSink& sink_;
+  Row row_;
+  int line_ = 0;
+  size_t line_start_ = 0;
+  bool started_ = false;
+  bool stopped_ = false;
+};
 
 // The delimiter the first line uses most: ",", ";" or a tab.
 unsigned char delimiter(std::string_view bytes) {
@@ -316,13 +326,11 @@ bool holds_no_transaction(const Row& r, const Columns& columns) {
   return true;
 }
 
-// The text of line `line` (from 1), without its line end.
-std::string_view line_text(std::string_view bytes, const std::vector<size_t>& starts, int line) {
-  if (line < 1 || static_cast<size_t>(line) > starts.size()) return {};
-  const size_t at = starts[line - 1];
-  size_t end = bytes.find('\n', at);
+// The text of the line that starts at `start`, without its line end.
+std::string_view line_text(std::string_view bytes, size_t start) {
+  size_t end = bytes.find('\n', start);
   if (end == std::string_view::npos) end = bytes.size();
-  std::string_view text = bytes.substr(at, end - at);
+  std::string_view text = bytes.substr(start, end - start);
   if (!text.empty() && text.back() == '\r') text.remove_suffix(1);
   return text;
 }
@@ -428,9 +436,177 @@ constexpr std::pair<Column, std::string CsvColumns::*> kNamedColumns[] = {
 };
 static_assert(std::size(kNamedColumns) == 8);
 
+// A line's date and amount as read: its date is made once the order of
+// the file's dates is known.
+struct PendingLine {
+  std::string date_text;
+  std::optional<RawDate> raw;
+  std::string amount_text;
+  std::optional<int64_t> cents;
+};
+
+// The rows' meaning: the header found among the first rows, then each row a
+// transaction, a row left out, or nothing; the dates read at the end, in
+// the order the whole file tells, and then the signs, the pending lines and
+// the closing balance.
+class CsvStatement final : public RowSink {
+ public:
+  CsvStatement(std::string_view bytes, const StatementOptions& options, const std::string& where)
+      : bytes_(bytes), options_(options), where_(where) {
+    columns_.fill(-1);
+    s_.format = StatementFormat::csv;
+  }
+
+  bool take(const Row& r) override {
+    if (rows_++ == 0) first_line_ = r.line;
+    if (!header_found_) return header(r);
+    data(r);
+    // One past the most a statement holds is enough to refuse it.
+    return s_.lines.size() <= kMostStatementLines;
+  }
+
+  StatementRead finish() {
+    if (!error_.empty()) return {std::nullopt, error_};
+    if (rows_ == 0) return {std::nullopt, where_ + ": the statement is empty"};
+    if (!header_found_)
+      return {std::nullopt, at_line(where_, first_line_) +
+                                "no header row names a date and an amount column (name them with "
+                                "--csv-columns)"};
+    OrderChoice order = choose_order(raws_, options_.date_order);
+    if (!order.error.empty()) return {std::nullopt, where_ + ": " + order.error};
+    s_.date_order = order.order;
+    for (size_t k = 0; k < s_.lines.size(); ++k) {
+      const PendingLine& p = pending_[k];
+      line_from_raw(
+          s_.lines[k],
+          {!p.date_text.empty(), p.raw ? make_date(*p.raw, order.order) : std::nullopt,
+           !p.amount_text.empty(), p.cents, "no date", quoted(p.date_text) + " is no date",
+           "no amount", quoted(p.amount_text) + " is no amount"});
+    }
+    if (s_.lines.empty()) return {std::nullopt, where_ + ": the statement has no transactions"};
+    bool signs_used = false;
+    if (columns_[kAmount] >= 0 && columns_[kSign] >= 0) {
+      const int c = columns_[kSign];
+      const std::string column =
+          header_ && static_cast<size_t>(c) < header_->cells.size()
+              ? "the " + shown_text(trim(header_->cells[static_cast<size_t>(c)])) + " column"
+              : "column " + std::to_string(c + 1);
+      const bool named = options_.csv_columns && !options_.csv_columns->sign.empty();
+      if (std::string why = apply_signs(s_, facts_, named, column, where_, signs_used);
+          !why.empty())
+        return {std::nullopt, why};
+    }
+    mark_pending(s_, facts_, balance_ >= 0);
+    s_.sign_may_be_missing = columns_[kAmount] >= 0 && !signs_used && sign_may_be_missing(s_);
+    if (balance_ >= 0) s_.closing_balance = closing_balance(s_, facts_);
+    return finish_statement(std::move(s_), where_);
+  }
+
+ private:
+  // The header: the first row (of the first ten, past any lines about the
+  // account) that names a date and an amount column, or the row the
+  // columns named on the command line are looked for in.
+  bool header(const Row& r) {
+    if (options_.csv_columns) {
+      const CsvColumns& named = *options_.csv_columns;
+      for (const auto& [column, key] : kNamedColumns) {
+        const std::string& text = named.*key;
+        int c = named_column(text, r);
+        if (c == -2) {
+          error_ = at_line(where_, r.line) + "no column " + quoted(text);
+          return false;
+        }
+        columns_[column] = c;
+      }
+      if (!usable(columns_)) {
+        error_ = where_ + ": --csv-columns needs date and amount (or debit and credit)";
+        return false;
+      }
+      header_found_ = true;
+      // Without a header row the first row already holds a date.
+      if (split_date(cell(r, columns_[kDate]))) {
+        data(r);
+        return true;
+      }
+      // A header row still tells which lines are pending.
+      const Columns found = columns_from_header(r);
+      columns_[kStatus] = found[kStatus];
+      columns_[kDetails] = found[kDetails];
+      header_ = r;
+      balance_ = balance_column(r);
+      return true;
+    }
+    columns_ = columns_from_header(r);
+    if (usable(columns_)) {
+      header_found_ = true;
+      header_ = r;
+      balance_ = balance_column(r);
+      return true;
+    }
+    return rows_ < 10;
+  }
+
+  void data(const Row& r) {
+    std::string_view date_text = cell(r, columns_[kDate]);
+    auto raw = split_date(date_text);
+    if (raw) raws_.push_back(*raw);
+    bool blank = true;
+    for (const std::string& c : r.cells) blank = blank && trim(c).empty();
+    if (blank) return;
+    if (holds_no_transaction(r, columns_)) {
+      s_.skipped.push_back({r.line, shown_text(line_text(bytes_, r.start), 60)});
+      return;
+    }
+    RowFacts f;
+    f.balance = cell(r, balance_);
+    f.sign = cell(r, columns_[kSign]);
+    for (Column c : {kStatus, kDetails, kSign})
+      f.marked_pending = f.marked_pending || says_pending(cell(r, columns_[c]));
+    facts_.push_back(std::move(f));
+    StatementLine l;
+    l.line = r.line;
+    l.name = cell(r, columns_[kName]);
+    l.memo = cell(r, columns_[kMemo]);
+    l.check_number = check_digits(cell(r, columns_[kCheck]));
+    std::optional<int64_t> cents;
+    std::string amount_text;
+    if (columns_[kAmount] >= 0) {
+      amount_text = cell(r, columns_[kAmount]);
+      cents = parse_amount(amount_text);
+    } else {
+      std::string_view debit = cell(r, columns_[kDebit]);
+      std::string_view credit = cell(r, columns_[kCredit]);
+      auto d = debit.empty() ? std::optional<int64_t>(0) : parse_amount(debit);
+      auto c = credit.empty() ? std::optional<int64_t>(0) : parse_amount(credit);
+      amount_text = debit.empty() ? credit : debit;
+      if (d && c && !(debit.empty() && credit.empty())) {
+        // A debit is money out whichever sign the bank writes it with.
+        cents = (*c < 0 ? -*c : *c) - (*d < 0 ? -*d : *d);
+      }
+    }
+    pending_.push_back({std::string(date_text), raw, std::move(amount_text), cents});
+    s_.lines.push_back(std::move(l));
+  }
+
+  std::string_view bytes_;
+  const StatementOptions& options_;
+  const std::string& where_;
+  Columns columns_;
+  std::optional<Row> header_;  // the header row, when there is one
+  int balance_ = -1;
+  bool header_found_ = false;
+  size_t rows_ = 0;
+  int first_line_ = 0;
+  std::string error_;
+  Statement s_;
+  std::vector<RawDate> raws_;
+  std::vector<PendingLine> pending_;  // each line's date and amount
+  std::vector<RowFacts> facts_;       // each line's
+};
+
 }  // namespace
 
-StatementRead read_csv(std::string_view bytes, std::string_view name,
+StatementRead read_csv(std::string_view bytes, std::string_view name, StatementParsers& parsers,
                        const StatementOptions& options) {
   const std::string where(name);
   if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
@@ -445,140 +621,13 @@ StatementRead read_csv(std::string_view bytes, std::string_view name,
     bytes = bytes.substr(0, z);
   }
   std::string why;
-  const Libcsv* csv = libcsv_library(why);
-  if (csv == nullptr) return {std::nullopt, where + ": " + why};
-  csv_parser parser;
-  if (csv->csv_init(&parser, 0) != 0) return {std::nullopt, where + ": out of memory"};
-  csv->csv_set_delim(&parser, delimiter(bytes));
-  Collect collect;
-  size_t at = 0;
-  std::vector<size_t> starts;  // where each line begins
-  while (at < bytes.size()) {
-    size_t end = bytes.find('\n', at);
-    end = end == std::string_view::npos ? bytes.size() : end + 1;
-    starts.push_back(at);
-    ++collect.line;
-    if (csv->csv_parse(&parser, bytes.data() + at, end - at, on_field, on_row, &collect) !=
-        end - at) {
-      const std::string message =
-          at_line(where, collect.line) + csv->csv_strerror(csv->csv_error(&parser));
-      csv->csv_free(&parser);
-      return {std::nullopt, message};
-    }
-    at = end;
-  }
-  csv->csv_fini(&parser, on_field, on_row, &collect);
-  csv->csv_free(&parser);
-  if (collect.rows.empty()) return {std::nullopt, where + ": the statement is empty"};
-
-  // The header: the first row (of the first ten, past any lines about the
-  // account) that names a date and an amount column.
-  Columns columns;
-  columns.fill(-1);
-  size_t first_data = 0;
-  if (options.csv_columns) {
-    const CsvColumns& named = *options.csv_columns;
-    const Row& header = collect.rows[0];
-    for (const auto& [column, key] : kNamedColumns) {
-      const std::string& text = named.*key;
-      int c = named_column(text, header);
-      if (c == -2) return {std::nullopt, at_line(where, header.line) + "no column " + quoted(text)};
-      columns[column] = c;
-    }
-    if (!usable(columns))
-      return {std::nullopt, where + ": --csv-columns needs date and amount (or debit and credit)"};
-    // Without a header row the first row already holds a date.
-    first_data = split_date(cell(header, columns[kDate])) ? 0 : 1;
-    // A header row still tells which lines are pending.
-    if (first_data == 1) {
-      const Columns found = columns_from_header(header);
-      columns[kStatus] = found[kStatus];
-      columns[kDetails] = found[kDetails];
-    }
-  } else {
-    size_t k = 0;
-    for (; k < collect.rows.size() && k < 10; ++k) {
-      columns = columns_from_header(collect.rows[k]);
-      if (usable(columns)) break;
-    }
-    if (k == collect.rows.size() || k == 10)
-      return {std::nullopt, at_line(where, collect.rows[0].line) +
-                                "no header row names a date and an amount column (name them with "
-                                "--csv-columns)"};
-    first_data = k + 1;
-  }
-  const int balance = first_data > 0 ? balance_column(collect.rows[first_data - 1]) : -1;
-
-  std::vector<RawDate> raws;
-  for (size_t k = first_data; k < collect.rows.size(); ++k)
-    if (auto r = split_date(cell(collect.rows[k], columns[kDate]))) raws.push_back(*r);
-  OrderChoice order = choose_order(raws, options.date_order);
-  if (!order.error.empty()) return {std::nullopt, where + ": " + order.error};
-
-  Statement s;
-  s.format = StatementFormat::csv;
-  s.date_order = order.order;
-  std::vector<RowFacts> facts;  // one a line
-  for (size_t k = first_data; k < collect.rows.size(); ++k) {
-    const Row& r = collect.rows[k];
-    bool blank = true;
-    for (const std::string& c : r.cells) blank = blank && trim(c).empty();
-    if (blank) continue;
-    if (holds_no_transaction(r, columns)) {
-      s.skipped.push_back({r.line, shown_text(line_text(bytes, starts, r.line), 60)});
-      continue;
-    }
-    RowFacts f;
-    f.balance = cell(r, balance);
-    f.sign = cell(r, columns[kSign]);
-    for (Column c : {kStatus, kDetails, kSign})
-      f.marked_pending = f.marked_pending || says_pending(cell(r, columns[c]));
-    facts.push_back(std::move(f));
-    StatementLine l;
-    l.line = r.line;
-    l.name = cell(r, columns[kName]);
-    l.memo = cell(r, columns[kMemo]);
-    l.check_number = check_digits(cell(r, columns[kCheck]));
-    std::string_view date_text = cell(r, columns[kDate]);
-    auto raw = split_date(date_text);
-    auto date = raw ? make_date(*raw, order.order) : std::nullopt;
-    std::optional<int64_t> cents;
-    std::string amount_text;
-    if (columns[kAmount] >= 0) {
-      amount_text = cell(r, columns[kAmount]);
-      cents = parse_amount(amount_text);
-    } else {
-      std::string_view debit = cell(r, columns[kDebit]);
-      std::string_view credit = cell(r, columns[kCredit]);
-      auto d = debit.empty() ? std::optional<int64_t>(0) : parse_amount(debit);
-      auto c = credit.empty() ? std::optional<int64_t>(0) : parse_amount(credit);
-      amount_text = debit.empty() ? credit : debit;
-      if (d && c && !(debit.empty() && credit.empty())) {
-        // A debit is money out whichever sign the bank writes it with.
-        cents = (*c < 0 ? -*c : *c) - (*d < 0 ? -*d : *d);
-      }
-    }
-    line_from_raw(
-        l, {!date_text.empty(), date, !amount_text.empty(), cents, "no date",
-            quoted(date_text) + " is no date", "no amount", quoted(amount_text) + " is no amount"});
-    s.lines.push_back(std::move(l));
-  }
-  if (s.lines.empty()) return {std::nullopt, where + ": the statement has no transactions"};
-  bool signs_used = false;
-  if (columns[kAmount] >= 0 && columns[kSign] >= 0) {
-    const int c = columns[kSign];
-    const std::string column =
-        first_data > 0 && static_cast<size_t>(c) < collect.rows[first_data - 1].cells.size()
-            ? "the " + shown_text(trim(collect.rows[first_data - 1].cells[c])) + " column"
-            : "column " + std::to_string(c + 1);
-    const bool named = options.csv_columns && !options.csv_columns->sign.empty();
-    if (std::string why = apply_signs(s, facts, named, column, where, signs_used); !why.empty())
-      return {std::nullopt, why};
-  }
-  mark_pending(s, facts, balance >= 0);
-  s.sign_may_be_missing = columns[kAmount] >= 0 && !signs_used && sign_may_be_missing(s);
-  if (balance >= 0) s.closing_balance = closing_balance(s, facts);
-  return finish_statement(std::move(s), name);
+  const std::unique_ptr<CsvParser> parser = parsers.csv(delimiter(bytes), why);
+  if (parser == nullptr) return {std::nullopt, where + ": " + why};
+  CsvStatement statement(bytes, options, where);
+  RowReader rows(statement);
+  if (std::string error = rows.read(bytes, *parser, where); !error.empty())
+    return {std::nullopt, error};
+  return statement.finish();
 }
 
 }  // namespace tal

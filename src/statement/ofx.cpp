@@ -1,10 +1,9 @@
-// OFX 1 (SGML), OFX 2 (XML) and QFX: one element stream, from expat for
-// XML and from the SGML reader (ofx_sgml.h), read by one reader. Each value
+// OFX 1 (SGML), OFX 2 (XML) and QFX: one element stream, from the XML
+// parser the reader is handed and from the SGML reader (ofx_sgml.h), read by one reader. Each value
 // is the element's text as the file writes it: a date is the date part of
 // DTPOSTED whatever time and zone follow, an amount its digits. Nothing
 // but the bytes is read: no document type, no entity from outside, no
-// file. expat is opened when the first XML statement is read.
-#include <expat.h>
+// file.
 
 #include <algorithm>
 #include <cstdint>
@@ -15,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "pc/dynamic_library.h"
 #include "statement/ofx_sgml.h"
 #include "statement/parse.h"
+#include "statement/parsers.h"
 #include "statement/statement.h"
 
 namespace tal {
@@ -182,7 +181,7 @@ std::string shown(std::string_view s) {
   return out;
 }
 
-// True when expat reads the bytes as UTF-8 without an error: well-formed,
+// True when an XML parser reads the bytes as UTF-8 without an error: well-formed,
 // no surrogates, nothing above U+10FFFF, not U+FFFE or U+FFFF. Other bytes
 // are read as ISO 8859-1, which takes every byte (code page 1252 as banks
 // write it is that but for 80h to 9Fh).
@@ -214,34 +213,6 @@ bool utf8(std::string_view s) {
     i += more + 1;
   }
   return true;
-}
-
-#define EXPAT_FUNCTIONS(X)       \
-  X(XML_ErrorString)             \
-  X(XML_GetCurrentLineNumber)    \
-  X(XML_GetErrorCode)            \
-  X(XML_Parse)                   \
-  X(XML_ParserCreate)            \
-  X(XML_ParserFree)              \
-  X(XML_SetCharacterDataHandler) \
-  X(XML_SetElementHandler)       \
-  X(XML_SetEntityDeclHandler)    \
-  X(XML_SetUserData)             \
-  X(XML_StopParser)
-
-struct Expat {
-  TAL_LIBRARY_FUNCTIONS(EXPAT_FUNCTIONS)
-};
-
-// The library belongs to the process: opened once, when the first XML
-// statement is read.
-const Expat* expat_library(std::string& why) {
-  static pc::DynamicLibrary library("libexpat.so.1");
-  static Expat functions;
-  static const bool loaded = functions.load(library);
-  if (!loaded)
-    why = "OFX 2 is read with the expat library, which could not be loaded: " + library.error();
-  return loaded ? &functions : nullptr;
 }
 
 // One <STMTTRN> as written.
@@ -322,7 +293,7 @@ enum class Stop { none, too_many, too_deep, entities, root };
 // The most of an element's text kept; values are far shorter.
 constexpr size_t kLongestText = 4096;
 
-// The reader of the element stream, from expat for XML and from Sgml.
+// The reader of the element stream, from the XML parser and from Sgml.
 class Reader {
  public:
   Reader() {
@@ -330,10 +301,9 @@ class Reader {
     within_.reserve(32);
   }
 
-  const Expat* expat = nullptr;  // for XML
-  XML_Parser parser = nullptr;
-  int line_offset = 0;   // lines before the first that expat is given
-  Sgml* sgml = nullptr;  // for SGML
+  XmlParser* xml = nullptr;  // for XML
+  int line_offset = 0;       // lines before the first that the XML parser is given
+  Sgml* sgml = nullptr;      // for SGML
   Stop stop = Stop::none;
   int stop_line = 0;
   std::string root;    // the root's name, when it is not OFX
@@ -347,15 +317,14 @@ class Reader {
   std::optional<std::string> ledger_balance;
 
   int line() const {
-    if (parser != nullptr)
-      return static_cast<int>(expat->XML_GetCurrentLineNumber(parser)) + line_offset;
+    if (xml != nullptr) return xml->line() + line_offset;
     return sgml != nullptr ? sgml->line() : 0;
   }
 
   void halt(Stop why) {
     stop = why;
     stop_line = line();
-    if (parser != nullptr) expat->XML_StopParser(parser, XML_FALSE);
+    if (xml != nullptr) xml->stop();
   }
 
   void start(std::string_view name) {
@@ -422,7 +391,7 @@ class Reader {
     within_.pop_back();
     if (open_.empty()) {
       ended = true;
-      if (parser != nullptr) expat->XML_StopParser(parser, XML_FALSE);
+      if (xml != nullptr) xml->stop();
     }
   }
 
@@ -491,36 +460,21 @@ class Reader {
   bool has_account_ = false;  // BANKACCTFROM has ended
 };
 
-void XMLCALL on_start(void* user, const XML_Char* name, const XML_Char**) {
-  static_cast<Reader*>(user)->start(name);
-}
-
-void XMLCALL on_end(void* user, const XML_Char*) {
-  static_cast<Reader*>(user)->end();
-}
-
-void XMLCALL on_text(void* user, const XML_Char* s, int length) {
-  auto* r = static_cast<Reader*>(user);
-  if (r->wants_text()) r->text(std::string_view(s, static_cast<size_t>(length)), false);
-}
-
-// A document type that declares entities could make a few bytes many: it is
-// no statement.
-void XMLCALL on_entity(void* user, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
-                       const XML_Char*, const XML_Char*, const XML_Char*) {
-  static_cast<Reader*>(user)->halt(Stop::entities);
-}
-
-// The parser, freed at the end of the reading.
-struct Parser {
-  const Expat& expat;
-  XML_Parser p;
-  Parser(const Expat& e, const char* encoding) : expat(e), p(e.XML_ParserCreate(encoding)) {}
-  ~Parser() {
-    if (p != nullptr) expat.XML_ParserFree(p);
+// The XML parser's events, for the reader.
+class XmlEvents final : public XmlHandler {
+ public:
+  explicit XmlEvents(Reader& r) : r_(r) {}
+  void start(std::string_view name) override { r_.start(name); }
+  void end() override { r_.end(); }
+  void text(std::string_view s) override {
+    if (r_.wants_text()) r_.text(s, false);
   }
-  Parser(const Parser&) = delete;
-  Parser& operator=(const Parser&) = delete;
+  // A document type that declares entities could make a few bytes many: it
+  // is no statement.
+  void entity_declared() override { r_.halt(Stop::entities); }
+
+ private:
+  Reader& r_;
 };
 
 int lines_in(std::string_view s) {
@@ -530,7 +484,7 @@ int lines_in(std::string_view s) {
 }
 
 // The XML's first byte: after a byte order mark and blank lines, which
-// expat takes only before the declaration.
+// an XML parser takes only before the declaration.
 size_t xml_start(std::string_view bytes) {
   size_t at = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   while (at < bytes.size() &&
@@ -546,41 +500,30 @@ struct Outcome {
   std::string error;        // "line 4: not well-formed XML: ..."
 };
 
-Outcome read_xml(std::string_view bytes, bool utf8_text, Reader& r) {
+Outcome read_xml(std::string_view bytes, bool utf8_text, Reader& r, StatementParsers& parsers) {
   std::string why;
-  const Expat* expat = expat_library(why);
-  if (expat == nullptr) return {false, false, why};
-  Parser parser(*expat, utf8_text ? "UTF-8" : "ISO-8859-1");
-  if (parser.p == nullptr) return {false, false, "no memory to read the statement"};
-  r.expat = expat;
-  r.parser = parser.p;
-  expat->XML_SetUserData(parser.p, &r);
-  expat->XML_SetElementHandler(parser.p, on_start, on_end);
-  expat->XML_SetCharacterDataHandler(parser.p, on_text);
-  expat->XML_SetEntityDeclHandler(parser.p, on_entity);
+  XmlEvents events(r);
+  const std::unique_ptr<XmlParser> parser = parsers.xml(utf8_text, events, why);
+  if (parser == nullptr) return {false, false, why};
+  r.xml = parser.get();
   const size_t start = xml_start(bytes);
   const std::string_view text = bytes.substr(start);
   r.line_offset = lines_in(bytes.substr(0, start)) - 1;
   constexpr size_t kPiece = 1 << 20;
   for (size_t at = 0;; at += kPiece) {
-    const std::string_view piece = text.substr(at, kPiece);
     const bool last = at + kPiece >= text.size();
-    if (expat->XML_Parse(parser.p, piece.data(), static_cast<int>(piece.size()), last) !=
-            XML_STATUS_OK ||
-        last)
-      break;
+    if (!parser->feed(text.substr(at, kPiece), last) || last) break;
   }
   Outcome o;
-  const XML_Error e = expat->XML_GetErrorCode(parser.p);
   if (!r.ended && r.stop == Stop::none) {
-    o.cut_short = e == XML_ERROR_NO_ELEMENTS || e == XML_ERROR_UNCLOSED_TOKEN ||
-                  e == XML_ERROR_PARTIAL_CHAR || e == XML_ERROR_UNCLOSED_CDATA_SECTION;
-    o.mismatched = e == XML_ERROR_TAG_MISMATCH;
+    const XmlEnd end = parser->ending();
+    o.cut_short = end == XmlEnd::cut_short;
+    o.mismatched = end == XmlEnd::mismatched;
     if (!o.cut_short)
-      o.error = "line " + std::to_string(r.line()) +
-                ": not well-formed XML: " + shown(expat->XML_ErrorString(e));
+      o.error =
+          "line " + std::to_string(r.line()) + ": not well-formed XML: " + shown(parser->error());
   }
-  r.parser = nullptr;
+  r.xml = nullptr;
   return o;
 }
 
@@ -597,14 +540,14 @@ Outcome read_sgml(std::string_view bytes, bool utf8_text, Reader& r) {
 
 }  // namespace
 
-StatementRead read_ofx(std::string_view bytes, std::string_view name) {
+StatementRead read_ofx(std::string_view bytes, std::string_view name, StatementParsers& parsers) {
   const std::string where(name);
   if (bytes.size() > kLargestStatementFile)
     return {std::nullopt, where + ": too large to be a bank statement"};
   const bool xml = bytes.substr(xml_start(bytes), 2) == "<?";
   const bool utf8_text = utf8(bytes);
   Reader r;
-  Outcome o = xml ? read_xml(bytes, utf8_text, r) : read_sgml(bytes, utf8_text, r);
+  Outcome o = xml ? read_xml(bytes, utf8_text, r, parsers) : read_sgml(bytes, utf8_text, r);
   // A bank that declares XML but leaves out end tags as OFX 1 may.
   if (o.mismatched) {
     r = Reader();

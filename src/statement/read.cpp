@@ -45,7 +45,7 @@ std::string unreadable_error(const Statement& statement, std::string_view name) 
 }
 
 StatementRead read_statement(std::string_view bytes, std::string_view name,
-                             const StatementOptions& options) {
+                             StatementParsers& parsers, const StatementOptions& options) {
   const std::string where(name);
   if (bytes.size() > kLargestStatementFile)
     return {std::nullopt, where + ": too large to be a bank statement"};
@@ -55,11 +55,12 @@ StatementRead read_statement(std::string_view bytes, std::string_view name,
   switch (*format) {
     case StatementFormat::ofx1:
     case StatementFormat::ofx2:
-      return read_ofx(bytes, name);
+      return read_ofx(bytes, name, parsers);
     case StatementFormat::qif:
       return read_qif(bytes.substr(0, bytes.find('\x1a')), name, options);
     case StatementFormat::csv:
-      return read_csv(bytes, name, options);  // it tells a Ctrl-Z inside from one at the end
+      return read_csv(bytes, name, parsers,
+                      options);  // it tells a Ctrl-Z inside from one at the end
   }
   return {std::nullopt, where + ": not a bank statement"};
 }

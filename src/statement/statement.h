@@ -119,10 +119,12 @@ struct StatementRead {
 // statement (a caller reads at most one byte more, to tell).
 inline constexpr size_t kLargestStatementFile = 64u << 20;
 
+class StatementParsers;  // statement/parsers.h
+
 // Reads the statement in `bytes`, its format told from the bytes; `name` is
-// how messages name the file.
+// how messages name the file. CSV and OFX 2 are read by the parsers handed in.
 StatementRead read_statement(std::string_view bytes, std::string_view name,
-                             const StatementOptions& options = {});
+                             StatementParsers& parsers, const StatementOptions& options = {});
 
 // "NAME: line 12: no amount" for the first unreadable line, for a caller
 // that takes no statement with one (`--yes`); empty when every line reads.
@@ -132,10 +134,10 @@ std::string unreadable_error(const Statement& statement, std::string_view name);
 // card or an investment account, or in a currency other than US dollars;
 // QIF for a credit card.
 std::optional<StatementFormat> statement_format(std::string_view bytes);
-StatementRead read_ofx(std::string_view bytes, std::string_view name);
+StatementRead read_ofx(std::string_view bytes, std::string_view name, StatementParsers& parsers);
 StatementRead read_qif(std::string_view bytes, std::string_view name,
                        const StatementOptions& options = {});
-StatementRead read_csv(std::string_view bytes, std::string_view name,
+StatementRead read_csv(std::string_view bytes, std::string_view name, StatementParsers& parsers,
                        const StatementOptions& options = {});
 
 // The command line's forms: `--date-format ymd|mdy|dmy` (also "y-m-d",

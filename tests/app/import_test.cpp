@@ -405,6 +405,69 @@ TEST_F(ImportCommand, TheReviewKeepsTheImportWithinTheCapacity) {
   EXPECT_EQ(read("CHECKS.26"), r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + filler + interest);
 }
 
+// A statement larger than any bank's is refused by its size, before a byte
+// of it is read (a read would fail here).
+TEST_F(ImportCommand, AStatementTooLargeIsRefusedUnread) {
+  write("stmt.csv", kCsv + std::string(kLargestStatementFile + 1 - kCsv.size(), '\n'));
+  disk_->fail(pc::FileCall::read, EIO, 1, "stmt.csv");
+  Rig rig{disk_};
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 1);
+  EXPECT_EQ(rig.m.stderr_text, "tal: stmt.csv: too large to be a bank statement\n");
+  EXPECT_EQ(read("CHECKS.26"), kRegister);
+}
+
+// A parser's library that cannot be opened refuses only the statements it
+// reads, with the reason; QIF and OFX 1 need neither library.
+TEST_F(ImportCommand, AParserLibraryThatCannotBeOpenedRefusesItsStatements) {
+  const std::string ofx2 =
+      "<?xml version=\"1.0\"?>\n<?OFX OFXHEADER=\"200\" VERSION=\"211\"?>\n<OFX><BANKMSGSRSV1>"
+      "<STMTTRNRS><STMTRS><CURDEF>USD</CURDEF><BANKTRANLIST><STMTTRN><DTPOSTED>20260116</DTPOSTED>"
+      "<TRNAMT>2150.00</TRNAMT><NAME>PAYROLL</NAME></STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS>"
+      "</BANKMSGSRSV1></OFX>\n";
+  const std::string ofx1 =
+      "OFXHEADER:100\nDATA:OFXSGML\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST>"
+      "<STMTTRN><DTPOSTED>20260116<TRNAMT>2150.00<NAME>PAYROLL</STMTTRN></BANKTRANLIST>"
+      "</STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+  const std::string qif = "!Type:Bank\nD01/16/2026\nT2150.00\nPPAYROLL\n^\n";
+  struct Case {
+    std::string statement;
+    bool csv_missing, xml_missing;
+    std::string told;  // empty: imported
+  };
+  const Case cases[] = {
+      {kCsv, true, false,
+       "tal: stmt.csv: CSV statements are read with the libcsv library, which could not be "
+       "loaded: libcsv.so.3: cannot open shared object file\n"},
+      {ofx2, false, true,
+       "tal: stmt.csv: OFX 2 is read with the expat library, which could not be loaded: "
+       "libexpat.so.1: cannot open shared object file\n"},
+      {kCsv, false, true, ""},
+      {ofx2, true, false, ""},
+      {ofx1, true, true, ""},
+      {qif, true, true, ""},
+  };
+  for (const Case& c : cases) {
+    write("CHECKS.26", kRegister);
+    write("stmt.csv", c.statement);
+    Rig rig{disk_};
+    rig.m.parsers.csv_missing = c.csv_missing;
+    rig.m.parsers.xml_missing = c.xml_missing;
+    const int status = program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"});
+    // Only the parser a statement needs is asked for.
+    const bool csv = c.statement == kCsv, xml = c.statement == ofx2;
+    EXPECT_EQ(rig.m.parsers.csv_parsers, csv ? 1 : 0) << c.statement;
+    EXPECT_EQ(rig.m.parsers.xml_parsers, xml ? 1 : 0) << c.statement;
+    if (c.told.empty()) {
+      EXPECT_NE(status, 1) << c.statement << rig.m.stderr_text;
+      EXPECT_NE(read("CHECKS.26")->find(marked(r2, 'X')), std::string::npos) << c.statement;
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(rig.m.stderr_text, c.told);
+      EXPECT_EQ(read("CHECKS.26"), kRegister);
+    }
+  }
+}
+
 // The register by its absolute path, settings after it.
 TEST_F(ImportCommand, TheRegisterMayBeNamedByItsPath) {
   Rig rig{disk_};

@@ -169,6 +169,30 @@ TEST_F(StartUp, ExportWritesTheRegisterAndNothingElse) {
   EXPECT_EQ(names(), std::set<std::string>{"CHECKS.26"});
 }
 
+// The commands that never show the screen ask nothing of the adapter, for
+// which the terminal would read its database.
+TEST_F(StartUp, CommandsWithoutTheScreenAskNothingOfTheTerminal) {
+  write("CHECKS.26", r1 + r2);
+  write("JAN.QIF", "!Type:Bank\nD01/20/2026\nT-9.99\nPCORNER GROCERY\n^\n");
+  const std::vector<std::string> commands[] = {
+      {"--version"},
+      {"--help"},
+      {"--export", "csv", "CHECKS.26"},
+      {"--report", "CHECKS.26"},
+      {"--new-year", "CHECKS.26"},
+      {"--import", "JAN.QIF", "--yes", "CHECKS.26"},
+  };
+  for (const auto& args : commands) {
+    Rig rig{disk_};
+    EXPECT_NE(run(rig, args), 2) << args[0] << rig.m.stderr_text;
+    EXPECT_EQ(rig.m.adapter_queries, 0) << args[0];
+    EXPECT_EQ(rig.m.full_screen_begins, 0) << args[0];
+  }
+  Rig screen{disk_};
+  EXPECT_EQ(run(screen, {"CHECKS.26"}), 0);
+  EXPECT_GT(screen.m.adapter_queries, 0);
+}
+
 TEST_F(StartUp, AnAbsolutePathIsAFileNameNotAParameter) {
   write("CHECKS.26", r1);
   Rig rig{disk_};

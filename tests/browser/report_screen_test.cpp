@@ -117,6 +117,32 @@ TEST_F(ReportScreen, MonthsAndCategoriesInTheirCells) {
   EXPECT_EQ(error_tones(rig), 0);
 }
 
+// The figures are made once for a register and its names: F6 again shows
+// the same cells without making them again, a change of either makes them anew.
+TEST_F(ReportScreen, TheFiguresAreMadeAgainOnlyAfterAChange) {
+  const auto first =
+      run({pc::kKeyF6, pc::kKeyEscape, pc::kKeyF6, pc::kKeyRight, pc::kKeyLeft, pc::kKeyEscape});
+  ASSERT_EQ(first.size(), 7u);
+  EXPECT_EQ(first[3], first[1]);
+  EXPECT_EQ(first[5], first[1]);
+  EXPECT_EQ(t.browser.report.builds, 1);
+
+  std::vector<std::string> changed = small_register();
+  changed[1] = rec("101", "1", "3", "Rent", "RNT", "450.00", "", "X");
+  rig.load(changed);
+  const auto after_change = run({pc::kKeyF6, pc::kKeyEscape});
+  EXPECT_EQ(t.browser.report.builds, 2);
+  EXPECT_EQ(text(after_change[1], 2).substr(0, 46),
+            " January       1000.00      450.00      550.00");
+
+  // The same register (Q leaves it in its file form), other names.
+  rig.load(changed);
+  disk_->put("/cfg/tal/categories", "RNT Rent\n");
+  const auto named = run({pc::kKeyF6, pc::kKeyEscape});
+  EXPECT_EQ(t.browser.report.builds, 3);
+  EXPECT_EQ(text(named[1], 17).substr(0, 9), " RNT Rent");
+}
+
 TEST_F(ReportScreen, LeftAndRightChooseAMonthOrTheYear) {
   const auto screens = run({pc::kKeyF6, pc::kKeyRight, pc::kKeyRight, pc::kKeyLeft, pc::kKeyLeft,
                             pc::kKeyLeft, pc::kKeyEscape});

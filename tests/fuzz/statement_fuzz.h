@@ -13,13 +13,17 @@
 #include <string>
 #include <vector>
 
-#include "register/record.h"
 #include "import/apply.h"
 #include "import/match.h"
 #include "import/summary.h"
+#include "pc/statement_parsers.h"
+#include "register/record.h"
 #include "statement/statement.h"
 
 namespace tal::fuzz {
+
+// The readers' parsers, from the real libraries.
+inline pc::LibraryParsers parsers;
 
 inline void check(bool ok) {
   if (!ok) __builtin_trap();

@@ -8,6 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
-  tal::fuzz::check_read(tal::read_ofx(bytes, "F.OFX"), "F.OFX");
+  tal::fuzz::check_read(tal::read_ofx(bytes, "F.OFX", tal::fuzz::parsers), "F.OFX");
   return 0;
 }

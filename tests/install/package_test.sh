@@ -53,6 +53,7 @@ for f in README.md CHANGELOG.md LICENSE; do
 done
 cmp -s "$src/examples/SAMPLE.26" "$root/opt/tal/share/doc/tal/SAMPLE.26" || fail "SAMPLE.26 differs"
 [ "$("$root/opt/tal/bin/tal" --version | head -n 1)" = "tal $version" ] || fail "installed tal --version"
+file "$root/opt/tal/bin/tal" | grep -q ', stripped' || fail "installed tal is not stripped"
 grep -q "^\.TH TAL 1 .* \"tal $version\"" "$root/opt/tal/share/man/man1/tal.1" ||
   fail "installed man page is not of $version"
 manifest=$(LC_ALL=C sort "$build/install_manifest.txt")
@@ -107,7 +108,7 @@ Maintainer|the tal authors <tal@tal\.invalid>
 Depends|(.*, )?libc6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libncursesw6 \(>= [^)]*\)(, .*)?
 Depends|(.*, )?libtinfo6 \(>= [^)]*\)(, .*)?
-Recommends|libsdl2-2.0-0, libhpdf-2.3.0, libcups2, libexpat1, libcsv3
+Recommends|libasound2, libhpdf-2.3.0, libcups2, libexpat1, libcsv3
 TABLE
 # tal carries its C++ runtime (linked statically for a light start).
 [[ $(dpkg-deb --field "$deb" Depends) != *libstdc++* ]] || fail "the package depends on libstdc++"

@@ -20,6 +20,7 @@ namespace tal {
 namespace {
 
 using test::file_bytes;
+using test::library_parsers;
 using test::read_statement_file;
 using test::statement_data;
 
@@ -287,7 +288,7 @@ TEST(CsvDialects, ColumnsDatesAndAmounts) {
   };
   for (const CsvCase& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_csv(c.text, "S.CSV", c.options);
+    StatementRead r = read_csv(c.text, "S.CSV", library_parsers(), c.options);
     ASSERT_TRUE(r.statement) << r.error;
     ASSERT_EQ(r.statement->lines.size(), c.lines.size());
     for (size_t i = 0; i < c.lines.size(); ++i) {
@@ -474,7 +475,7 @@ TEST(CsvDates, OnePeriodTellsTheOrder) {
       text += c.dates.substr(at, end - at) + ",-1.00\n";
       at = end + 1;
     }
-    StatementRead r = read_csv(text, "S.CSV");
+    StatementRead r = read_csv(text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->date_order, c.order);
     EXPECT_EQ(r.statement->lines[0].date, c.first);
@@ -497,7 +498,7 @@ TEST(CsvRows, ABalanceOrASummaryIsSkipped) {
       "Total debits,,-4.50\n"
       ",Ending Balance as of 01/31/2026,995.50\n"
       ",Summary of fees,\n";
-  StatementRead r = read_csv(text, "S.CSV");
+  StatementRead r = read_csv(text, "S.CSV", library_parsers());
   ASSERT_TRUE(r.statement) << r.error;
   const Statement& s = *r.statement;
   ASSERT_EQ(s.lines.size(), 1u);
@@ -539,7 +540,7 @@ TEST(CsvRows, TheBalanceColumnGivesTheClosingBalance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_csv(c.text, "S.CSV");
+    StatementRead r = read_csv(c.text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->closing_balance, c.closing);
   }
@@ -565,7 +566,7 @@ TEST(CsvRows, BalanceHeaders) {
     SCOPED_TRACE(c.header);
     const std::string text = std::string("Date,Description,Amount,") + c.header +
                              "\n2026-01-02,A,-1.00,99.00\n2026-01-05,B,-2.00,97.00\n";
-    StatementRead r = read_csv(text, "S.CSV");
+    StatementRead r = read_csv(text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->closing_balance, c.closing);
     ASSERT_EQ(r.statement->lines.size(), 2u);
@@ -578,7 +579,7 @@ TEST(CsvRows, CheckNumberHeaders) {
     SCOPED_TRACE(header);
     const std::string text =
         std::string("Date,Description,Amount,") + header + "\n2026-01-02,CHECK,-1.00,0104\n";
-    StatementRead r = read_csv(text, "S.CSV");
+    StatementRead r = read_csv(text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     ASSERT_EQ(r.statement->lines.size(), 1u);
     EXPECT_EQ(r.statement->lines[0].check_number, "104");
@@ -688,7 +689,7 @@ TEST(CsvRows, SignColumns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_csv(c.text, "S.CSV", c.options);
+    StatementRead r = read_csv(c.text, "S.CSV", library_parsers(), c.options);
     if (!c.error.empty()) {
       EXPECT_FALSE(r.statement);
       EXPECT_EQ(r.error, c.error);
@@ -704,8 +705,8 @@ TEST(CsvRows, SignColumns) {
     EXPECT_EQ(r.statement->sign_may_be_missing, c.sign_may_be_missing);
   }
   // A line whose sign cell is empty cannot be read.
-  StatementRead r =
-      read_csv("Date,Amount,Type\n2026-01-02,4.50,DEBIT\n2026-01-03,1.00,\n", "S.CSV");
+  StatementRead r = read_csv("Date,Amount,Type\n2026-01-02,4.50,DEBIT\n2026-01-03,1.00,\n", "S.CSV",
+                             library_parsers());
   ASSERT_TRUE(r.statement) << r.error;
   EXPECT_EQ(unreadable_error(*r.statement, "S.CSV"),
             "S.CSV: line 3: no debit or credit in the Type column");
@@ -754,7 +755,7 @@ TEST(CsvRows, PendingLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_csv(c.text, "S.CSV");
+    StatementRead r = read_csv(c.text, "S.CSV", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     std::vector<bool> pending;
     for (const StatementLine& l : r.statement->lines) pending.push_back(l.pending);
@@ -851,7 +852,7 @@ TEST(BadStatements, AHundredThousandLines) {
            std::to_string(i) + ",-" + std::to_string(i % 500) + ".25\n";
     qif += "D1/" + day + "/2026\nT-" + std::to_string(i % 500) + ".25\nPPAYEE\n^\n";
   }
-  StatementRead c = read_csv(csv, "BIG.CSV");
+  StatementRead c = read_csv(csv, "BIG.CSV", library_parsers());
   EXPECT_FALSE(c.statement);
   EXPECT_EQ(c.error,
             "BIG.CSV: line 10002: more than 10000 transactions: not the statement of one register");
@@ -862,7 +863,7 @@ TEST(BadStatements, AHundredThousandLines) {
   // The most a statement holds is read.
   std::string most = "Date,Description,Amount\n";
   for (size_t i = 0; i < kMostStatementLines; ++i) most += "2026-01-05,A,-1.00\n";
-  StatementRead m = read_csv(most, "MOST.CSV");
+  StatementRead m = read_csv(most, "MOST.CSV", library_parsers());
   ASSERT_TRUE(m.statement) << m.error;
   EXPECT_EQ(m.statement->lines.size(), kMostStatementLines);
 }
@@ -1017,7 +1018,7 @@ TEST(OfxText, AsAnXmlParserReadsIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    StatementRead r = read_statement(c.bytes, "S.OFX");
+    StatementRead r = read_statement(c.bytes, "S.OFX", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->warning, c.warning);
     std::vector<StatementLine> readable;
@@ -1050,7 +1051,7 @@ TEST(OfxText, TheSameFitidTwiceIsOneTransaction) {
       "<STMTTRN><DTPOSTED>20260105<TRNAMT>-100.00<FITID>77<NAME>A</STMTTRN>\r\n"
       "<STMTTRN><DTPOSTED>20260105<TRNAMT>-100.00<FITID>77<NAME>A</STMTTRN>\r\n"
       "<STMTTRN><DTPOSTED>20260106<TRNAMT>-100.00<FITID>78<NAME>A</STMTTRN>");
-  StatementRead r = read_statement(bytes, "S.OFX");
+  StatementRead r = read_statement(bytes, "S.OFX", library_parsers());
   ASSERT_TRUE(r.statement) << r.error;
   const std::vector<uint8_t> records;
   const auto proposals = match_statement(*r.statement, records, 2026);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "pc/statement_parsers.h"
 #include "register/record.h"
 #include "statement/statement.h"
 #include "support/rig.h"
@@ -24,10 +25,16 @@ inline std::string file_bytes(const std::string& path) {
   return s.str();
 }
 
+// The parsers of the real libraries, as the program is handed them.
+inline StatementParsers& library_parsers() {
+  static pc::LibraryParsers parsers;
+  return parsers;
+}
+
 // The statement in a file, read as the program reads it.
 inline StatementRead read_statement_file(const std::string& path, std::string_view name,
                                          const StatementOptions& options = {}) {
-  return read_statement(file_bytes(path), name, options);
+  return read_statement(file_bytes(path), name, library_parsers(), options);
 }
 
 // Register records in memory form from file-form texts (rec()).

@@ -47,11 +47,10 @@ struct Cups {
 
 // The library belongs to the process: opened once, when a job first goes to CUPS.
 const Cups* cups_library(std::string& why) {
-  static DynamicLibrary library("libcups.so.2");
-  static Cups functions;
-  static const bool loaded = functions.load(library);
-  if (!loaded) why = "the CUPS library could not be loaded: " + library.error();
-  return loaded ? &functions : nullptr;
+  std::string error;
+  const Cups* functions = process_library<Cups>("libcups.so.2", error);
+  if (functions == nullptr) why = "the CUPS library could not be loaded: " + error;
+  return functions;
 }
 
 const char* no_password(const char*, http_t*, const char*, const char*, void*) {

@@ -238,11 +238,10 @@ struct Haru {
 
 // The library belongs to the process: opened once, on the first PDF.
 const Haru* haru(std::string& error) {
-  static DynamicLibrary library("libhpdf-2.3.0.so");
-  static Haru functions;
-  static const bool loaded = functions.load(library);
-  if (!loaded) error = "the PDF library could not be loaded: " + library.error();
-  return loaded ? &functions : nullptr;
+  std::string why;
+  const Haru* functions = process_library<Haru>("libhpdf-2.3.0.so", why);
+  if (functions == nullptr) error = "the PDF library could not be loaded: " + why;
+  return functions;
 }
 
 struct HaruError {

@@ -1,54 +1,91 @@
 #include "pc/speaker/speaker.h"
 
-#include <SDL.h>
-#include <dlfcn.h>
+#include <alsa/asoundlib.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 #include "pc/dynamic_library.h"
 #include "pc/machine.h"
 
 namespace tal::pc {
 
-// The functions of SDL2 the speaker uses, bound when the first tone sounds.
-#define SDL_FUNCTIONS(X)      \
-  X(SDL_CloseAudioDevice)     \
-  X(SDL_InitSubSystem)        \
-  X(SDL_LogSetOutputFunction) \
-  X(SDL_OpenAudioDevice)      \
-  X(SDL_PauseAudioDevice)     \
-  X(SDL_Quit)                 \
-  X(SDL_QuitSubSystem)        \
-  X(SDL_SetHint)              \
-  X(SDL_TLSCleanup)
+// The functions of libasound the speaker uses, bound when the first tone sounds.
+#define ALSA_FUNCTIONS(X)      \
+  X(snd_lib_error_set_handler) \
+  X(snd_pcm_close)             \
+  X(snd_pcm_drain)             \
+  X(snd_pcm_open)              \
+  X(snd_pcm_recover)           \
+  X(snd_pcm_set_params)        \
+  X(snd_pcm_writei)
 
-struct Sdl {
-  TAL_LIBRARY_FUNCTIONS(SDL_FUNCTIONS)
+struct Alsa {
+  TAL_LIBRARY_FUNCTIONS(ALSA_FUNCTIONS)
 };
 
 namespace {
 
+void no_alsa_message(const char*, int, const char*, int, const char*, ...) {}
+
 // The library belongs to the process: opened once, for the first tone, so a
-// run that sounds none neither loads it nor its many dependencies.
-const Sdl* sdl_library() {
-  static DynamicLibrary library("libSDL2-2.0.so.0");
-  static Sdl functions;
-  static const bool loaded = functions.load(library);
-  return loaded ? &functions : nullptr;
+// run that sounds none never loads it. Its messages (no sound card, an
+// underrun) would land on the screen: its handler says nothing.
+const Alsa* alsa_library() {
+  std::string error;
+  const Alsa* functions = process_library<Alsa>("libasound.so.2", error);
+  if (functions != nullptr) functions->snd_lib_error_set_handler(no_alsa_message);
+  return functions;
 }
 
+// Whether ALSA's default device can be anything at all: a sound card, a
+// sound server's socket, or a configuration of the system's or the user's
+// that may name another. Without any the library is not even loaded: a
+// machine without sound pays nothing for the tones.
+bool default_device_may_answer() {
+  if (std::getenv("PULSE_SERVER") != nullptr || std::getenv("ALSA_CONFIG_PATH") != nullptr)
+    return true;
+  std::vector<std::string> paths = {"/etc/asound.conf", "/run/pulse/native"};
+  if (const char* home = std::getenv("HOME")) paths.push_back(std::string(home) + "/.asoundrc");
+  if (const char* run = std::getenv("XDG_RUNTIME_DIR")) {
+    paths.push_back(std::string(run) + "/pulse/native");
+    paths.push_back(std::string(run) + "/pipewire-0");
+  }
+  for (const std::string& p : paths)
+    if (access(p.c_str(), F_OK) == 0) return true;
+  // A card's playback device: /dev/snd/pcmC0D0p.
+  DIR* snd = opendir("/dev/snd");
+  if (snd == nullptr) return false;
+  bool found = false;
+  while (const dirent* e = readdir(snd)) {
+    const std::string_view name = e->d_name;
+    found = found || (name.starts_with("pcmC") && name.ends_with('p'));
+  }
+  closedir(snd);
+  return found;
+}
+
+constexpr int kRate = 48000;
+// What the device holds ahead of the sound heard, and what is written at a
+// time: short, so that the next key's tone takes over soon.
+constexpr unsigned kLatencyUs = 30'000;
+constexpr int kWriteFrames = 512;
 constexpr int16_t kAmplitude = 6000;
 // Silence after which the device is closed again.
 constexpr int64_t kCloseAfterNs = 500'000'000;
-// What the device holds beyond the queue (two buffers of 512 samples, and
-// some): the time a sound needs to be heard out at the end.
+// What the device holds beyond the queue (its latency, and some): the time a
+// sound needs to be heard out at the end.
 constexpr int64_t kDrainSlackNs = 30'000'000;
 
 int64_t monotonic_ns() {
@@ -83,26 +120,6 @@ class QuietStderr {
  private:
   int saved_ = -1;
 };
-
-void no_log(void*, int, SDL_LogPriority, const char*) {}
-
-void no_alsa_message(const char*, int, const char*, int, const char*, ...) {}
-
-// ALSA also complains from the audio thread while a tone plays (buffer
-// underruns and the like); its message handler is replaced by one that
-// says nothing. SDL loads the same library, so the handler is the one it
-// gets.
-void silence_alsa() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
-  if (alsa == nullptr) return;
-  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
-  using SetHandler = int (*)(Handler);
-  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
-    set(no_alsa_message);
-}
 
 }  // namespace
 
@@ -183,12 +200,11 @@ SoundOutput sound_output_for(const char* setting) {
   return SoundOutput::audio;
 }
 
-Speaker::Speaker(SoundOutput output, std::function<void()> bell)
-    : output_(output), bell_(std::move(bell)) {}
+Speaker::Speaker(SoundOutput output, std::function<void()> bell, std::string device)
+    : output_(output), bell_(std::move(bell)), device_name_(std::move(device)) {}
 
 Speaker::~Speaker() {
   finish();
-  if (subsystem_up_) sdl_->SDL_Quit();
 }
 
 SoundOutput Speaker::output() const {
@@ -232,6 +248,21 @@ void Speaker::set_audible(bool audible) {
   audible_ = audible;
 }
 
+void Speaker::wait_for_screen() {
+  std::lock_guard<std::mutex> g(lock_);
+  wait_for_screen_ = true;
+}
+
+void Speaker::screen_drawn() {
+  if (drawn_told_) return;
+  drawn_told_ = true;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    wait_for_screen_ = false;
+  }
+  wake_.notify_one();
+}
+
 void Speaker::queue(SoundChange change, int64_t now_ns) {
   {
     std::lock_guard<std::mutex> g(lock_);
@@ -257,17 +288,18 @@ void Speaker::finish() {
   renderer_ = ToneRenderer();
 }
 
-// The speaker's thread: opens the device when a sound is queued, waits while
-// it plays, and closes the device after a silence; with nothing to do it
-// sleeps without waking.
+// The speaker's thread: opens the device when a sound is queued, writes its
+// samples while it plays, and closes the device after a silence; with
+// nothing to do it sleeps without waking.
 void Speaker::run() {
   std::unique_lock<std::mutex> g(lock_);
   int64_t quiet_since = -1;
+  std::array<int16_t, kWriteFrames> samples{};
   for (;;) {
     const bool idle = renderer_.idle();
-    if (stop_ && (idle || device_.load() == 0 || monotonic_ns() >= stop_by_ns_)) break;
-    if (device_.load() == 0) {
-      if (idle) {
+    if (stop_ && (idle || !device_open() || monotonic_ns() >= stop_by_ns_)) break;
+    if (!device_open()) {
+      if (idle || wait_for_screen_) {
         wake_.wait(g);
         continue;
       }
@@ -282,13 +314,16 @@ void Speaker::run() {
       quiet_since = -1;
       continue;
     }
-    const int64_t now = monotonic_ns();
     if (!idle) {
+      // The write waits while the device is full: it keeps the time.
       quiet_since = -1;
-      int64_t until = stop_ ? stop_by_ns_ : now + renderer_.left_ns() + kDrainSlackNs;
-      wake_.wait_for(g, std::chrono::nanoseconds(std::max<int64_t>(until - now, 1'000'000)));
+      renderer_.render(samples.data(), kWriteFrames);
+      g.unlock();
+      write_device(samples.data(), kWriteFrames);
+      g.lock();
       continue;
     }
+    const int64_t now = monotonic_ns();
     if (quiet_since < 0) quiet_since = now;
     if (now - quiet_since >= kCloseAfterNs) {
       g.unlock();
@@ -301,58 +336,51 @@ void Speaker::run() {
   }
   g.unlock();
   close_device();
-  // What SDL keeps for this thread (its error text) goes with the thread.
-  if (sdl_ != nullptr) sdl_->SDL_TLSCleanup();
 }
 
 bool Speaker::open_device() {
+  if (device_name_ == "default" && !default_device_may_answer()) return false;
   QuietStderr quiet;
-  silence_alsa();
-  if (sdl_ == nullptr) sdl_ = sdl_library();
-  if (sdl_ == nullptr) return false;
-  sdl_->SDL_LogSetOutputFunction(no_log, nullptr);
-  sdl_->SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  sdl_->SDL_SetHint(SDL_HINT_AUDIO_DEVICE_APP_NAME, "tal");
-  if (sdl_->SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-  subsystem_up_ = true;
-  SDL_AudioSpec want{};
-  SDL_AudioSpec have{};
-  want.freq = 48000;
-  want.format = AUDIO_S16SYS;
-  want.channels = 1;
-  want.samples = 512;
-  want.callback = &Speaker::fill;
-  want.userdata = this;
-  {
-    // The device opens paused: it plays once the renderer knows its rate.
-    SDL_AudioDeviceID id =
-        sdl_->SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (id == 0) {
-      sdl_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
-      return false;
-    }
-    std::lock_guard<std::mutex> g(lock_);
-    renderer_.restart(have.freq);
-    device_ = id;
+  if (alsa_ == nullptr) alsa_ = alsa_library();
+  if (alsa_ == nullptr) return false;
+  snd_pcm_t* pcm = nullptr;
+  if (alsa_->snd_pcm_open(&pcm, device_name_.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) return false;
+  // The rate asked for is the rate played: the library resamples for a
+  // device that has another, so the tones keep their pitch.
+  if (alsa_->snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kRate, 1,
+                                kLatencyUs) < 0) {
+    alsa_->snd_pcm_close(pcm);
+    return false;
   }
-  sdl_->SDL_PauseAudioDevice(device_.load(), 0);
+  std::lock_guard<std::mutex> g(lock_);
+  renderer_.restart(kRate);
+  device_ = pcm;
   return true;
 }
 
-void Speaker::close_device() {
-  uint32_t id = device_.exchange(0);
-  if (id == 0) return;
-  QuietStderr quiet;
-  sdl_->SDL_CloseAudioDevice(id);
-  // The audio subsystem keeps a thread of its own (device detection) that
-  // wakes regularly; it goes too, so an idle program does nothing at all.
-  sdl_->SDL_QuitSubSystem(SDL_INIT_AUDIO);
+void Speaker::write_device(const int16_t* samples, int count) {
+  auto* pcm = static_cast<snd_pcm_t*>(device_.load());
+  // An underrun (the device ran dry in a silence) is recovered from; a
+  // device that keeps failing loses the rest of these samples.
+  for (int tries = 0; count > 0 && tries < 4;) {
+    const snd_pcm_sframes_t n =
+        alsa_->snd_pcm_writei(pcm, samples, static_cast<snd_pcm_uframes_t>(count));
+    if (n < 0) {
+      ++tries;
+      if (alsa_->snd_pcm_recover(pcm, static_cast<int>(n), 1) < 0) return;
+      continue;
+    }
+    samples += n;
+    count -= static_cast<int>(n);
+  }
 }
 
-void Speaker::fill(void* self, uint8_t* stream, int bytes) {
-  auto* s = static_cast<Speaker*>(self);
-  std::lock_guard<std::mutex> g(s->lock_);
-  s->renderer_.render(reinterpret_cast<int16_t*>(stream), bytes / 2);
+void Speaker::close_device() {
+  auto* pcm = static_cast<snd_pcm_t*>(device_.exchange(nullptr));
+  if (pcm == nullptr) return;
+  QuietStderr quiet;
+  alsa_->snd_pcm_drain(pcm);
+  alsa_->snd_pcm_close(pcm);
 }
 
 }  // namespace tal::pc

@@ -1,14 +1,16 @@
 // The PC speaker: timer channel 2 (ports 43h and 42h) and the two gate bits
-// of port 61h, sounded through SDL2 audio as a square wave, or through the
-// terminal bell. This folder is the only code that includes the SDL headers;
-// it touches the audio device, and standard error only to hush the audio
-// library while the device opens and closes (the bell is the terminal's,
-// handed in).
+// of port 61h, sounded through ALSA's libasound (which the desktop sound
+// servers serve too) as a square wave, or through the terminal bell. This
+// folder is the only code that includes the ALSA headers; it touches the
+// audio device, and standard error only to hush the audio library while the
+// device opens and closes (the bell is the terminal's, handed in).
 //
 // The speaker keeps a time of its own: the program's port writes and holds
 // are laid out on it, and a thread of the speaker's plays them from a queue
-// (opening the device, which can take a tenth of a second, and closing it
-// after a silence), so the program never waits for a sound.
+// (opening the device, which can take a tenth of a second, writing the
+// samples and closing it after a silence), so the program never waits for a
+// sound. libasound is opened with the first tone, so a run that sounds none
+// never loads it; a device that cannot be opened is tried once.
 #pragma once
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -79,18 +82,19 @@ class ToneRenderer {
 };
 
 enum class SoundOutput {
-  audio,  // SDL2 audio; the terminal bell when no device opens
+  audio,  // ALSA audio; the terminal bell when no device opens
   bell,   // the terminal bell at the start of each tone
   off,
 };
 // TAL_SOUND: "bell", "off", anything else (or unset) audio.
 SoundOutput sound_output_for(const char* setting);
 
-struct Sdl;  // the SDL2 functions the speaker uses
+struct Alsa;  // the libasound functions the speaker uses
 
 class Speaker {
  public:
-  Speaker(SoundOutput output, std::function<void()> bell);
+  // `device`: the ALSA device the tones go to ("null" takes them unheard).
+  Speaker(SoundOutput output, std::function<void()> bell, std::string device = "default");
   // As finish().
   ~Speaker();
   Speaker(const Speaker&) = delete;
@@ -107,39 +111,45 @@ class Speaker {
   // Whether anything sounds (the full screen is up); turning it off
   // finishes what plays.
   void set_audible(bool audible);
+  // The device opens only once screen_drawn() has been called: the first
+  // screen is drawn before the audio library is loaded.
+  void wait_for_screen();
+  void screen_drawn();
   // A sound still playing may end (at most its own length); then the
   // device closes and the speaker's thread ends.
   void finish();
   SoundOutput output() const;
-  bool device_open() const { return device_.load() != 0; }
+  bool device_open() const { return device_.load() != nullptr; }
 
  private:
   int64_t stamp(int64_t now_ns);
   void queue(SoundChange change, int64_t now_ns);
   void run();
   bool open_device();
+  void write_device(const int16_t* samples, int count);
   void close_device();
-  static void fill(void* self, uint8_t* stream, int bytes);
 
   SoundOutput output_;
   std::function<void()> bell_;
+  std::string device_name_;
   bool audible_ = true;
   SpeakerPorts ports_;
   double hz_ = 0;
-  int64_t time_ns_ = 0;     // the speaker's time
-  bool take_over_ = false;  // a key has been read since the last sound
-  bool cut_next_ = false;   // the next change queued takes over
+  int64_t time_ns_ = 0;      // the speaker's time
+  bool take_over_ = false;   // a key has been read since the last sound
+  bool cut_next_ = false;    // the next change queued takes over
+  bool drawn_told_ = false;  // screen_drawn() has been passed on
 
-  // Shared with the speaker's thread and the audio callback.
+  // Shared with the speaker's thread.
   std::mutex lock_;
   std::condition_variable wake_;
   ToneRenderer renderer_;
   bool stop_ = false;
-  int64_t stop_by_ns_ = 0;           // the monotonic clock by which a stopping speaker closes
-  std::atomic<bool> failed_{false};  // no device could be opened
-  std::atomic<uint32_t> device_{0};  // SDL_AudioDeviceID, 0 when closed
-  const Sdl* sdl_ = nullptr;         // the SDL2 functions, once the first tone has loaded them
-  bool subsystem_up_ = false;
+  bool wait_for_screen_ = false;        // no device until the screen is drawn
+  int64_t stop_by_ns_ = 0;              // the monotonic clock by which a stopping speaker closes
+  std::atomic<bool> failed_{false};     // no device could be opened
+  std::atomic<void*> device_{nullptr};  // the open snd_pcm_t, written by the speaker's thread
+  const Alsa* alsa_ = nullptr;          // the libasound functions, once the first tone loaded them
   std::thread thread_;
 };
 

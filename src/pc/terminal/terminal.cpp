@@ -25,6 +25,7 @@
 #include "pc/files/posix.h"
 #include "pc/printer/port.h"
 #include "pc/speaker/speaker.h"
+#include "pc/statement_parsers.h"
 #include "pc/terminal/cells.h"
 #include "pc/terminal/key_decoder.h"
 #include "pc/terminal/signals.h"
@@ -60,6 +61,7 @@ class TerminalMachine final : public Machine {
         speaker_(sound_output_for(opt_.sound.c_str()), [this] { bell(); }) {
     signals::install();
     speaker_.set_audible(false);  // until the full screen begins
+    speaker_.wait_for_screen();
     for (auto& c : adapter_) c = Cell{0x20, 0x07};
     for (auto& c : driver_) c = Cell{0x20, 0x07};
     if (opt_.utf8) {
@@ -91,9 +93,11 @@ class TerminalMachine final : public Machine {
     row = row_;
     col = col_;
   }
+  // Before the adapter is chosen the shape is only kept: a command that
+  // never shows the screen reads no terminal database.
   void set_cursor_shape(uint16_t shape) override {
-    choose_adapter();
     shape_ = shape;
+    shape_set_ = true;
   }
   uint16_t cursor_shape() override {
     choose_adapter();
@@ -181,6 +185,7 @@ class TerminalMachine final : public Machine {
 
   // --- Files -----------------------------------------------------------------
   Files& files() override { return files_; }
+  StatementParsers& statement_parsers() override { return parsers_; }
 
  private:
   const ScreenBuffer& shown() const { return driver_active_ ? driver_ : adapter_; }
@@ -189,7 +194,13 @@ class TerminalMachine final : public Machine {
   void flush();
   void flush_view();
   void place_cursor(bool changed, Extent shown, int top, int left);
-  void draw_cell(int y, int x, Cell cell);
+  struct Look {
+    attr_t attr;
+    short pair;
+  };
+  Look look_for(uint8_t attr);
+  bool draw_changes(const Cell* now, Cell* drawn, int count, bool valid, int y, int x);
+  void draw_run(int y, int x, const Cell* cells, int count);
   short pair_for(int fg, int bg);
   void check_size();
   void centre();
@@ -217,6 +228,7 @@ class TerminalMachine final : public Machine {
   uint16_t shape_ = kStartupShapeColour;
   uint16_t startup_shape_ = kStartupShapeColour;
   bool adapter_chosen_ = false;
+  bool shape_set_ = false;              // the program set a shape before the adapter was chosen
   Palette palette_ = Palette::sixteen;  // of the adapter reported
   Palette drawing_ = Palette::sixteen;  // what the terminal shows
 
@@ -262,6 +274,7 @@ class TerminalMachine final : public Machine {
   Speaker speaker_;
   std::unique_ptr<PrinterDevice> printer_;
   PosixFiles files_;
+  LibraryParsers parsers_;
 };
 
 // --- The terminal and the adapter ---------------------------------------------
@@ -298,7 +311,7 @@ void TerminalMachine::choose_adapter() {
                     : terminfo_colours(opt_.term.empty() ? nullptr : opt_.term.c_str(), tty_out_);
   palette_ = drawing_ = palette_for(colours, opt_.no_color);
   startup_shape_ = palette_ == Palette::mono ? kStartupShapeMono : kStartupShapeColour;
-  shape_ = startup_shape_;
+  if (!shape_set_) shape_ = startup_shape_;
 }
 
 void TerminalMachine::begin_full_screen() {
@@ -407,22 +420,61 @@ short TerminalMachine::pair_for(int fg, int bg) {
   return p;
 }
 
-void TerminalMachine::draw_cell(int y, int x, Cell cell) {
-  CellStyle s = style_for(cell.attr, drawing_);
+// The attributes and colour pair a cell's attribute byte is drawn with.
+TerminalMachine::Look TerminalMachine::look_for(uint8_t attr) {
+  CellStyle s = style_for(attr, drawing_);
   attr_t a = A_NORMAL;
   if (s.bold) a |= A_BOLD;
   if (s.blink) a |= A_BLINK;
   if (s.reverse) a |= A_REVERSE;
-  short pair = s.fg >= 0 ? pair_for(s.fg, s.bg) : 0;
+  return {a, s.fg >= 0 ? pair_for(s.fg, s.bg) : static_cast<short>(0)};
+}
+
+// The cells of one row that differ from those drawn (all of them when the
+// drawn ones are not `valid`), each run of them drawn as one string from
+// y, x; true when any was.
+bool TerminalMachine::draw_changes(const Cell* now, Cell* drawn, int count, bool valid, int y,
+                                   int x) {
+  bool changed = false;
+  auto same = [&](int i) { return valid && now[i] == drawn[i]; };
+  for (int i = 0; i < count;) {
+    if (same(i)) {
+      ++i;
+      continue;
+    }
+    int j = i + 1;
+    while (j < count && !same(j)) ++j;
+    // A view wider than the screen goes out in pieces of its width.
+    for (int k = i; k < j; k += kCols) draw_run(y, x + k, now + k, std::min(j - k, kCols));
+    std::copy(now + i, now + j, drawn + i);
+    changed = true;
+    i = j;
+  }
+  return changed;
+}
+
+// A run of at most kCols cells of one row, handed to ncurses as one string
+// at y, x.
+void TerminalMachine::draw_run(int y, int x, const Cell* cells, int count) {
+  std::optional<uint8_t> attr;
+  Look look{};
   if (utf8_) {
-    wchar_t text[2] = {static_cast<wchar_t>(unicode_glyph(cell.ch)), 0};
-    cchar_t cc;
-    setcchar(&cc, text, a, pair, nullptr);
-    mvwadd_wch(stdscr, y, x, &cc);
+    std::array<cchar_t, kCols> run;
+    for (int i = 0; i < count; ++i) {
+      if (attr != cells[i].attr) look = look_for(*(attr = cells[i].attr));
+      wchar_t text[2] = {static_cast<wchar_t>(unicode_glyph(cells[i].ch)), 0};
+      setcchar(&run[i], text, look.attr, look.pair, nullptr);
+    }
+    mvwadd_wchnstr(stdscr, y, x, run.data(), count);
   } else {
-    char acs = acs_glyph(cell.ch);
-    chtype glyph = acs ? NCURSES_ACS(acs) : static_cast<unsigned char>(ascii_glyph(cell.ch));
-    mvwaddch(stdscr, y, x, glyph | a | static_cast<chtype>(COLOR_PAIR(pair)));
+    std::array<chtype, kCols> run;
+    for (int i = 0; i < count; ++i) {
+      if (attr != cells[i].attr) look = look_for(*(attr = cells[i].attr));
+      char acs = acs_glyph(cells[i].ch);
+      chtype glyph = acs ? NCURSES_ACS(acs) : static_cast<unsigned char>(ascii_glyph(cells[i].ch));
+      run[i] = glyph | look.attr | static_cast<chtype>(COLOR_PAIR(look.pair));
+    }
+    mvwaddchnstr(stdscr, y, x, run.data(), count);
   }
 }
 
@@ -460,11 +512,10 @@ void TerminalMachine::flush() {
   if (view_) return flush_view();
   const ScreenBuffer& b = shown();
   bool changed = false;
-  for (int i = 0; i < rows_shown_ * kCols; ++i) {
-    if (drawn_valid_ && b[i] == drawn_[i]) continue;
-    draw_cell(top_ + i / kCols, left_ + i % kCols, b[i]);
-    drawn_[i] = b[i];
-    changed = true;
+  for (int row = 0; row < rows_shown_; ++row) {
+    const int first = row * kCols;
+    changed =
+        draw_changes(&b[first], &drawn_[first], kCols, drawn_valid_, top_ + row, left_) || changed;
   }
   drawn_valid_ = true;
   place_cursor(changed, {rows_shown_, kCols}, top_, left_);
@@ -483,13 +534,9 @@ void TerminalMachine::flush_view() {
   if (!valid) view_drawn_.assign(n, Cell{});
   bool changed = false;
   for (int y = 0; y < shown.rows; ++y) {
-    for (int x = 0; x < shown.cols; ++x) {
-      const size_t i = static_cast<size_t>(y * e.cols + x);
-      if (valid && view_[i] == view_drawn_[i]) continue;
-      draw_cell(y, left + x, view_[i]);
-      view_drawn_[i] = view_[i];
-      changed = true;
-    }
+    const size_t first = static_cast<size_t>(y * e.cols);
+    changed =
+        draw_changes(&view_[first], &view_drawn_[first], shown.cols, valid, y, left) || changed;
   }
   drawn_valid_ = true;
   place_cursor(changed, shown, 0, left);
@@ -590,6 +637,8 @@ void TerminalMachine::block(int64_t deadline_ns, bool watch_input) {
   if (signals::wake_fd() >= 0) fds[n++] = pollfd{signals::wake_fd(), POLLIN, 0};
   int input = -1;
   if (watch_input && full_) {
+    // The screen waits for a key: it is drawn, the audio may open.
+    speaker_.screen_drawn();
     input = static_cast<int>(n);
     fds[n++] = pollfd{tty_in_, POLLIN, 0};
   }

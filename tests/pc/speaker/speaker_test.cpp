@@ -177,10 +177,10 @@ void click(Speaker& s) {
 }  // namespace
 
 TEST(Speaker, AudioDeviceOpensForAToneAndClosesAfterSilence) {
-  // SDL's dummy driver stands in for a sound card.
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // ALSA's null device stands in for a sound card.
   int bells = 0;
-  Speaker s(SoundOutput::audio, [&] { ++bells; });
+  Speaker s(
+      SoundOutput::audio, [&] { ++bells; }, "null");
   // A pause alone opens nothing.
   s.hold(200, clock_ns());
   usleep(20000);
@@ -197,12 +197,11 @@ TEST(Speaker, AudioDeviceOpensForAToneAndClosesAfterSilence) {
   EXPECT_FALSE(s.device_open());
   EXPECT_EQ(bells, 0);
   EXPECT_EQ(s.output(), SoundOutput::audio);
-  unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(Speaker, NothingSoundsWhileNotAudible) {
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  Speaker s(SoundOutput::audio, [] {});
+  Speaker s(
+      SoundOutput::audio, [] {}, "null");
   s.set_audible(false);
   click(s);
   usleep(20000);
@@ -212,17 +211,15 @@ TEST(Speaker, NothingSoundsWhileNotAudible) {
   EXPECT_TRUE(comes_about([&] { return s.device_open(); }));
   s.set_audible(false);  // the full screen ends: so does the sound
   EXPECT_FALSE(s.device_open());
-  unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(Speaker, NoAudioDeviceFallsBackToTheBell) {
-  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   int bells = 0;
-  Speaker s(SoundOutput::audio, [&] { ++bells; });
+  Speaker s(
+      SoundOutput::audio, [&] { ++bells; }, "no-such-device");
   click(s);
   EXPECT_TRUE(comes_about([&] { return s.output() == SoundOutput::bell; }));
   click(s);
   EXPECT_EQ(bells, 1);
   EXPECT_FALSE(s.device_open());
-  unsetenv("SDL_AUDIODRIVER");
 }

@@ -8,6 +8,7 @@
 #include "app/export.h"
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "register/dates.h"
 
 namespace tal {
 
@@ -36,7 +37,7 @@ std::string csv_row(std::initializer_list<std::string> cells) {
 }
 
 std::string flow_cells(const Flow& f, const Accumulator& net) {
-  return amount_text(f.in) + "," + amount_text(f.out) + "," + amount_text(net);
+  return figure_text(f.in) + "," + figure_text(f.out) + "," + figure_text(net);
 }
 
 }  // namespace
@@ -62,7 +63,7 @@ CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems) {
 }
 
 int report_year(const Tal& t) {
-  return std::stoi(t.file.year_text);
+  return register_year(t.file.year_text);
 }
 
 YearReport register_report(Tal& t) {
@@ -72,21 +73,21 @@ YearReport register_report(Tal& t) {
 std::string report_csv(YearReport& r, const CategoryNames& names) {
   const std::string year = std::to_string(r.year);
   std::string out = "section,period,category,name,in,out,net,balance\r\n";
-  if (r.has_opening) out += csv_row({"opening", year, "", "", "", "", "", amount_text(r.opening)});
+  if (r.has_opening) out += csv_row({"opening", year, "", "", "", "", "", figure_text(r.opening)});
   if (r.carried_records > 0)
     out += csv_row(
-        {"carried", year, "", "", "", "", amount_text(r.carried), amount_text(year_start(r))});
+        {"carried", year, "", "", "", "", figure_text(r.carried), figure_text(year_start(r))});
   for (int m = 0; m < kPeriods; ++m) {
-    if (m == kNoDate && r.records[kNoDate] == 0) continue;
+    if (m == kUndatedPeriod && r.records[kUndatedPeriod] == 0) continue;
     const Flow& f = r.months[m];
-    const std::string period = m == kNoDate ? "undated" : year + "-" + two_digits(m + 1);
-    const std::string balance = m == kNoDate ? "" : amount_text(r.month_end[m]);
+    const std::string period = m == kUndatedPeriod ? "undated" : year + "-" + two_digits(m + 1);
+    const std::string balance = m == kUndatedPeriod ? "" : figure_text(r.month_end[m]);
     out += csv_row({"month", period, "", "", flow_cells(f, flow_net(f)), balance});
   }
   out += csv_row(
-      {"year", year, "", "", flow_cells(r.total, flow_net(r.total)), amount_text(r.closing)});
+      {"year", year, "", "", flow_cells(r.total, flow_net(r.total)), figure_text(r.closing)});
   out += csv_row({"cleared", year, "", "", flow_cells(r.cleared, flow_net(r.cleared)),
-                  amount_text(r.cleared_balance)});
+                  figure_text(r.cleared_balance)});
   // In the order of the codes, as T shows them.
   std::vector<const CategoryFigures*> sorted;
   for (const CategoryFigures& c : r.categories) sorted.push_back(&c);

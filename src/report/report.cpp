@@ -22,7 +22,6 @@ constexpr std::string_view kOpeningPayees[] = {
     "BALANCE FORWARD",  // --new-year
     "OPENING BALANCE",  // the name other books give it
 };
-static_assert(std::size(kOpeningPayees) == 2);
 
 // The name column of the month rows and the right ends of their figures.
 constexpr int kNameCol = 1;
@@ -30,7 +29,6 @@ constexpr int kMonthFigureEnds[] = {21, 33, 45, 57};  // in, out, net, balance
 constexpr int kFigureWidth = 11;                      // a blank before each
 constexpr int kMonthBarCol = 59;
 constexpr int kMonthBarCells = 80 - kMonthBarCol;
-static_assert(std::size(kMonthFigureEnds) == 4);
 
 // The category rows: code, name, amount, share, bar.
 constexpr int kCodeCol = 1;
@@ -88,14 +86,6 @@ CategoryCode folded_category(const uint8_t* record) {
   CategoryCode c{};
   for (int i = 0; i < kCategory.width; ++i) c[i] = case_fold(record[kCategory.offset + i]);
   return c;
-}
-
-std::string trimmed_field(const uint8_t* record, Field f) {
-  std::string s;
-  for (int i = 0; i < f.width && record[f.offset + i] != kEmpty; ++i)
-    s += static_cast<char>(record[f.offset + i]);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 bool category_empty(const uint8_t* record) {
@@ -173,11 +163,11 @@ std::string month_row(std::string_view name, const Flow* flow, const Accumulator
   std::string line = blank_line();
   put_left(line, kNameCol, name);
   if (flow != nullptr) {
-    put_figure(line, kMonthFigureEnds[0], amount_text(flow->in));
-    put_figure(line, kMonthFigureEnds[1], amount_text(flow->out));
-    put_figure(line, kMonthFigureEnds[2], amount_text(net_of(*flow, scratch)));
+    put_figure(line, kMonthFigureEnds[0], figure_text(flow->in));
+    put_figure(line, kMonthFigureEnds[1], figure_text(flow->out));
+    put_figure(line, kMonthFigureEnds[2], figure_text(net_of(*flow, scratch)));
   }
-  if (balance != nullptr) put_figure(line, kMonthFigureEnds[3], amount_text(*balance));
+  if (balance != nullptr) put_figure(line, kMonthFigureEnds[3], figure_text(*balance));
   return line;
 }
 
@@ -211,7 +201,7 @@ std::string category_row(const Ranked& c, const CategoryNames& names, uint64_t w
   if (name.empty() && code == CategoryCode{' ', ' ', ' '}) name = "(no category)";
   put_left(line, kCategoryNameCol, name, kCategoryNameWidth);
   const uint64_t part = cents(*c.amount);
-  put_figure(line, kCategoryAmountEnd, amount_text(*c.amount));
+  put_figure(line, kCategoryAmountEnd, figure_text(*c.amount));
   put_figure(line, kShareEnd, share_text(part, whole));
   put_left(line, kCategoryBarCol, bar(part, largest, kCategoryBarCells, bars));
   return line;
@@ -257,7 +247,7 @@ std::string_view period_name(int period) {
   return kPeriodNames[period];
 }
 
-std::string amount_text(const Accumulator& a) {
+std::string figure_text(const Accumulator& a) {
   AmountsState scratch;
   return std::string(format_total(scratch, a).display);
 }
@@ -265,14 +255,14 @@ std::string amount_text(const Accumulator& a) {
 namespace {
 
 std::string folded_field(const uint8_t* record, Field f) {
-  std::string s = trimmed_field(record, f);
+  std::string s(field_text(record, f));
   for (char& c : s) c = static_cast<char>(case_fold(static_cast<uint8_t>(c)));
   return s;
 }
 
 bool is_opening_record(const uint8_t* r) {
   // The Number as the balances read it: "dep" is no deposit.
-  const std::string number = trimmed_field(r, kNumber);
+  const std::string_view number = field_text(r, kNumber);
   if ((number != "DEP" && number != "DM") || !category_empty(r)) return false;
   const std::string payee = folded_field(r, kPayee);
   return std::find(std::begin(kOpeningPayees), std::end(kOpeningPayees), payee) !=
@@ -316,7 +306,7 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
       continue;
     }
     const auto date = record_date(record, year);
-    const int period = date ? date->month - 1 : kNoDate;
+    const int period = date ? date->month - 1 : kUndatedPeriod;
     add_flow(r.months[period], amount, adds);
     ++r.records[period];
     add_flow(r.total, amount, adds);
@@ -405,14 +395,14 @@ std::vector<ReportLine> month_lines(YearReport& r, BarStyle bars) {
     // the year starts from.
     const Accumulator start = year_start(r);
     std::string line = month_row("Carried", nullptr, &start);
-    put_figure(line, kMonthFigureEnds[2], amount_text(r.carried));
+    put_figure(line, kMonthFigureEnds[2], figure_text(r.carried));
     lines.push_back({line});
   }
   const uint64_t largest = largest_month_out(r);
   for (int m = 0; m < kPeriods; ++m) {
-    if (m == kNoDate && r.records[kNoDate] == 0) continue;
+    if (m == kUndatedPeriod && r.records[kUndatedPeriod] == 0) continue;
     std::string line =
-        month_row(period_name(m), &r.months[m], m == kNoDate ? nullptr : &r.month_end[m]);
+        month_row(period_name(m), &r.months[m], m == kUndatedPeriod ? nullptr : &r.month_end[m]);
     put_left(line, kMonthBarCol, bar(cents(r.months[m].out), largest, kMonthBarCells, bars));
     lines.push_back({line, m});
   }
@@ -506,7 +496,7 @@ namespace {
 // after its own text where there is room), so that the report and the
 // journal count it as last year's; every other byte as it was.
 RecordBytes carried_record(RecordBytes r, int year) {
-  std::string memo(field_view(r.data(), kMemo));
+  std::string memo(field_bytes(r.data(), kMemo));
   while (!memo.empty() && memo.back() == ' ') memo.pop_back();
   if (const auto date = record_date(r.data(), year)) {
     const std::string from = carried_date_text(*date, year);

@@ -26,8 +26,8 @@
 namespace tal {
 
 inline constexpr int kReportMonths = 12;
-inline constexpr int kNoDate = 12;   // the period of the records without a date
-inline constexpr int kPeriods = 13;  // the twelve months and the undated records
+inline constexpr int kUndatedPeriod = 12;  // the period of the records without a date
+inline constexpr int kPeriods = 13;        // the twelve months and the undated records
 inline constexpr int kWholeYear = -1;
 
 // Money in and money out, each a positive magnitude.
@@ -105,7 +105,7 @@ inline constexpr BarStyle kTextBars{'#', 0};
 
 struct ReportLine {
   std::string text;
-  int period = -2;  // the month (0 to 11) or kNoDate of a month row; -2 for others
+  int period = -2;  // the month (0 to 11) or kUndatedPeriod of a month row; -2 for others
 };
 
 std::string month_heading();
@@ -119,11 +119,11 @@ std::string category_heading();
 // the categories by money in: of the year, or of one period.
 std::vector<std::string> category_lines(YearReport& r, const CategoryNames& names, int period,
                                         BarStyle bars);
-// "January" to "December"; "No date" for kNoDate.
+// "January" to "December"; "No date" for kUndatedPeriod.
 std::string_view period_name(int period);
 
 // An accumulator's display text ("-17.25").
-std::string amount_text(const Accumulator& a);
+std::string figure_text(const Accumulator& a);
 
 // The whole report as text for standard output: a title, the months, a
 // blank line, the categories of the year; each line ends in "\n".

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "register/text.h"
 #include "statement/ofx_sgml.h"
 #include "statement/parse.h"
 #include "statement/parsers.h"
@@ -118,17 +119,13 @@ bool is_field(Tag leaf, Tag of) {
 }
 
 // Names compare without regard to case: OFX 1 ignores it, and an OFX 2
-// file in small letters is still read.
-constexpr char capital(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// The known names by their length and first and last letters, two to a
-// slot: a name is compared with at most two.
+// file in small letters is still read. The known names by their length
+// and first and last letters, two to a slot: a name is compared with at
+// most two.
 constexpr size_t kSlots = 64;
 constexpr size_t slot_of(std::string_view n) {
-  return (n.size() + static_cast<size_t>(capital(n.front())) +
-          static_cast<size_t>(capital(n.back()))) %
+  return (n.size() + static_cast<size_t>(ascii_upper(n.front())) +
+          static_cast<size_t>(ascii_upper(n.back()))) %
          kSlots;
 }
 
@@ -156,7 +153,7 @@ Tag tag_of(std::string_view n) {
   for (const TagName* t : kTagSlots.at[slot_of(n)]) {
     if (t == nullptr || t->name.size() != n.size()) continue;
     bool same = true;
-    for (size_t i = 0; same && i < n.size(); ++i) same = capital(n[i]) == t->name[i];
+    for (size_t i = 0; same && i < n.size(); ++i) same = ascii_upper(n[i]) == t->name[i];
     if (same) return t->tag;
   }
   return Tag::other;
@@ -275,7 +272,7 @@ StatementLine line_of(Transaction& t) {
   if (!t.twice.empty()) {
     l.problem = "<STMTTRN> has two <" + std::string(t.twice) + ">";
     l.readable = false;
-  } else if (!t.currency.empty() && upper(t.currency) != "USD") {
+  } else if (!t.currency.empty() && ascii_upper(t.currency) != "USD") {
     l.problem = "the amount is in " + shown(t.currency) + " (CURRENCY); tal reads US dollars (USD)";
     l.readable = false;
   } else {
@@ -587,7 +584,7 @@ StatementRead read_ofx(std::string_view bytes, std::string_view name, StatementP
       return {std::nullopt, where + ": the file holds the statements of more than one account"};
     if (r.lines.empty())
       return {std::nullopt, where + ": the statement has no transactions (<STMTTRN>)"};
-    if (!r.currency.empty() && upper(r.currency) != "USD")
+    if (!r.currency.empty() && ascii_upper(r.currency) != "USD")
       return {std::nullopt, where + ": a statement in " + shown(r.currency) +
                                 " (CURDEF); tal imports statements in US dollars (USD)"};
   }

@@ -46,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tal::YearReport r = tal::register_report(*t);
   if (bytes > 0) {
     const auto last = static_cast<uint16_t>(s.end - tal::kRecordSize);
-    check(tal::amount_text(r.closing) ==
+    check(tal::figure_text(r.closing) ==
           tal::compute_total(t->amounts, s, tal::Selection::all, nullptr, last).display);
-    check(tal::amount_text(r.cleared_balance) ==
+    check(tal::figure_text(r.cleared_balance) ==
           tal::compute_total(t->amounts, s, tal::Selection::cleared, nullptr, last).display);
   }
   for (const auto& l : tal::month_lines(r, tal::kScreenBars)) check(l.text.size() == 80);
@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2)) ++rows;
   // Names and codes may hold CR LF only inside quotes; count the months and
   // categories at least.
-  check(rows >= 1 + 12 + 2 + (r.has_opening ? 1 : 0) + (r.records[tal::kNoDate] > 0 ? 1 : 0) +
-                    r.categories.size());
+  check(rows >= 1 + 12 + 2 + (r.has_opening ? 1 : 0) +
+                    (r.records[tal::kUndatedPeriod] > 0 ? 1 : 0) + r.categories.size());
   return 0;
 }

@@ -86,12 +86,12 @@ TEST(YearReport, FiguresAgreeWithCBAndTOnRandomRegisters) {
     YearReport r = build_year_report(rig.t->store, rig.t->balances, 2026);
     SCOPED_TRACE(seed);
     // The year's closing balance is C at the last record, the cleared one B.
-    EXPECT_EQ(amount_text(r.closing), c_text(rig));
-    EXPECT_EQ(amount_text(r.cleared_balance), b_text(rig));
-    EXPECT_EQ(amount_text(plus(r.opening, flow_net(r.total))), c_text(rig));
+    EXPECT_EQ(figure_text(r.closing), c_text(rig));
+    EXPECT_EQ(figure_text(r.cleared_balance), b_text(rig));
+    EXPECT_EQ(figure_text(plus(r.opening, flow_net(r.total))), c_text(rig));
     const uint16_t forward = balance_forward_record(rig.t->store);
     const bool forward_cleared = forward != 0 && rig.t->store.area[forward + kMark.offset] == 'X';
-    EXPECT_EQ(amount_text(plus(forward_cleared ? r.opening : zero(), flow_net(r.cleared))),
+    EXPECT_EQ(figure_text(plus(forward_cleared ? r.opening : zero(), flow_net(r.cleared))),
               b_text(rig));
     // The months and the undated records make the year.
     Flow sum{};
@@ -101,9 +101,9 @@ TEST(YearReport, FiguresAgreeWithCBAndTOnRandomRegisters) {
       add_digits(f.in, sum.in);
       add_digits(f.out, sum.out);
     }
-    EXPECT_EQ(amount_text(sum.in), amount_text(r.total.in));
-    EXPECT_EQ(amount_text(sum.out), amount_text(r.total.out));
-    EXPECT_EQ(amount_text(plus(r.month_end[11], flow_net(r.months[kNoDate]))), c_text(rig));
+    EXPECT_EQ(figure_text(sum.in), figure_text(r.total.in));
+    EXPECT_EQ(figure_text(sum.out), figure_text(r.total.out));
+    EXPECT_EQ(figure_text(plus(r.month_end[11], flow_net(r.months[kUndatedPeriod]))), c_text(rig));
     // Each category's money in and out together is what T lists for it.
     const auto totals = t_totals(rig);
     for (const auto& [code, total] : totals) {
@@ -113,7 +113,7 @@ TEST(YearReport, FiguresAgreeWithCBAndTOnRandomRegisters) {
       ASSERT_NE(c, nullptr) << code;
       Accumulator both = c->year.in;
       add_digits(c->year.out, both);
-      EXPECT_EQ(amount_text(both), total) << code;
+      EXPECT_EQ(figure_text(both), total) << code;
     }
   }
 }
@@ -152,14 +152,14 @@ TEST(YearReport, TheBalanceForwardRecordIsTheOpeningNotMoneyIn) {
             rec("101", "2", "3", "Rent", "RNT", "70.00")});
   YearReport r = build_year_report(rig.t->store, rig.t->balances, 2026);
   EXPECT_TRUE(r.has_opening);
-  EXPECT_EQ(amount_text(r.opening), "-40.00");
-  EXPECT_EQ(amount_text(r.total.in), "100.00");
-  EXPECT_EQ(amount_text(r.months[0].in), "100.00");
-  EXPECT_EQ(amount_text(r.month_end[0]), "60.00");
-  EXPECT_EQ(amount_text(r.month_end[1]), "-10.00");
-  EXPECT_EQ(amount_text(r.closing), "-10.00");
-  EXPECT_EQ(amount_text(r.cleared.in), "100.00");
-  EXPECT_EQ(amount_text(r.cleared_balance), "60.00");
+  EXPECT_EQ(figure_text(r.opening), "-40.00");
+  EXPECT_EQ(figure_text(r.total.in), "100.00");
+  EXPECT_EQ(figure_text(r.months[0].in), "100.00");
+  EXPECT_EQ(figure_text(r.month_end[0]), "60.00");
+  EXPECT_EQ(figure_text(r.month_end[1]), "-10.00");
+  EXPECT_EQ(figure_text(r.closing), "-10.00");
+  EXPECT_EQ(figure_text(r.cleared.in), "100.00");
+  EXPECT_EQ(figure_text(r.cleared_balance), "60.00");
   ASSERT_EQ(r.categories.size(), 2u);  // the opening is in no category
 }
 
@@ -173,13 +173,13 @@ TEST(YearReport, CarriedRecordsAreTheOpeningNotTheYearsMoney) {
             rec("101", "1", "5", "Rent", "RNT", "100.00")});
   YearReport r = build_year_report(rig.t->store, rig.t->balances, 2026);
   EXPECT_EQ(r.carried_records, 2);
-  EXPECT_EQ(amount_text(r.carried), "-35.20");
-  EXPECT_EQ(amount_text(r.total.in), "0.00");
-  EXPECT_EQ(amount_text(r.total.out), "100.00");
-  EXPECT_EQ(amount_text(r.cleared.out), "0.00");
-  EXPECT_EQ(amount_text(r.month_end[0]), "864.80");
-  EXPECT_EQ(amount_text(r.closing), c_text(rig));
-  EXPECT_EQ(amount_text(r.cleared_balance), "954.80");
+  EXPECT_EQ(figure_text(r.carried), "-35.20");
+  EXPECT_EQ(figure_text(r.total.in), "0.00");
+  EXPECT_EQ(figure_text(r.total.out), "100.00");
+  EXPECT_EQ(figure_text(r.cleared.out), "0.00");
+  EXPECT_EQ(figure_text(r.month_end[0]), "864.80");
+  EXPECT_EQ(figure_text(r.closing), c_text(rig));
+  EXPECT_EQ(figure_text(r.cleared_balance), "954.80");
   ASSERT_EQ(r.categories.size(), 1u);
   const std::vector<ReportLine> lines = month_lines(r, kTextBars);
   ASSERT_GE(lines.size(), 3u);
@@ -209,7 +209,7 @@ TEST(YearReport, LinesHaveTheFiguresInTheirColumnsAndBarsToTheLargest) {
   EXPECT_EQ(lines[3].text.substr(59), std::string(21, ' '));
   EXPECT_EQ(lines[12].text.substr(0, 12), " No date    ");
   EXPECT_EQ(lines[12].text.substr(46), std::string(13, ' ') + "\xDD" + std::string(20, ' '));
-  EXPECT_EQ(lines[12].period, kNoDate);
+  EXPECT_EQ(lines[12].period, kUndatedPeriod);
   EXPECT_EQ(lines[13].text,
             " Year          1000.00      910.01       89.99       89.99" + std::string(22, ' '));
   EXPECT_EQ(lines[14].text,
@@ -239,7 +239,7 @@ TEST(YearReport, AFigureTooWideForItsColumnShowsStars) {
   for (int i = 0; i < 20; ++i) records.push_back(rec("DEP", "1", "2", "Pay", "INC", "9999999.99"));
   rig.load(records);
   YearReport r = build_year_report(rig.t->store, rig.t->balances, 2026);
-  EXPECT_EQ(amount_text(r.total.in), "199999999.80");
+  EXPECT_EQ(figure_text(r.total.in), "199999999.80");
   EXPECT_EQ(month_lines(r, kTextBars)[0].text.substr(10, 12), " ***********");
 }
 

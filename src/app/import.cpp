@@ -138,11 +138,18 @@ std::string register_key(pc::Files& files, const RegisterFileState& file) {
   return files.real_path(file.file_name, real) == 0 ? real : file.file_name;
 }
 
-// The accounts remembered; none when the file is missing or unreadable.
-std::vector<KnownAccount> read_accounts(pc::Files& files) {
+// The accounts remembered (none when the file is missing); the reason
+// when the file is there but cannot be read.
+std::string read_accounts(pc::Files& files, std::vector<KnownAccount>& known) {
+  known.clear();
+  const std::string path = accounts_file_path();
   std::string text;
-  if (read_small_file(files, accounts_file_path(), text, kLargestStatementFile) != 0) return {};
-  return parse_accounts(text);
+  if (int err = read_small_file(files, path, text, kLargestAccountsFile))
+    return "the accounts file " + path + " cannot be read (" +
+           (err == EINVAL ? "not a regular file" : std::strerror(err)) +
+           "), so the statement's account cannot be checked";
+  known = parse_accounts(text);
+  return {};
 }
 
 // The register records replaced by an import's.
@@ -190,7 +197,10 @@ void reconcile_import(Tal& t, const Statement& statement, std::span<const Propos
     opening.proposed.push_back(static_cast<Position>(old_end + k * kRecordSize));
   undo_begin(t.undo, s);
   put_records(s, result.records);
+  // What the import teaches waits for the save, and is saved with it
+  // whichever way the reconcile ends (a signal too).
   remember_statement_account(t, statement);
+  learn_line_payees(t, statement, proposals, taken);
   // The reconcile screen marks the records it is given as it opens, so
   // that its own ESCAPE puts back their marks of before the import.
   for (size_t i = 0; i < proposals.size(); ++i) {
@@ -325,32 +335,37 @@ int import_statement(Tal& t, bool on_screen) {
     // Remembered with the marks as the reconcile left them.
     remember_taken_statement(
         t, remember_statement(statement, decided, taken.span(), before, register_records(t.store)));
-    if (std::string e = learn_line_payees(t, statement, decided, choice.taken); !e.empty())
-      tell(t, true, e);
     return kExitOk;
   }
   remember_taken_statement(t, std::move(reckoning.remembered));
-  remember_statement_account(t, statement);
   // An import that changes nothing leaves the register and its backup as
   // they are, so that running it again keeps the version before the first.
   if (result.matched > 0 || result.added > 0) {
     put_records(t.store, result.records);
+  }
+  learn_line_payees(t, statement, decided, choice.taken);
+  remember_statement_account(t, statement);
+  // The learned pairs and the account go with the register's save (or on
+  // their own when the register is left as it was).
+  if (result.matched > 0 || result.added > 0) {
     if (!save_register_file(t)) {
       for (const std::string& e : t.app.deferred_errors) show_startup_message(t, e);
       return kExitStopped;
     }
-    for (const std::string& e : t.app.deferred_errors) show_startup_message(t, e);
-  } else if (std::string e = save_statement_memory(t); !e.empty()) {
-    show_startup_message(t, e);
+  } else {
+    write_pending_updates(t.m.files(), t.user_files, t.undo, t.app.deferred_errors);
+    if (std::string e = save_statement_memory(t); !e.empty()) t.app.deferred_errors.push_back(e);
   }
-  if (std::string e = learn_line_payees(t, statement, proposals, choice.taken); !e.empty())
-    show_startup_message(t, e);
+  for (const std::string& e : t.app.deferred_errors) show_startup_message(t, e);
   reckoning.check.year = year;
   reckoning.check.last_year_fix = last_year_fix(t);
   const ImportSummary summary =
       summarize_import(statement, proposals, result, payees, reckoning.check);
   t.m.console_out(summary_text(summary));
-  return yes_exit_status(summary);
+  if (!statement.warning.empty())
+    show_startup_message(t, "tal: " + t.import.statement_path + ": " + statement.warning);
+  // Lines of one FITID that differ are each taken, and left for the user to look at.
+  return statement.warning.empty() ? yes_exit_status(summary) : kExitLeft;
 }
 
 int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
@@ -372,41 +387,49 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
 
 }  // namespace
 
-std::optional<KnownAccount> register_account(pc::Files& files, const RegisterFileState& file,
-                                             const StatementMemory& memory) {
-  const std::string key = register_key(files, file);
-  if (!memory.account_id.empty()) return KnownAccount{key, memory.bank_id, memory.account_id};
-  return find_account(read_accounts(files), key);
-}
-
-void remember_statement_account(pc::Files& files, const RegisterFileState& file,
-                                const ImportState& im, StatementMemoryState& memory,
-                                const Statement& statement) {
-  StatementMemory& m = memory.memory;
-  const KnownAccount account{register_key(files, file), statement.account.bank_id,
-                             statement.account.account_id};
-  if (!writable_account(account)) return;
-  std::optional<KnownAccount> known = register_account(files, file, m);
-  // The old file's tie moves into the memory; --new-account replaces it.
-  if (im.new_account || !known) known = account;
-  if (m.bank_id == known->bank_id && m.account_id == known->account_id) return;
-  m.bank_id = known->bank_id;
-  m.account_id = known->account_id;
-  memory.changed = true;
-}
-
 void remember_statement_account(Tal& t, const Statement& statement) {
-  remember_statement_account(t.m.files(), t.file, t.import, t.statements, statement);
+  const KnownAccount account{register_key(t.m.files(), t.file), statement.account.bank_id,
+                             statement.account.account_id};
+  if (account.account_id.empty()) return;  // QIF, CSV: no account named
+  const std::string path = accounts_file_path();
+  if (!writable_account(account)) {
+    // A line of the file could not hold it and read back the same.
+    t.app.deferred_errors.push_back(
+        error_text("the account is not remembered: its texts or the register's path hold a "
+                   "control character"));
+    return;
+  }
+  if (path.empty()) {
+    t.app.deferred_errors.push_back(error_text("the account is not remembered: no home folder"));
+    return;
+  }
+  PendingUpdate u;
+  u.not_done = error_text("the account is not remembered in ");
+  u.update.path = path;
+  u.update.limit = kLargestAccountsFile;
+  // The file as it is at the save: other registers' ties stay.
+  u.update.change = [account, renew = t.import.new_account](
+                        const std::optional<std::string>& current) -> std::optional<std::string> {
+    const std::vector<KnownAccount> known = parse_accounts(current.value_or(""));
+    const std::optional<KnownAccount> found = find_account(known, account.path);
+    if (found == account || (found && !renew)) return std::nullopt;
+    return format_accounts(remember_account(known, account));
+  };
+  u.undo_step = undo_step_serial(t.undo);
+  t.user_files.pending.push_back(std::move(u));
 }
 
 std::string account_refusal(pc::Files& files, const RegisterFileState& file, const ImportState& im,
-                            const StatementMemory& memory, const Statement& statement) {
-  if (im.new_account) return {};
-  return other_account_error(statement, register_account(files, file, memory), file.file_name);
+                            const Statement& statement) {
+  if (im.new_account || statement.account.account_id.empty()) return {};
+  std::vector<KnownAccount> known;
+  if (std::string why = read_accounts(files, known); !why.empty()) return why;
+  return other_account_error(statement, find_account(known, register_key(files, file)),
+                             file.file_name);
 }
 
 std::string account_refusal(Tal& t, const Statement& statement) {
-  return account_refusal(t.m.files(), t.file, t.import, t.statements.memory, statement);
+  return account_refusal(t.m.files(), t.file, t.import, statement);
 }
 
 int yes_exit_status(const ImportSummary& summary) {

@@ -1,8 +1,8 @@
 // The commands on the bank's statement and on next year's register:
 // `tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER]
 // [--new-account] FILE` and `tal --new-year FILE`. The account an OFX
-// statement is of is remembered for the register in its memory of
-// statements, and a statement of another is refused. The statement is read
+// statement is of is remembered for the register in the accounts file
+// ($XDG_DATA_HOME/tal/accounts), and a statement of another is refused. The statement is read
 // through the machine's file service before any screen; without --yes the start-up goes on to the
 // full screen. Both ways run one import: match, propose payees, [the review], apply, [the
 // reconcile], the undo step, learn payees, remember the account, save. Program tier: it takes
@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "import/accounts.h"
 #include "import/match.h"
-#include "import/memory.h"
 #include "import/summary.h"
 #include "pc/files.h"
 #include "register/file.h"
@@ -47,24 +45,16 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
 // start-up goes on (no import, or one for the full screen).
 std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>& rest);
 
-// The account the register's OFX statements are of: the one its memory of
-// statements holds, else the line for its real path in the old accounts
-// file ($XDG_DATA_HOME/tal/accounts, else ~/.local/share/tal/accounts),
-// which is only read.
-std::optional<KnownAccount> register_account(pc::Files& files, const RegisterFileState& file,
-                                             const StatementMemory& memory);
-
 // Why the statement may not go into the register: it is of another account
-// than the register's, and --new-account was not given; empty when it may.
+// than the one remembered for it, and --new-account was not given, or the
+// accounts file cannot be read to tell; empty when it may.
 std::string account_refusal(pc::Files& files, const RegisterFileState& file, const ImportState& im,
-                            const StatementMemory& memory, const Statement& statement);
+                            const Statement& statement);
 std::string account_refusal(Tal& t, const Statement& statement);
-// The statement's account remembered in the register's memory, when it
-// names one and the register has none yet (or --new-account was given); an
-// account of the old file moves into the memory. Written with the save.
-void remember_statement_account(pc::Files& files, const RegisterFileState& file,
-                                const ImportState& im, StatementMemoryState& memory,
-                                const Statement& statement);
+// The statement's account remembered for the register, when it names one
+// and the register has none yet (or --new-account was given), in
+// $XDG_DATA_HOME/tal/accounts (else ~/.local/share/tal/accounts): an
+// update that waits for the register's save.
 void remember_statement_account(Tal& t, const Statement& statement);
 
 // The status of a --yes run that saved: 0 when the statement is

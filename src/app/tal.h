@@ -8,6 +8,7 @@
 #include "app/import.h"
 #include "app/params.h"
 #include "app/startup.h"
+#include "app/user_files.h"
 #include "browser/browser.h"
 #include "browser/views.h"
 #include "editor/editor.h"
@@ -47,6 +48,7 @@ struct Tal {
   BalancesState balances;
   ImportState import;
   StatementMemoryState statements;
+  UserFilesState user_files;
   AheadState ahead;
 };
 

@@ -366,6 +366,8 @@ StatementStanding last_standing(std::span<const uint8_t> records, const Statemen
 
 std::string year_end_gaps(std::span<const uint8_t> records, const StatementMemory& memory,
                           int year) {
+  // A register whose statements are not imported carries its open records.
+  if (memory.statements.empty()) return "";
   // A statement that ends after Christmas Eve is December's.
   const int late = date_key({year, 12, 24});
   const bool in =

@@ -124,7 +124,8 @@ StatementStanding last_standing(std::span<const uint8_t> records, const Statemen
 
 // Why the year's last statement seems not to be in yet, for --new-year:
 // "no statement remembered reaches past 12/24", "3 December records are
-// not cleared", joined by "; "; empty when it is in.
+// not cleared", joined by "; "; empty when it is in, and for a register
+// without remembered statements.
 std::string year_end_gaps(std::span<const uint8_t> records, const StatementMemory& memory,
                           int year);
 

@@ -8,6 +8,7 @@
 #include "app/export.h"
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "pc/cp437.h"
 
 namespace tal {
 
@@ -36,8 +37,8 @@ std::string csv_row(std::initializer_list<std::string> cells) {
   return row + "\r\n";
 }
 
-std::string flow_cells(const Flow& f, const Accumulator& net) {
-  return amount_text(f.in) + "," + amount_text(f.out) + "," + amount_text(net);
+std::string flow_cells(const Flow& f, int64_t net) {
+  return cents_text(f.in) + "," + cents_text(f.out) + "," + cents_text(net);
 }
 
 }  // namespace
@@ -55,7 +56,7 @@ CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems) {
                        (err == EINVAL ? std::string("not a regular file") : std::strerror(err)));
     return {};
   }
-  CategoryNames names = parse_category_names(text);
+  CategoryNames names = parse_category_names(text, pc::kCp437ToUnicode);
   for (int line : names.bad_lines)
     problems.push_back("tal: " + path + " line " + std::to_string(line) +
                        ": not a category (the code, a blank, the name)");
@@ -73,21 +74,21 @@ YearReport register_report(Tal& t) {
 std::string report_csv(YearReport& r, const CategoryNames& names) {
   const std::string year = std::to_string(r.year);
   std::string out = "section,period,category,name,in,out,net,balance\r\n";
-  if (r.has_opening) out += csv_row({"opening", year, "", "", "", "", "", amount_text(r.opening)});
+  if (r.has_opening) out += csv_row({"opening", year, "", "", "", "", "", cents_text(r.opening)});
   if (r.carried_records > 0)
     out += csv_row(
-        {"carried", year, "", "", "", "", amount_text(r.carried), amount_text(year_start(r))});
+        {"carried", year, "", "", "", "", cents_text(r.carried), cents_text(year_start(r))});
   for (int m = 0; m < kPeriods; ++m) {
     if (m == kNoDate && r.records[kNoDate] == 0) continue;
     const Flow& f = r.months[m];
     const std::string period = m == kNoDate ? "undated" : year + "-" + two_digits(m + 1);
-    const std::string balance = m == kNoDate ? "" : amount_text(r.month_end[m]);
+    const std::string balance = m == kNoDate ? "" : cents_text(r.month_end[m]);
     out += csv_row({"month", period, "", "", flow_cells(f, flow_net(f)), balance});
   }
   out += csv_row(
-      {"year", year, "", "", flow_cells(r.total, flow_net(r.total)), amount_text(r.closing)});
+      {"year", year, "", "", flow_cells(r.total, flow_net(r.total)), cents_text(r.closing)});
   out += csv_row({"cleared", year, "", "", flow_cells(r.cleared, flow_net(r.cleared)),
-                  amount_text(r.cleared_balance)});
+                  cents_text(r.cleared_balance)});
   // In the order of the codes, as T shows them.
   std::vector<const CategoryFigures*> sorted;
   for (const CategoryFigures& c : r.categories) sorted.push_back(&c);

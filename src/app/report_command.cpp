@@ -8,6 +8,7 @@
 #include "app/export.h"
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "browser/report_screen.h"
 #include "pc/cp437.h"
 
 namespace tal {
@@ -69,6 +70,13 @@ int report_year(const Tal& t) {
 
 YearReport register_report(Tal& t) {
   return build_year_report(t.store, t.balances, report_year(t));
+}
+
+void year_report_key(Tal& t) {
+  std::vector<std::string> problems;  // the screen uses the names it can
+  update_report_figures(t.browser.report, t.store, t.balances, report_year(t),
+                        read_category_names(t, problems));
+  show_year_report(t, t.browser.report);
 }
 
 std::string report_csv(YearReport& r, const CategoryNames& names) {

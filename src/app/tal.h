@@ -7,6 +7,7 @@
 #include "app/ahead.h"
 #include "app/import.h"
 #include "app/params.h"
+#include "app/report_command.h"
 #include "app/startup.h"
 #include "browser/browser.h"
 #include "browser/views.h"

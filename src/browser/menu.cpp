@@ -5,7 +5,6 @@
 #include "app/tal.h"
 #include "browser/ahead_screen.h"
 #include "browser/browser.h"
-#include "browser/report_screen.h"
 #include "import/match.h"
 #include "register/order.h"
 
@@ -470,7 +469,7 @@ Next carry_out(Tal& t, Command c) {
       undo_change(t);
       return Next::redisplay;
     case Command::year_report:
-      show_year_report(t);
+      year_report_key(t);
       return Next::key;
     case Command::repeat:
       repeat_record(t);

@@ -8,7 +8,8 @@
 # the parameter display against the floor's `--version`.
 # tal runs with the settings a new user gets (no settings file: tones /TC:3,
 # TAL_SOUND unset, its audio through whatever device the machine has), once
-# with TAL_SOUND=off, and with /TC:0 beside them. Every key of the screens
+# with TAL_SOUND=off, and with /TC:0 beside them; then as delivered with a
+# sound device that answers (ALSA's null device as the user's default). Every key of the screens
 # is then timed on a pseudo-terminal, each against its floor
 # (key_latency.py).
 # Usage: process_bench.sh BUILD_DIR
@@ -152,6 +153,14 @@ screens() {
 read -r of ok olk ork oi oli ori om < <(screens off "env TAL_SOUND=off $build/tal")
 read -r af ak alk ark ai ali ari am < <(screens delivered "$build/tal")
 read -r zf zk zlk zrk zi zli zri zm < <(screens tc0 "env TAL_SOUND=off $build/tal" /TC:0)
+# ALSA's null device stands for a machine with sound: tal opens it as it
+# would a card and plays every tone into it. A sound server with a null
+# sink (PulseAudio, PipeWire) would do as well, but Debian's packages of
+# both pull in the desktop's libraries (GStreamer, X11, D-Bus), far more
+# than a benchmark should install.
+mkdir -p "$work/device"
+printf 'pcm.!default { type null }\n' > "$work/device/.asoundrc"
+read -r df dk dlk drk di dli dri dm < <(screens device "env HOME=$work/device $build/tal")
 read -r bf bk blk brk bi bli bri bm < <(screens largest \
   "env TAL_SOUND=off TAL_SETTINGS=$work/LARGEST.PAR $build/tal" /RC:9999 LARGEST.26)
 cp "$work/BENCH.26" "$work/RUN.26"
@@ -180,6 +189,15 @@ printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the register list" "
   "" "$zli" ""
 printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the reconcile screen" "" "$ori" "" \
   "$ari" "" "$zri" ""
+# As delivered on a machine with a sound device.
+echo
+printf '%-36s %8s %8s %6s\n' "with a sound device" "floor" "device" "ratio"
+printf '%-36s %8s %8s %6s\n' "first full screen (ms)" "$ff" "$df" "$(ratio "$df" "$ff")"
+printf '%-36s %8s %8s %6s\n' "DOWN in the main menu (us)" "$fk" "$dk" "$(ratio "$dk" "$fk")"
+printf '%-36s %8s %8s %6s\n' "DOWN in the register list (us)" "$fk" "$dlk" "$(ratio "$dlk" "$fk")"
+printf '%-36s %8s %8s %6s\n' "DOWN in the reconcile screen (us)" "$fk" "$drk" "$(ratio "$drk" "$fk")"
+printf '%-36s %8s %8s %6s\n' "peak resident memory (KiB)" "$fm" "$dm" "$(ratio "$dm" "$fm")"
+printf '%-36s %8s %8s\n' "idle 10 s: menu, list, reconcile" "$fc/$fs" "$di $dli $dri"
 # The same keys on a register of 9,999 records (/RC:9999, the sound off).
 echo
 printf '%-36s %8s %8s %6s\n' "9,999 records" "floor" "off" "ratio"

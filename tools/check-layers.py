@@ -4,7 +4,7 @@
   check-layers.py [SOURCE-DIR]   checks SOURCE-DIR/src (default: the tree above tools/)
   check-layers.py --self-test    checks the checker on samples of its own
 
-Three rules, each finding printed as "path:line: text", then a count; exit 1
+Four rules, each finding printed as "path:line: text", then a count; exit 1
 if there is any:
   1. The model tier (MODEL_ROOMS) includes neither app/tal.h nor any header
      of the program tier (PROGRAM_ROOMS).
@@ -16,6 +16,8 @@ if there is any:
      the declaration of a function of that name are not file access.
   3. The model tier includes no header of the machine layer but the file
      service (MODEL_MACHINE_HEADERS): the rest is handed to it.
+  4. The screens (SCREEN_ROOMS) include of app/ only the root object
+     (app/tal.h): the commands of app/ hand them what they show.
 Comments, string and character literals are left out before looking.
 """
 
@@ -30,6 +32,9 @@ PROGRAM_ROOMS = ["app", "browser", "editor", "print", "screen"]
 # The machine layer: the only code that touches devices and files.
 MACHINE_LAYER = ["pc"]
 
+# Rooms of screens that only show: of app/ they see the root object alone.
+SCREEN_ROOMS = ["browser"]
+ROOT_OBJECT = "app/tal.h"
 # The machine layer's headers that the model tier may include.
 MODEL_MACHINE_HEADERS = ["pc/files.h"]
 
@@ -163,6 +168,10 @@ def check_file(src, path, text):
                   and included_path(src, path, header) not in MODEL_MACHINE_HEADERS):
                 found.append((line, f'model room {room} includes "{header}" (the machine'
                                     ' layer beyond the file service)'))
+        if room in SCREEN_ROOMS and included_room(src, path, header) == "app":
+            if included_path(src, path, header) != ROOT_OBJECT:
+                found.append((line, f'screen room {room} includes "{header}" (of app/ only'
+                                    f' {ROOT_OBJECT})'))
         if room not in MACHINE_LAYER and DEVICE_HEADERS.match(header):
             found.append((line, f"includes the device library header <{header}>"
                                 " outside the machine layer"))
@@ -207,6 +216,8 @@ SAMPLES = [
      [2, 3]),
     ("amounts/c.cpp", '#include "screen/screen.h"\n#include <string>\n', [1]),
     ("statement/d.cpp", '#include "print/printer.h"\n', [1]),
+    ("browser/n.cpp", '#include "app/tal.h"\n#include "app/payees.h"\n#include "../app/x.h"\n'
+                      '#include "browser/browser.h"\n', [2]),
     ("app/e.cpp", '#include "app/tal.h"\n#include "browser/browser.h"\n', []),
     ("app/f.cpp", "#include <ncursesw/curses.h>\n#include <cups/cups.h>\n#include <hpdf.h>\n"
                   "#include <SDL.h>\n#include <term.h>\n#include <cstdio>\n", [1, 2, 3, 4, 5]),

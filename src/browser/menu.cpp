@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/tal.h"
-#include "browser/ahead_screen.h"
 #include "browser/browser.h"
 #include "import/match.h"
 #include "register/order.h"
@@ -480,7 +479,7 @@ Next carry_out(Tal& t, Command c) {
     case Command::quit_unsaved:
       return confirm_quit_unsaved(t) ? Next::quit : Next::redisplay;
     case Command::ahead:
-      show_balance_ahead(t);
+      balance_ahead_key(t);
       return Next::redisplay;
     case Command::unknown:
       break;

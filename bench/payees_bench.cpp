@@ -26,12 +26,6 @@ std::string merchant(int i) {
   return std::string(kFirst[i % 12]) + " " + kSecond[i / 12 % 12];
 }
 
-std::string upper(std::string s) {
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return s;
-}
-
 std::vector<uint8_t> year_of(int offset) {
   std::vector<uint8_t> r;
   for (int i = 0; i < tal::kRecordCapacity; ++i) {
@@ -39,7 +33,7 @@ std::vector<uint8_t> year_of(int offset) {
     const std::string t = rec(i % 3 ? "DM" : std::to_string(1000 + i), std::to_string(i % 12 + 1),
                               std::to_string(i % 28 + 1), merchant(m), "C" + std::to_string(m % 90),
                               std::to_string(i % 90 + 10) + ".25");
-    for (char c : t) r.push_back(c == '~' ? tal::kEmpty : static_cast<uint8_t>(c));
+    for (uint8_t b : tal::test::in_memory(t)) r.push_back(b);
   }
   return r;
 }
@@ -50,8 +44,8 @@ std::vector<std::string> bank_texts(int count) {
   std::vector<std::string> out;
   for (int i = 0; i < count; ++i) {
     char text[80];
-    std::snprintf(text, sizeof text, kShapes[i % 4], upper(merchant(i % kMerchants)).c_str(),
-                  1000 + i);
+    std::snprintf(text, sizeof text, kShapes[i % 4],
+                  tal::ascii_upper(merchant(i % kMerchants)).c_str(), 1000 + i);
     if (i % 4 == 3) std::snprintf(text, sizeof text, kShapes[3], i);
     out.emplace_back(text);
   }

@@ -30,7 +30,7 @@ std::vector<uint8_t> full_register() {
                     : i % 10 == 2 ? rec("DM", month, day, "Fee", "", amount)
                                   : rec(std::to_string(1000 + i), month, day, "Payee", "GRO",
                                         amount, "", i % 2 ? "X" : "");
-    for (char c : t) r.push_back(c == '~' ? tal::kEmpty : static_cast<uint8_t>(c));
+    for (uint8_t b : tal::test::in_memory(t)) r.push_back(b);
   }
   return r;
 }
@@ -162,7 +162,7 @@ void BM_MatchSameAmount(benchmark::State& state) {
     const auto [month, day] = date_of(i * days / tal::kRecordCapacity);
     const std::string t = rec(std::to_string(1000 + i), std::to_string(month), std::to_string(day),
                               "Payee", "", "45.00", "", i % 2 ? "X" : "");
-    for (char c : t) records.push_back(c == '~' ? tal::kEmpty : static_cast<uint8_t>(c));
+    for (uint8_t b : tal::test::in_memory(t)) records.push_back(b);
   }
   tal::Statement statement;
   for (int i = 0; i < static_cast<int>(tal::kMostStatementLines); ++i) {

@@ -71,9 +71,9 @@ Ahead balance_ahead(const Register& reg, std::span<const Schedule> schedules, Da
       item.day = *d.day;
       item.record = i;
       item.cents = d.cents;
-      item.number = record_text(r, kNumber.offset, kNumber.width);
-      item.payee = record_text(r, kPayee.offset, kPayee.width);
-      item.category = record_text(r, kCategory.offset, kCategory.width);
+      item.number = std::string(field_text(r, kNumber));
+      item.payee = std::string(field_text(r, kPayee));
+      item.category = std::string(field_text(r, kCategory));
       later.push_back(std::move(item));
     }
   }
@@ -94,7 +94,7 @@ Ahead balance_ahead(const Register& reg, std::span<const Schedule> schedules, Da
     std::vector<int> alike;  // the records of its payee and amount
     for (int i : by_amount[signed_cents(s)]) {
       const uint8_t* r = reg.records.data() + i * kRecordSize;
-      if (same_payee(s.payee, record_text(r, kPayee.offset, kPayee.width))) alike.push_back(i);
+      if (same_payee(s.payee, std::string(field_text(r, kPayee)))) alike.push_back(i);
     }
     for (DayNumber day : rule_days(s.rule, first, last)) {
       bool stands = false;

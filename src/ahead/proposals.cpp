@@ -37,7 +37,7 @@ int month_index(DayNumber d) {
 
 // The record's Number as a schedule's kind.
 NumberKind kind_of(const uint8_t* r) {
-  const std::string number = record_text(r, kNumber.offset, kNumber.width);
+  const std::string number = std::string(field_text(r, kNumber));
   if (!number.empty() && is_digit(static_cast<uint8_t>(number[0]))) return NumberKind::check;
   auto up = [&](size_t i) { return i < number.size() ? number[i] & ~0x20 : 0; };
   if (up(0) == 'D' && up(1) == 'E') return NumberKind::deposit;
@@ -136,9 +136,9 @@ std::optional<ScheduleProposal> yearly(const std::vector<Seen>& seen) {
 Schedule schedule_from_record(const uint8_t* record) {
   Schedule s;
   s.kind = kind_of(record);
-  s.payee = record_text(record, kPayee.offset, kPayee.width);
-  s.category = record_text(record, kCategory.offset, kCategory.width);
-  s.memo = record_text(record, kMemo.offset, kMemo.width);
+  s.payee = std::string(field_text(record, kPayee));
+  s.category = std::string(field_text(record, kCategory));
+  s.memo = std::string(field_text(record, kMemo));
   s.cents = record_cents(record);
   return s;
 }
@@ -159,7 +159,7 @@ std::vector<ScheduleProposal> propose_schedules(const Register& reg, const Regis
       if (day > today) continue;
       const int64_t cents = record_cents(r) * (adds_to_balance(r) ? 1 : -1);
       if (cents == 0) continue;
-      std::string key = payee_key(record_text(r, kPayee.offset, kPayee.width));
+      std::string key = payee_key(std::string(field_text(r, kPayee)));
       if (key.empty()) continue;
       key += cents > 0 ? "+" : "-";
       auto [at, added] = groups.try_emplace(key);
@@ -170,7 +170,7 @@ std::vector<ScheduleProposal> propose_schedules(const Register& reg, const Regis
   std::vector<ScheduleProposal> out;
   for (const std::string& key : order) {
     std::vector<Seen>& seen = groups[key];
-    const std::string payee = record_text(seen.front().record, kPayee.offset, kPayee.width);
+    const std::string payee = std::string(field_text(seen.front().record, kPayee));
     const bool in = seen.front().cents > 0;
     if (std::any_of(schedules.begin(), schedules.end(), [&](const Schedule& s) {
           return (signed_cents(s) > 0) == in && same_payee(s.payee, payee);

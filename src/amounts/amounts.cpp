@@ -153,8 +153,7 @@ TotalTexts compute_total(AmountsState& a, const StoreState& s, Selection selecti
 
 uint8_t case_fold(uint8_t c) {
   if (c == kEmpty) return ' ';
-  if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
-  return c;
+  return ascii_upper(c);
 }
 
 }  // namespace tal

@@ -45,13 +45,9 @@ constexpr int kExitCommandLine = 2;
 
 constexpr std::string_view kUsage = "tal: use tal --export csv|journal FILE";
 
-// A field's text: its bytes up to the first empty position, trailing
-// blanks left out.
+// A field's text as the cells and notes take it.
 std::string text_of(const uint8_t* record, Field f) {
-  auto bytes = field_text(record, f);
-  std::string s(bytes.begin(), bytes.end());
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+  return std::string(field_text(record, f));
 }
 
 // A check: the Number begins with a digit.
@@ -65,10 +61,10 @@ std::string two_digits(int v) {
 
 // "YYYY-MM-DD" from the register's year and the record's Month and Day;
 // empty when they make no date of that year.
-std::string iso_date(const uint8_t* record, const std::string& year) {
-  const auto date = record_date(record, std::stoi(year));
+std::string iso_date(const uint8_t* record, const RegisterFileState& f) {
+  const auto date = record_date(record, register_year(f.year_text));
   if (!date) return "";
-  return year + "-" + two_digits(date->month) + "-" + two_digits(date->day);
+  return f.year_text + "-" + two_digits(date->month) + "-" + two_digits(date->day);
 }
 
 // The record's signed amount and the running balance through it, as the
@@ -102,15 +98,18 @@ void for_each_record(Tal& t, Each each) {
 
 std::string csv(Tal& t) {
   std::string out = "number,date,payee,category,amount,memo,mark,balance\r\n";
-  const std::string& year = t.file.year_text;
   for_each_record(t, [&](const uint8_t* r) {
     Money m = money(t, r);
     // An Amount never entered stays empty; it counts as zero in the balance.
     if (text_of(r, kAmount).empty()) m.amount.clear();
-    const std::string cells[] = {
-        csv_text_cell(text_of(r, kNumber)),   iso_date(r, year), csv_text_cell(text_of(r, kPayee)),
-        csv_text_cell(text_of(r, kCategory)), m.amount,          csv_text_cell(text_of(r, kMemo)),
-        csv_text_cell(text_of(r, kMark)),     m.balance};
+    const std::string cells[] = {csv_text_cell(text_of(r, kNumber)),
+                                 iso_date(r, t.file),
+                                 csv_text_cell(text_of(r, kPayee)),
+                                 csv_text_cell(text_of(r, kCategory)),
+                                 m.amount,
+                                 csv_text_cell(text_of(r, kMemo)),
+                                 csv_text_cell(text_of(r, kMark)),
+                                 m.balance};
     for (size_t i = 0; i < std::size(cells); ++i) {
       if (i > 0) out += ',';
       out += cells[i];
@@ -222,7 +221,7 @@ std::string journal(Tal& t, const CategoryNames& names) {
   const std::string& year = t.file.year_text;
   std::string last_date = year + "-01-01";
   for_each_record(t, [&](const uint8_t* r) {
-    std::string date = iso_date(r, year);
+    std::string date = iso_date(r, t.file);
     std::string entered;
     if (date.empty()) {
       // Kept in register order under the date before it.
@@ -267,7 +266,7 @@ std::vector<std::string> impossible_dates(Tal& t, ExportFormat format) {
   int number = 0;
   for_each_record(t, [&](const uint8_t* r) {
     ++number;
-    if (date_empty(r) || !iso_date(r, year).empty()) return;
+    if (date_empty(r) || !iso_date(r, t.file).empty()) return;
     std::string what = "tal: record " + std::to_string(number);
     std::string name = one_line(text_of(r, kNumber));
     std::string payee = one_line(text_of(r, kPayee));

@@ -58,7 +58,6 @@ constexpr std::array<SettingRow, 24> kSettings = {{
     {"/RC:n", "1 to 9999", "records the register holds (900 as delivered)"},
     {"/VC", "", "a block cursor in the menus, for this run only"},
 }};
-static_assert(kSettings.size() == 24);
 
 constexpr std::string_view kEnvironmentHeading = "\nEnvironment variables:\n";
 
@@ -81,7 +80,6 @@ constexpr std::array<VariableRow, 11> kVariables = {{
     {"XDG_DATA_HOME", "holds the learned tal/payees and tal/accounts (default"},
     {"", "~/.local/share)"},
 }};
-static_assert(kVariables.size() == 11);
 
 constexpr std::string_view kVersionTail =
     "Copyright (c) 2026 the tal authors\n"

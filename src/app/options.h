@@ -63,7 +63,6 @@ inline constexpr std::array<OptionRow, 11> kOptions = {{
     {OptionId::help, "--help", "-h", "", "print this help, the settings, the environment", true},
     {OptionId::version, "--version", "-V", "", "print the version and the licence", true},
 }};
-static_assert(kOptions.size() == 11);
 
 // The option a word names, wired or not; nothing for any other word.
 const OptionRow* find_option(std::string_view word);

@@ -56,7 +56,6 @@ constexpr std::array<ParamDef, 29> kParams = {{
     {'l', 'p', Kind::unsigned_value, kParamLargePrint, 0, 0, 1},
     {'r', 'c', Kind::capacity, kParamCapacity, 0, 0, 0},  // the bounds are kCapacityRange's
 }};
-static_assert(kParams.size() == 29);
 
 // /RC: a wider range than the other values', read for it alone.
 constexpr int kLeastCapacity = 1;
@@ -137,8 +136,7 @@ bool apply_parameter(Tal& t, std::string_view tail, size_t slash) {
 std::string value_range(std::string_view tail, size_t slash) {
   const ParamDef* d = find_parameter(tail, slash);
   if (d == nullptr || d->kind == Kind::cursor || d->kind == Kind::choice) return {};
-  const std::string name{'/', static_cast<char>(d->a - 'a' + 'A'),
-                         d->b >= 'a' ? static_cast<char>(d->b - 'a' + 'A') : d->b};
+  const std::string name{'/', ascii_upper(d->a), ascii_upper(d->b)};
   const auto [low, high] = d->kind == Kind::signed_value ? std::pair{-127, 127}
                            : d->kind == Kind::capacity ? std::pair{kLeastCapacity, kLargestCapacity}
                                                        : std::pair<int, int>{d->low, d->high};
@@ -186,7 +184,6 @@ constexpr std::array<DisplayText, 10> kDisplayTexts = {{
     {{12, 4}, "Current check register printing parameters:  "},
     {{14, 4}, "Current check printing parameters:  "},
 }};
-static_assert(kDisplayTexts.size() == 10);
 
 // Ten cells: "/XX:" and the value in a six-cell field.
 struct ValueItem {
@@ -215,7 +212,6 @@ constexpr std::array<ValueItem, 16> kValueItems = {{
     {{16, 57}, "HM", kParamHM, false},
     {{17, 7}, "VX", kParamVX, true},
 }};
-static_assert(kValueItems.size() == 16);
 
 // Five cells: "/XX" of the setting in force and two blanks.
 struct ChoiceItem {
@@ -231,7 +227,6 @@ constexpr std::array<ChoiceItem, 5> kChoiceItems = {{
     {{14, 40}, kParamCheckMoves, 0, "GP", "DP"},
     {{14, 45}, kParamYearDigits, 2, "Y2", "Y4"},
 }};
-static_assert(kChoiceItems.size() == 5);
 
 constexpr Pos kLargePrintRow{19, 4};
 // The record capacity has a row of its own, shown only when it is not the
@@ -282,8 +277,7 @@ std::string value_out_of_range(const ParameterBlock& b) {
     return "a value out of its range: " + what + " " + std::to_string(value) + ", not " + range;
   };
   auto name = [](const ParamDef& d) {
-    return std::string{'/', static_cast<char>(d.a - 'a' + 'A'),
-                       d.b >= 'a' ? static_cast<char>(d.b - 'a' + 'A') : d.b};
+    return std::string{'/', ascii_upper(d.a), ascii_upper(d.b)};
   };
   // A larger capacity than the record area's is cut to it; none is none.
   int capacity = b[kParamCapacity] | b[kParamCapacity + 1] << 8;

@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "register/dates.h"
 #include "report/report.h"
 
 namespace tal {
@@ -40,27 +41,15 @@ bool learns(const Proposal& p, bool accepted) {
 
 }  // namespace
 
-int read_last_year(Tal& t, std::vector<uint8_t>& records) {
+std::string read_last_year(Tal& t, std::vector<uint8_t>& records) {
   const std::string name = last_year_name(t.file.file_name);
   std::string bytes;
-  if (name.empty()) return 0;
-  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize + kLargestCapacity)) return err;
-  if (const size_t end = bytes.find(static_cast<char>(kCtrlZ)); end != std::string::npos)
-    bytes.resize(end);
-  std::string_view rest = bytes;
-  for (int n = 0; n < kLargestCapacity && !rest.empty(); ++n) {
-    const size_t end = rest.find('\n');
-    std::string_view line = rest.substr(0, end);
-    rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    for (int i = 0; i < kRecordSize; ++i) {
-      const auto b = i < static_cast<int>(line.size()) && i < kLineEnd
-                         ? static_cast<uint8_t>(line[i])
-                         : kEmpty;
-      records.push_back(b == kFileEmpty ? kEmpty : b);
-    }
-  }
-  return 0;
+  if (name.empty()) return {};
+  // One record more than the capacity is told as too many records.
+  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize)) return problem(name, err);
+  if (std::string refused = register_records_of(bytes, kLargestCapacity, records); !refused.empty())
+    return error_text(name, refused + "; read without it");
+  return {};
 }
 
 std::string payee_rules_path() {
@@ -92,8 +81,8 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
     read.memory.learned = parse_learned_pairs(text);
   }
   std::vector<uint8_t> last_year;
-  if (int err = read_last_year(t, last_year))
-    read.problems.push_back(problem(last_year_name(t.file.file_name), err));
+  if (std::string problem = read_last_year(t, last_year); !problem.empty())
+    read.problems.push_back(problem);
   const int year = register_year(t.file.year_text);
   read.memory.index = index_payees(register_records(t.store), year, last_year, year - 1);
   return read;

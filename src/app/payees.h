@@ -43,10 +43,9 @@ std::string learn_line_payees(Tal& t, const Statement& statement,
                               std::span<const Proposal> proposals,
                               const std::vector<bool>& accepted = {});
 
-// Last year's register beside this one, as record bytes (FFh for "~"): a
-// record a line, its line end CR LF or LF alone; nothing past the capacity
-// or a Ctrl-Z. None when it is missing; else 0 or the error number.
-int read_last_year(Tal& t, std::vector<uint8_t>& records);
-
+// Last year's register beside this one, read as the register is read
+// (only read, never locked), as record bytes (FFh for "~"); none when it
+// is missing. The problem to tell when it cannot be read, else empty.
+std::string read_last_year(Tal& t, std::vector<uint8_t>& records);
 
 }  // namespace tal

@@ -10,6 +10,7 @@
 #include "app/user_files.h"
 #include "browser/report_screen.h"
 #include "pc/cp437.h"
+#include "register/dates.h"
 
 namespace tal {
 
@@ -65,7 +66,7 @@ CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems) {
 }
 
 int report_year(const Tal& t) {
-  return std::stoi(t.file.year_text);
+  return register_year(t.file.year_text);
 }
 
 YearReport register_report(Tal& t) {
@@ -87,10 +88,10 @@ std::string report_csv(YearReport& r, const CategoryNames& names) {
     out += csv_row(
         {"carried", year, "", "", "", "", cents_text(r.carried), cents_text(year_start(r))});
   for (int m = 0; m < kPeriods; ++m) {
-    if (m == kNoDate && r.records[kNoDate] == 0) continue;
+    if (m == kUndatedPeriod && r.records[kUndatedPeriod] == 0) continue;
     const Flow& f = r.months[m];
-    const std::string period = m == kNoDate ? "undated" : year + "-" + two_digits(m + 1);
-    const std::string balance = m == kNoDate ? "" : cents_text(r.month_end[m]);
+    const std::string period = m == kUndatedPeriod ? "undated" : year + "-" + two_digits(m + 1);
+    const std::string balance = m == kUndatedPeriod ? "" : cents_text(r.month_end[m]);
     out += csv_row({"month", period, "", "", flow_cells(f, flow_net(f)), balance});
   }
   out += csv_row(

@@ -1,6 +1,11 @@
 // F1: every key of the main menu, the editor, the list and reconcile
 // screens, undo, the colour keys, the import review and the command line
 // on one screen. The README's key section shows the same rows.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "browser/commands.h"
 #include "browser/view_screen.h"
 #include "browser/views.h"
 
@@ -10,32 +15,37 @@ namespace {
 
 // Two pages of at most 24 rows: row 24 of the screen is never drawn on, so
 // that an 80 x 24 terminal shows every row.
-constexpr std::string_view kKeyPage1[] = {
+constexpr std::string_view kPage1Top[] = {
     " KEYS  page 1 of 2  (PAGE DOWN the next page, any other key returns)",
     " MAIN MENU                              EDITOR (EDITING and SEARCHING)",
-    "   UP DOWN HOME END move to a record      ENTER       next field",
-    "   INSERT    insert a blank record        ESCAPE      record done, or search",
-    "   E         edit the record              BACKSPACE   erase the last character",
-    "   DELETE    delete it (Y confirms)       TAB         next number; copy month,",
-    "   D         display the record                       day; last listed category",
-    "   S         search from the beginning    TAB         in Payee/Note: a payee",
-    "   SHIFT-S   continue the search                      used before (EDITING)",
-    "   SHIFT-M   mark cleared (X)             D - +       Number \"DEP\", \"DM\", \"CM\"",
-    "   SHIFT-P   print the check              C           Month or Day from today",
-    "   SHIFT-W   note it hand written         E           erase the Mark",
-    "   SHIFT-H   print unprinted checks       PAGE UP, PAGE DOWN  help entries",
-    "   C         checkbook balance here        CTRL-U      empty the whole field",
-    "   B         bank statement balance     FUNCTION KEYS",
-    "   T         next category total          F1  these keys     F2  register list",
-    "   F         file capacity                F3  reconcile      F4  undo",
-    "   L         print a listing from here    F5  redo           F6  year report",
-    "   Q         save and quit                F7  repeat the record a month later",
-    "   PAGE UP/DOWN  help; ENTER does it      F10 quit without saving (Y confirms)",
-    "                                          F8  balance ahead and schedules",
-    " COLOURS  Alt+1 to Alt+0 colour presets, Alt+B background, Alt+F foreground",
-    "",
-    "",
 };
+// The main menu's help on its menu line, no command of the table.
+constexpr std::string_view kMenuHelpKeys = "PAGE UP/DOWN  help; ENTER does it";
+// The right-hand column from column 40, beside the main menu's commands:
+// the editor's keys, then the function keys' heading and the function keys.
+constexpr int kRightColumn = 40;
+constexpr std::string_view kEditorKeys[] = {
+    "  ENTER       next field",
+    "  ESCAPE      record done, or search",
+    "  BACKSPACE   erase the last character",
+    "  TAB         next number; copy month,",
+    "              day; last listed category",
+    "  TAB         in Payee/Note: a payee",
+    "              used before (EDITING)",
+    "  D - +       Number \"DEP\", \"DM\", \"CM\"",
+    "  C           Month or Day from today",
+    "  E           erase the Mark",
+    "  PAGE UP, PAGE DOWN  help entries",
+    "   CTRL-U      empty the whole field",
+    "FUNCTION KEYS",
+};
+// Two function keys share a line when both are shorter than this.
+constexpr size_t kFunctionKeyWidth = 19;
+// Below the columns, on a row of its own.
+constexpr int kColoursRow = 21;
+constexpr std::string_view kColours =
+    " COLOURS  Alt+1 to Alt+0 colour presets, Alt+B background, Alt+F foreground";
+
 constexpr std::string_view kKeyPage2[] = {
     " KEYS  page 2 of 2  (PAGE UP the page before, any other key returns)",
     " REGISTER LIST (F2)                     RECONCILE (F3)",
@@ -62,7 +72,6 @@ constexpr std::string_view kKeyPage2[] = {
     "   tal --import STATEMENT [--yes] [--new-account] FILE.YY",
     "       (--csv-columns, --date-format)",
 };
-static_assert(std::size(kKeyPage1) == kKeyPageRows);
 static_assert(std::size(kKeyPage2) == kKeyPageRows);
 
 constexpr bool rows_fit(const auto& rows) {
@@ -70,23 +79,62 @@ constexpr bool rows_fit(const auto& rows) {
     if (r.size() >= pc::kCols) return false;
   return true;
 }
-static_assert(rows_fit(kKeyPage1) && rows_fit(kKeyPage2));
+static_assert(rows_fit(kKeyPage2));
 
-constexpr std::span<const std::string_view> kPages[] = {kKeyPage1, kKeyPage2};
+// The first page: the main menu's commands, as the command table words
+// them, beside the editor's keys and the function keys.
+std::vector<std::string> first_page() {
+  std::vector<std::string> left, right(std::begin(kEditorKeys), std::end(kEditorKeys));
+  std::vector<std::string_view> function_keys;
+  for (const MenuCommand& c : kMenuCommands) {
+    if (c.f1_words.empty()) continue;
+    if (is_function_key(c.scan)) {
+      function_keys.push_back(c.f1_words);
+    } else {
+      left.push_back("   " + std::string(c.f1_words));
+    }
+  }
+  left.push_back("   " + std::string(kMenuHelpKeys));
+  for (size_t i = 0; i < function_keys.size(); ++i) {
+    std::string line = "  " + std::string(function_keys[i]);
+    if (i + 1 < function_keys.size() && function_keys[i].size() < kFunctionKeyWidth &&
+        function_keys[i + 1].size() < kFunctionKeyWidth) {
+      line.resize(2 + kFunctionKeyWidth, ' ');
+      line += function_keys[++i];
+    }
+    right.push_back(line);
+  }
+  std::vector<std::string> page(std::begin(kPage1Top), std::end(kPage1Top));
+  for (size_t row = 0; row < std::max(left.size(), right.size()); ++row) {
+    std::string line = row < left.size() ? left[row] : "";
+    if (row < right.size() && !right[row].empty()) {
+      line.resize(kRightColumn, ' ');
+      line += right[row];
+    }
+    page.push_back(line);
+  }
+  if (page.size() < kColoursRow) page.resize(kColoursRow);
+  page.emplace_back(kColours);
+  page.resize(kKeyPageRows);
+  return page;
+}
 
 }  // namespace
 
-const std::span<const std::span<const std::string_view>> kKeyListPages{kPages};
+std::vector<std::vector<std::string>> key_list_pages() {
+  return {first_page(), {std::begin(kKeyPage2), std::end(kKeyPage2)}};
+}
 
 void show_key_list(Tal& t) {
   const SavedScreen saved = save_screen(t);
+  const std::vector<std::vector<std::string>> pages = key_list_pages();
   size_t page = 0;
   for (;;) {
     view::clear_view(t);
     for (int row = 0; row < kKeyPageRows; ++row)
-      view::put_row(t, row, kPages[page][row], row == 0 ? t.screen.highlight : t.screen.normal);
+      view::put_row(t, row, pages[page][row], row == 0 ? t.screen.highlight : t.screen.normal);
     const uint16_t key = t.m.read_key();
-    if (key == pc::kKeyPageDown && page + 1 < std::size(kPages)) {
+    if (key == pc::kKeyPageDown && page + 1 < pages.size()) {
       ++page;
     } else if (key == pc::kKeyPageUp && page > 0) {
       --page;

@@ -8,8 +8,8 @@
 #include "amounts/balances.h"
 #include "browser/view_screen.h"
 #include "browser/views.h"
+#include "register/dates.h"
 #include "register/order.h"
-#include "import/match.h"
 #include "report/report.h"
 
 namespace tal {

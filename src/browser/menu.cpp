@@ -4,15 +4,13 @@
 
 #include "app/tal.h"
 #include "browser/browser.h"
-#include "import/match.h"
+#include "browser/commands.h"
+#include "register/dates.h"
 #include "register/order.h"
 
 namespace tal {
 
 namespace {
-
-// Where a command's work ends in the loop.
-enum class Next { redisplay, title, key, quit };
 
 constexpr std::string_view kDeletePrompt = " CONFIRM DELETION OF RECORD (Y/N) $";
 constexpr std::string_view kDeleteAnswers = "Y DELETES THE RECORD, N KEEPS IT";
@@ -20,164 +18,6 @@ constexpr Pos kDeletePromptCursor{kMenuRow, 22};
 constexpr int kMenuBlanks = 54;  // cover the title bar's words for the prompt
 
 constexpr uint16_t kPause = 200;  // after a confirmed step and after a failed search
-
-// The commands of the main menu.
-enum class Command {
-  insert,
-  remove,
-  edit,
-  up,
-  down,
-  home,
-  end,
-  print_check,
-  mark_cleared,
-  display,
-  search,
-  continue_search,
-  hand_written,
-  category_totals,
-  checkbook_balance,
-  statement_balance,
-  capacity,
-  listing,
-  batch_print,
-  quit,
-  key_list,
-  register_list,
-  reconcile,
-  undo,
-  year_report,
-  repeat,
-  redo,
-  quit_unsaved,
-  ahead,
-  unknown,
-};
-
-// Each command and the status bits that refuse it.
-struct CommandRule {
-  Command command;
-  uint16_t refused_when;
-};
-constexpr uint16_t kNever = 0;
-constexpr uint16_t kNoUnprintedCheck = STATUS_EMPTY | STATUS_NOT_CHECK | STATUS_MARKED;
-constexpr CommandRule kRules[] = {
-    {Command::insert, STATUS_FULL},
-    {Command::remove, STATUS_EMPTY},
-    {Command::edit, STATUS_EMPTY},
-    {Command::up, STATUS_EMPTY | STATUS_FIRST},
-    {Command::down, STATUS_EMPTY | STATUS_LAST},
-    {Command::home, STATUS_EMPTY | STATUS_FIRST},
-    {Command::end, STATUS_EMPTY | STATUS_LAST},
-    {Command::print_check, kNoUnprintedCheck},
-    {Command::mark_cleared, STATUS_EMPTY},
-    {Command::display, STATUS_EMPTY},
-    {Command::search, STATUS_EMPTY},
-    {Command::continue_search, STATUS_EMPTY | STATUS_NO_SEARCH},
-    {Command::hand_written, kNoUnprintedCheck},
-    {Command::category_totals, STATUS_EMPTY},
-    {Command::checkbook_balance, STATUS_EMPTY},
-    {Command::statement_balance, STATUS_EMPTY},
-    {Command::capacity, kNever},
-    {Command::listing, STATUS_EMPTY},
-    {Command::batch_print, kNever},
-    {Command::quit, kNever},
-    {Command::key_list, kNever},
-    {Command::register_list, STATUS_EMPTY},
-    {Command::reconcile, STATUS_EMPTY},
-    {Command::undo, kNever},  // refused when nothing is left to take back
-    {Command::year_report, kNever},
-    {Command::repeat, STATUS_EMPTY | STATUS_FULL},
-    {Command::redo, kNever},  // refused when nothing waits to be taken forward
-    {Command::quit_unsaved, kNever},
-    {Command::ahead, kNever},
-};
-static_assert(std::size(kRules) == static_cast<size_t>(Command::unknown));
-
-// Commands are told apart by scan code; P, W, H, M and S also by whether a
-// Shift key is down as the key is handled. Help entries carried out with
-// ENTER stand for the shifted commands whatever the Shift state.
-Command command_of(uint8_t scan, bool shift) {
-  switch (scan) {
-    case kScanInsert:
-      return Command::insert;
-    case kScanDelete:
-      return Command::remove;
-    case kScanE:
-      return Command::edit;
-    case kScanUp:
-      return Command::up;
-    case kScanDown:
-      return Command::down;
-    case kScanHome:
-      return Command::home;
-    case kScanEnd:
-      return Command::end;
-    case kShiftP:
-      return Command::print_check;
-    case kScanP:
-      return shift ? Command::print_check : Command::unknown;
-    case kShiftM:
-      return Command::mark_cleared;
-    case kScanM:
-      return shift ? Command::mark_cleared : Command::unknown;
-    case kScanD:
-      return Command::display;
-    case kScanS:
-      return shift ? Command::continue_search : Command::search;
-    case kShiftS:
-      return Command::continue_search;
-    case kShiftW:
-      return Command::hand_written;
-    case kScanW:
-      return shift ? Command::hand_written : Command::unknown;
-    case kScanT:
-      return Command::category_totals;
-    case kScanC:
-      return Command::checkbook_balance;
-    case kScanB:
-      return Command::statement_balance;
-    case kScanF:
-      return Command::capacity;
-    case kScanL:
-      return Command::listing;
-    case kShiftH:
-      return Command::batch_print;
-    case kScanH:
-      return shift ? Command::batch_print : Command::unknown;
-    case kScanQ:
-      return Command::quit;
-    case scan_of(pc::kKeyF1):
-      return Command::key_list;
-    case scan_of(pc::kKeyF2):
-      return Command::register_list;
-    case scan_of(pc::kKeyF3):
-      return Command::reconcile;
-    case scan_of(pc::kKeyF4):
-      return Command::undo;
-    case scan_of(pc::kKeyF6):
-      return Command::year_report;
-    case scan_of(pc::kKeyF7):
-      return Command::repeat;
-    case scan_of(pc::kKeyF5):
-      return Command::redo;
-    case scan_of(pc::kKeyF10):
-      return Command::quit_unsaved;
-    case scan_of(pc::kKeyF8):
-      return Command::ahead;
-    default:
-      return Command::unknown;
-  }
-}
-
-bool refused(Tal& t, Command c) {
-  if (c == Command::unknown) return true;
-  if (c == Command::undo && !can_undo(t.undo)) return true;
-  if (c == Command::redo && !can_redo(t.undo)) return true;
-  const uint16_t status = status_word(t.store, t.browser.search_flag, t.categories);
-  return (status & kRules[static_cast<size_t>(c)].refused_when) != 0;
-}
 
 // Why a command is refused, the first reason of the table that holds.
 struct RefusalWords {
@@ -197,17 +37,6 @@ constexpr std::string_view kNotACommand = "NOT A KEY OF THE MAIN MENU: F1 LISTS 
 constexpr std::string_view kNothingToUndo = "NOTHING TO TAKE BACK";
 constexpr std::string_view kNothingToRedo = "NOTHING TO TAKE FORWARD";
 constexpr std::string_view kNoMatch = "NO RECORD MATCHES THE SEARCH";
-
-std::string_view refusal_words(Tal& t, Command c) {
-  if (c == Command::unknown) return kNotACommand;
-  if (c == Command::undo) return kNothingToUndo;
-  if (c == Command::redo) return kNothingToRedo;
-  const uint16_t status = status_word(t.store, t.browser.search_flag, t.categories);
-  const uint16_t why = status & kRules[static_cast<size_t>(c)].refused_when;
-  for (const RefusalWords& r : kRefusalWords)
-    if (why & r.status) return r.words;
-  return kNotACommand;
-}
 
 bool has_records(const Tal& t) {
   return record_count(t.store) > 0;
@@ -384,124 +213,241 @@ void quit(Tal& t) {
   t.app.quit = true;
 }
 
-Next carry_out(Tal& t, Command c) {
-  switch (c) {
-    case Command::insert:
-      insert_record(t);
-      return Next::redisplay;
-    case Command::remove:
-      confirm_deletion(t);
-      return Next::redisplay;
-    case Command::edit:
-      click(t);
-      edit_with_notice(t);
-      acknowledge_tone(t);
-      return Next::redisplay;
-    case Command::up:
-      t.store.current = static_cast<Position>(t.store.current - kRecordSize);
-      acknowledge_tone(t);
-      return Next::redisplay;
-    case Command::down:
-      t.store.current = static_cast<Position>(t.store.current + kRecordSize);
-      acknowledge_tone(t);
-      return Next::redisplay;
-    case Command::home:
-      t.store.current = t.store.first;
-      acknowledge_tone(t);
-      return Next::redisplay;
-    case Command::end:
-      t.store.current = last_record(t);
-      acknowledge_tone(t);
-      return Next::redisplay;
-    case Command::print_check:
-      print_current_check(t);
-      return Next::redisplay;
-    case Command::mark_cleared:
-      mark_cleared(t);
-      return Next::redisplay;
-    case Command::display:
-      acknowledge_tone(t);
-      show_record(t);
-      return Next::title;
-    case Command::search:
-      new_search(t);
-      return Next::redisplay;
-    case Command::continue_search:
-      continue_search(t);
-      return Next::redisplay;
-    case Command::hand_written:
-      note_hand_written(t);
-      return Next::redisplay;
-    case Command::category_totals:
-      category_totals_step(t);
-      return Next::key;
-    case Command::checkbook_balance:
-      show_balance(t, Balance::checkbook);
-      return Next::title;
-    case Command::statement_balance:
-      show_balance(t, Balance::statement);
-      return Next::title;
-    case Command::capacity:
-      show_capacity(t);
-      return Next::title;
-    case Command::listing:
-      print_listing(t);
-      acknowledge_tone(t);
-      return Next::redisplay;
-    case Command::batch_print:
-      batch_print_checks(t);
-      return Next::redisplay;
-    case Command::quit:
-      quit(t);
-      return Next::quit;
-    case Command::key_list:
-      show_key_list(t);
-      return Next::key;
-    case Command::register_list:
-      if (!show_register_list(t)) return Next::title;
-      show_record(t);
-      return Next::title;
-    case Command::reconcile:
-      reconcile(t);
-      return Next::redisplay;
-    case Command::undo:
-      undo_change(t);
-      return Next::redisplay;
-    case Command::year_report:
-      year_report_key(t);
-      return Next::key;
-    case Command::repeat:
-      repeat_record(t);
-      return Next::redisplay;
-    case Command::redo:
-      redo_change(t);
-      return Next::redisplay;
-    case Command::quit_unsaved:
-      return confirm_quit_unsaved(t) ? Next::quit : Next::redisplay;
-    case Command::ahead:
-      balance_ahead_key(t);
-      return Next::redisplay;
-    case Command::unknown:
-      break;
-  }
-  return Next::title;
+std::string_view nothing_to_undo(const Tal& t) {
+  return can_undo(t.undo) ? "" : kNothingToUndo;
+}
+std::string_view nothing_to_redo(const Tal& t) {
+  return can_redo(t.undo) ? "" : kNothingToRedo;
 }
 
-// The commands that change the register records; each is one undo step.
-bool changes_register(Command c) {
-  switch (c) {
-    case Command::insert:
-    case Command::remove:
-    case Command::edit:
-    case Command::print_check:
-    case Command::mark_cleared:
-    case Command::hand_written:
-    case Command::batch_print:
-    case Command::repeat:
-      return true;
-    default:
-      return false;  // a reconcile makes its own step
+void move_by(Tal& t, int records) {
+  t.store.current = static_cast<Position>(t.store.current + records * kRecordSize);
+  acknowledge_tone(t);
+}
+
+constexpr uint16_t kNever = 0;
+constexpr uint16_t kNoUnprintedCheck = STATUS_EMPTY | STATUS_NOT_CHECK | STATUS_MARKED;
+constexpr uint8_t kNoEntry = 0;
+constexpr bool kChanges = true;  // the command changes the register records
+constexpr bool kKeeps = false;   // it leaves them (a reconcile makes its own step)
+using enum ShiftHeld;
+
+// P, W, H, M and S are told apart also by whether a Shift key is down as
+// the key is handled; help entries carried out with ENTER stand for the
+// shifted commands whatever the Shift state.
+constexpr MenuCommand kCommands[] = {
+    {kScanUp, either, kNoEntry, STATUS_EMPTY | STATUS_FIRST, nullptr, kKeeps,
+     [](Tal& t) {
+       move_by(t, -1);
+       return Next::redisplay;
+     },
+     "UP DOWN HOME END move to a record"},
+    {kScanDown, either, kNoEntry, STATUS_EMPTY | STATUS_LAST, nullptr, kKeeps,
+     [](Tal& t) {
+       move_by(t, 1);
+       return Next::redisplay;
+     },
+     ""},
+    {kScanHome, either, kNoEntry, STATUS_EMPTY | STATUS_FIRST, nullptr, kKeeps,
+     [](Tal& t) {
+       t.store.current = t.store.first;
+       acknowledge_tone(t);
+       return Next::redisplay;
+     },
+     ""},
+    {kScanEnd, either, kNoEntry, STATUS_EMPTY | STATUS_LAST, nullptr, kKeeps,
+     [](Tal& t) {
+       t.store.current = last_record(t);
+       acknowledge_tone(t);
+       return Next::redisplay;
+     },
+     ""},
+    {kScanInsert, either, kNoEntry, STATUS_FULL, nullptr, kChanges,
+     [](Tal& t) {
+       insert_record(t);
+       return Next::redisplay;
+     },
+     "INSERT    insert a blank record"},
+    {kScanE, either, kNoEntry, STATUS_EMPTY, nullptr, kChanges,
+     [](Tal& t) {
+       click(t);
+       edit_with_notice(t);
+       acknowledge_tone(t);
+       return Next::redisplay;
+     },
+     "E         edit the record"},
+    {kScanDelete, either, kNoEntry, STATUS_EMPTY, nullptr, kChanges,
+     [](Tal& t) {
+       confirm_deletion(t);
+       return Next::redisplay;
+     },
+     "DELETE    delete it (Y confirms)"},
+    {kScanD, either, kNoEntry, STATUS_EMPTY, nullptr, kKeeps,
+     [](Tal& t) {
+       acknowledge_tone(t);
+       show_record(t);
+       return Next::title;
+     },
+     "D         display the record"},
+    {kScanS, up, kNoEntry, STATUS_EMPTY, nullptr, kKeeps,
+     [](Tal& t) {
+       new_search(t);
+       return Next::redisplay;
+     },
+     "S         search from the beginning"},
+    {kScanS, down, kShiftS, STATUS_EMPTY | STATUS_NO_SEARCH, nullptr, kKeeps,
+     [](Tal& t) {
+       continue_search(t);
+       return Next::redisplay;
+     },
+     "SHIFT-S   continue the search"},
+    {kScanM, down, kShiftM, STATUS_EMPTY, nullptr, kChanges,
+     [](Tal& t) {
+       mark_cleared(t);
+       return Next::redisplay;
+     },
+     "SHIFT-M   mark cleared (X)"},
+    {kScanP, down, kShiftP, kNoUnprintedCheck, nullptr, kChanges,
+     [](Tal& t) {
+       print_current_check(t);
+       return Next::redisplay;
+     },
+     "SHIFT-P   print the check"},
+    {kScanW, down, kShiftW, kNoUnprintedCheck, nullptr, kChanges,
+     [](Tal& t) {
+       note_hand_written(t);
+       return Next::redisplay;
+     },
+     "SHIFT-W   note it hand written"},
+    {kScanH, down, kShiftH, kNever, nullptr, kChanges,
+     [](Tal& t) {
+       batch_print_checks(t);
+       return Next::redisplay;
+     },
+     "SHIFT-H   print unprinted checks"},
+    {kScanC, either, kNoEntry, STATUS_EMPTY, nullptr, kKeeps,
+     [](Tal& t) {
+       show_balance(t, Balance::checkbook);
+       return Next::title;
+     },
+     "C         checkbook balance here"},
+    {kScanB, either, kNoEntry, STATUS_EMPTY, nullptr, kKeeps,
+     [](Tal& t) {
+       show_balance(t, Balance::statement);
+       return Next::title;
+     },
+     "B         bank statement balance"},
+    {kScanT, either, kNoEntry, STATUS_EMPTY, nullptr, kKeeps,
+     [](Tal& t) {
+       category_totals_step(t);
+       return Next::key;
+     },
+     "T         next category total"},
+    {kScanF, either, kNoEntry, kNever, nullptr, kKeeps,
+     [](Tal& t) {
+       show_capacity(t);
+       return Next::title;
+     },
+     "F         file capacity"},
+    {kScanL, either, kNoEntry, STATUS_EMPTY, nullptr, kKeeps,
+     [](Tal& t) {
+       print_listing(t);
+       acknowledge_tone(t);
+       return Next::redisplay;
+     },
+     "L         print a listing from here"},
+    {kScanQ, either, kNoEntry, kNever, nullptr, kKeeps,
+     [](Tal& t) {
+       quit(t);
+       return Next::quit;
+     },
+     "Q         save and quit"},
+    {scan_of(pc::kKeyF1), either, kNoEntry, kNever, nullptr, kKeeps,
+     [](Tal& t) {
+       show_key_list(t);
+       return Next::key;
+     },
+     "F1  these keys"},
+    {scan_of(pc::kKeyF2), either, kNoEntry, STATUS_EMPTY, nullptr, kKeeps,
+     [](Tal& t) {
+       if (show_register_list(t)) show_record(t);
+       return Next::title;
+     },
+     "F2  register list"},
+    {scan_of(pc::kKeyF3), either, kNoEntry, STATUS_EMPTY, nullptr, kKeeps,
+     [](Tal& t) {
+       reconcile(t);
+       return Next::redisplay;
+     },
+     "F3  reconcile"},
+    {scan_of(pc::kKeyF4), either, kNoEntry, kNever, nothing_to_undo, kKeeps,
+     [](Tal& t) {
+       undo_change(t);
+       return Next::redisplay;
+     },
+     "F4  undo"},
+    {scan_of(pc::kKeyF5), either, kNoEntry, kNever, nothing_to_redo, kKeeps,
+     [](Tal& t) {
+       redo_change(t);
+       return Next::redisplay;
+     },
+     "F5  redo"},
+    {scan_of(pc::kKeyF6), either, kNoEntry, kNever, nullptr, kKeeps,
+     [](Tal& t) {
+       year_report_key(t);
+       return Next::key;
+     },
+     "F6  year report"},
+    {scan_of(pc::kKeyF7), either, kNoEntry, STATUS_EMPTY | STATUS_FULL, nullptr, kChanges,
+     [](Tal& t) {
+       repeat_record(t);
+       return Next::redisplay;
+     },
+     "F7  repeat the record a month later"},
+    {scan_of(pc::kKeyF10), either, kNoEntry, kNever, nullptr, kKeeps,
+     [](Tal& t) { return confirm_quit_unsaved(t) ? Next::quit : Next::redisplay; },
+     "F10 quit without saving (Y confirms)"},
+    {scan_of(pc::kKeyF8), either, kNoEntry, kNever, nullptr, kKeeps,
+     [](Tal& t) {
+       balance_ahead_key(t);
+       return Next::redisplay;
+     },
+     "F8  balance ahead and schedules"},
+};
+
+// A key (with its Shift state) or a help entry names one command only.
+constexpr bool keys_apart() {
+  for (size_t i = 0; i < std::size(kCommands); ++i)
+    for (size_t j = i + 1; j < std::size(kCommands); ++j) {
+      const MenuCommand &a = kCommands[i], &b = kCommands[j];
+      const bool shifts_meet = a.shift == either || b.shift == either || a.shift == b.shift;
+      if ((a.scan == b.scan && shifts_meet) || (a.entry != kNoEntry && a.entry == b.entry))
+        return false;
+    }
+  return true;
+}
+static_assert(keys_apart());
+
+// The command of a key; none for a key that is no command.
+const MenuCommand* command_of(uint8_t code, bool shift) {
+  for (const MenuCommand& c : kCommands) {
+    if (c.entry != kNoEntry && code == c.entry) return &c;
+    if (code == c.scan && (c.shift == either || (c.shift == down) == shift)) return &c;
   }
+  return nullptr;
+}
+
+// Why the command cannot be carried out now; empty when it can.
+std::string_view refusal(Tal& t, const MenuCommand* c) {
+  if (c == nullptr) return kNotACommand;
+  if (c->refusal)
+    if (const std::string_view why = c->refusal(t); !why.empty()) return why;
+  const uint16_t status = status_word(t.store, t.browser.search_flag, t.categories);
+  const uint16_t why = status & c->refused_when;
+  if (why == 0) return {};
+  for (const RefusalWords& r : kRefusalWords)
+    if (why & r.status) return r.words;
+  return kNotACommand;
 }
 
 // Closes the undo step also when the command ends by an exception.
@@ -518,16 +464,18 @@ struct UndoStep {
 
 Next dispatch(Tal& t, uint16_t key) {
   bool shift = (t.m.shift_state() & (pc::kShiftLeft | pc::kShiftRight)) != 0;
-  Command c = command_of(scan_of(key), shift);
-  if (refused(t, c)) {
-    refuse_key(t, refusal_words(t, c));
+  const MenuCommand* c = command_of(scan_of(key), shift);
+  if (const std::string_view why = refusal(t, c); !why.empty()) {
+    refuse_key(t, why);
     return Next::title;
   }
-  UndoStep step(t, changes_register(c));
-  return carry_out(t, c);
+  UndoStep step(t, c->changes_register);
+  return c->carry_out(t);
 }
 
 }  // namespace
+
+const std::span<const MenuCommand> kMenuCommands{kCommands};
 
 void delete_record(Tal& t) {
   // The form has no record left to show once the only one is gone.
@@ -544,7 +492,10 @@ void main_menu(Tal& t) {
   }
   // Without large print the capacity status greets the user, as if F had
   // been pressed.
-  if (param(t, kParamLargePrint) == 0) next = carry_out(t, Command::capacity);
+  if (param(t, kParamLargePrint) == 0) {
+    show_capacity(t);
+    next = Next::title;
+  }
   for (;;) {
     switch (next) {
       case Next::redisplay:

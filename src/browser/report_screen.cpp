@@ -46,13 +46,6 @@ int next_period(int period, bool forward) {
   return period == kWholeYear ? kReportMonths - 1 : period - 1;
 }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
-}
-
 void draw_title(Tal& t, const ReportView& v) {
   std::string title = " YEAR REPORT " + std::to_string(v.report.year) + " \xC4\xC4 ";
   const std::string which = v.period == kWholeYear
@@ -76,7 +69,7 @@ void draw_months(Tal& t, const ReportView& v) {
   }
   std::string heading = category_heading();
   if (v.period != kWholeYear) {
-    const std::string name = upper(period_name(v.period));
+    const std::string name = ascii_upper(period_name(v.period));
     std::copy(name.begin(), name.end(), heading.begin() + 10);
   }
   // Where the rows shown stand among more than fit: "lines 7-12 of 13".

@@ -2,7 +2,6 @@
 #include "browser/review.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <span>
 #include <string>
@@ -110,7 +109,6 @@ constexpr CountStyle kCountStyles[] = {
     {true, false, " ", " "},    // short words
     {true, false, " ", ""},     // each figure against its word
 };
-static_assert(std::size(kCountStyles) == 4);
 
 std::string two(int v) {
   return {static_cast<char>('0' + v / 10 % 10), static_cast<char>('0' + v % 10)};
@@ -127,13 +125,9 @@ std::string shown_text(std::string_view s) {
   return out;
 }
 
-// A field's bytes up to its first empty position, trailing blanks left out.
+// A field's text, for the texts put together here.
 std::string field(const uint8_t* r, Field f) {
-  std::string s;
-  for (int i = 0; i < f.width && r[f.offset + i] != kEmpty && r[f.offset + i] != kFileEmpty; ++i)
-    s += static_cast<char>(r[f.offset + i]);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
+  return std::string(field_text(r, f));
 }
 
 // "1234 1/5": the record a proposal names, by its number and date.
@@ -376,7 +370,7 @@ struct Review {
     if (s.empty() && !refusal.empty()) s = " " + refusal;
     if (s.empty() && !warning.empty()) {
       s = " " + warning;
-      s[1] = static_cast<char>(std::toupper(static_cast<unsigned char>(s[1])));
+      s[1] = ascii_upper(s[1]);
     }
     if (s.empty()) {
       s = statement.closing_balance

@@ -45,14 +45,6 @@ char shown(uint8_t b) {
   return b == kEmpty || b == kFileEmpty ? ' ' : static_cast<char>(b);
 }
 
-// The field's bytes up to its first empty position.
-std::string_view filled(const uint8_t* record, Field f) {
-  const char* p = reinterpret_cast<const char*>(record + f.offset);
-  int n = 0;
-  while (n < f.width && record[f.offset + n] != kEmpty && record[f.offset + n] != kFileEmpty) ++n;
-  return {p, static_cast<size_t>(n)};
-}
-
 void put_right(std::string& row, int end, std::string_view text) {
   int col = end - static_cast<int>(text.size()) + 1;
   for (char c : text) {
@@ -244,8 +236,8 @@ std::string record_row(Tal& t, Position position, bool balance, int width) {
   const uint8_t* r = t.store.area.data() + position;
   for (int i = 0; i < kNumber.width; ++i) at(kNumberCol + i) = shown(r[kNumber.offset + i]);
   // Month right aligned before the "/", the day after it.
-  const std::string_view month = filled(r, kMonth);
-  const std::string_view day = filled(r, kDay);
+  const std::string_view month = field_bytes(r, kMonth);
+  const std::string_view day = field_bytes(r, kDay);
   put_right(row, kDateCol + 1, month);
   if (!month.empty() || !day.empty()) at(kDateCol + 2) = '/';
   put_left(row, kDateCol + 3, day);
@@ -254,7 +246,7 @@ std::string record_row(Tal& t, Position position, bool balance, int width) {
     for (int i = 0; i < kMemo.width; ++i) at(w.memo_col + i) = shown(r[kMemo.offset + i]);
   const int category_col = kCategoryCol + w.shift;
   for (int i = 0; i < kCategory.width; ++i) at(category_col + i) = shown(r[kCategory.offset + i]);
-  if (!filled(r, kAmount).empty()) {
+  if (!field_bytes(r, kAmount).empty()) {
     // The amount as the balances take it: added to zero with its sign.
     AmountsState& s = t.balances.scratch;
     load_amount(r, s.amount);

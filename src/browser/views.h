@@ -72,7 +72,7 @@ std::string record_heading(bool balance, int width);
 void show_key_list(Tal& t);
 // Its pages of 24 rows, as the README shows them too.
 inline constexpr int kKeyPageRows = 24;
-extern const std::span<const std::span<const std::string_view>> kKeyListPages;
+std::vector<std::vector<std::string>> key_list_pages();
 
 // F2: the register list. ENTER or F2 makes the highlighted record current
 // and returns true; ESCAPE keeps the record that was current and returns false.

@@ -10,7 +10,6 @@
 #include "app/tal.h"
 #include "payees/payees.h"
 #include "pc/cp437.h"
-#include "import/match.h"
 #include "pc/keymap.h"
 #include "register/dates.h"
 
@@ -125,14 +124,14 @@ constexpr bool well_formed(std::span<const HelpEntry> table) {
     if (e.text.size() != kHelpTextSize) return false;
   return (table.front().condition & kHelpFirst) && (table.back().condition & kHelpLast);
 }
-static_assert(std::size(kNumberHelp) == 8 && well_formed(kNumberHelp));
-static_assert(std::size(kMonthHelp) == 6 && well_formed(kMonthHelp));
-static_assert(std::size(kDayHelp) == 6 && well_formed(kDayHelp));
-static_assert(std::size(kPayeeHelp) == 5 && well_formed(kPayeeHelp));
-static_assert(std::size(kCategoryHelp) == 5 && well_formed(kCategoryHelp));
-static_assert(std::size(kAmountHelp) == 5 && well_formed(kAmountHelp));
-static_assert(std::size(kMemoHelp) == 4 && well_formed(kMemoHelp));
-static_assert(std::size(kMarkHelp) == 3 && well_formed(kMarkHelp));
+static_assert(well_formed(kNumberHelp));
+static_assert(well_formed(kMonthHelp));
+static_assert(well_formed(kDayHelp));
+static_assert(well_formed(kPayeeHelp));
+static_assert(well_formed(kCategoryHelp));
+static_assert(well_formed(kAmountHelp));
+static_assert(well_formed(kMemoHelp));
+static_assert(well_formed(kMarkHelp));
 static_assert(std::tuple_size_v<decltype(EditorState::category_help)> == std::size(kCategoryHelp));
 
 // ---------------------------------------------------------------------------
@@ -397,7 +396,7 @@ std::span<const uint8_t> last_year_records(Tal& t) {
   std::optional<std::vector<uint8_t>>& kept = t.editor.last_year;
   if (!kept) {
     kept.emplace();
-    if (read_last_year(t, *kept) != 0) kept->clear();
+    if (!read_last_year(t, *kept).empty()) kept->clear();
   }
   return *kept;
 }
@@ -418,12 +417,12 @@ std::vector<const uint8_t*> completions(Tal& t, std::string_view typed) {
   std::set<std::string> payees;
   for (int k : payee_completions(records, year, typed, (s.current - s.first) / kRecordSize)) {
     found.push_back(records.data() + k * kRecordSize);
-    payees.insert(folded(record_text(found.back(), kPayee.offset, kPayee.width)));
+    payees.insert(folded(std::string(field_text(found.back(), kPayee))));
   }
   const std::span<const uint8_t> before = last_year_records(t);
   for (int k : payee_completions(before, year - 1, typed)) {
     const uint8_t* r = before.data() + k * kRecordSize;
-    if (!payees.contains(folded(record_text(r, kPayee.offset, kPayee.width)))) found.push_back(r);
+    if (!payees.contains(folded(std::string(field_text(r, kPayee))))) found.push_back(r);
   }
   return found;
 }
@@ -450,7 +449,7 @@ Outcome complete_payee(Tal& t) {
   c.at = c.at + 1 == static_cast<int>(c.found.size()) ? -1 : c.at + 1;
   const uint8_t* from = c.at < 0 ? nullptr : c.found[c.at];
   erase_field(t);
-  put_all(t, from ? record_text(from, kPayee.offset, kPayee.width) : c.typed);
+  put_all(t, from ? std::string(field_text(from, kPayee)) : c.typed);
   const FormState kept = t.form;
   const Pos cursor = get_cursor(t);
   if (all_empty(c.category)) {
@@ -668,7 +667,7 @@ bool may_leave(Tal& t, EditField f) {
   if (searching(t.store) || (f != kMonthField && f != kDayField)) return true;
   const std::array<uint8_t, kRecordSize> r = record_as_typed(t);
   if (f == kMonthField) return month_allowed(r.data());
-  return day_allowed(r.data(), std::atoi(t.file.year_text.c_str()));
+  return day_allowed(r.data(), register_year(t.file.year_text));
 }
 
 EditField field_after(const StoreState& s, EditField f) {

@@ -24,7 +24,6 @@ constexpr std::array<RedrawLabel, 8> kRedrawLabels{{
     {{18, 34}, "Memo \x11"},
     {{18, 59}, "Mark \x01"},
 }};
-static_assert(kRedrawLabels.size() == 8);
 
 // The labels of a shown record, one column wider on the left, each ending
 // right in front of its field.
@@ -42,7 +41,6 @@ constexpr std::array<DisplayLabel, 7> kDisplayLabels{{
     {{18, 13}, " Amount ", kAmount},
     {{18, 33}, " Memo ", kMemo},
 }};
-static_assert(kDisplayLabels.size() == 7);
 
 constexpr DisplayLabel kMarkLabel{{18, 58}, " Mark ", kMark};
 constexpr std::string_view kNoteLabel = " Note   ";

@@ -16,11 +16,6 @@ constexpr Field kComparedFields[] = {
     kAmount,    // 39, 10
     kMemo,      // 49, 17
 };
-static_assert(std::size(kComparedFields) == 7);
-
-uint8_t upper(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
 
 bool template_is_empty(const uint8_t* pattern) {
   for (const Field& f : kComparedFields)
@@ -32,9 +27,9 @@ bool template_is_empty(const uint8_t* pattern) {
 // The template field is a prefix of the record field, letters in either case.
 bool field_matches(const uint8_t* pattern, const uint8_t* record, const Field& f) {
   for (int i = 0; i < f.width; ++i) {
-    const uint8_t p = upper(pattern[f.offset + i]);
+    const uint8_t p = ascii_upper(pattern[f.offset + i]);
     if (p == kEmpty) return true;
-    if (p != upper(record[f.offset + i])) return false;
+    if (p != ascii_upper(record[f.offset + i])) return false;
   }
   return true;
 }

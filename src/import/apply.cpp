@@ -13,12 +13,6 @@ constexpr int64_t kLargestAmount = 999999999;  // 9999999.99, the widest Amount
 
 }  // namespace
 
-std::string amount_text(int64_t cents) {
-  const uint64_t v = cents < 0 ? 0 - static_cast<uint64_t>(cents) : static_cast<uint64_t>(cents);
-  return std::to_string(v / 100) + "." + static_cast<char>('0' + v % 100 / 10) +
-         static_cast<char>('0' + v % 10);
-}
-
 std::optional<RecordBytes> record_for_line(const StatementLine& line) {
   const int64_t cents = line.cents < 0 ? -line.cents : line.cents;
   if (!line.readable || cents > kLargestAmount) return std::nullopt;

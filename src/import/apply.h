@@ -19,9 +19,6 @@
 
 namespace tal {
 
-// An amount as a record's Amount holds it: "112.65", "0.05" (sign left out).
-std::string amount_text(int64_t cents);
-
 // The record a statement line becomes: Number its check number, else "DEP"
 // for money in and "DM" for money out; Month and Day of its date; Payee/Note
 // and Memo from its name and memo, cut to their widths, characters the

@@ -40,7 +40,7 @@ Candidate candidate(const uint8_t* r, int year) {
   const auto date = record_date(r, year);
   c.day = date ? day_number(year, date->month, date->day) : kNoDate;
   if (c.check) {
-    std::string_view n = field_view(r, kNumber);
+    std::string_view n = field_bytes(r, kNumber);
     while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
     while (!n.empty() && n.front() == '0') n.remove_prefix(1);
     c.number = n;
@@ -366,16 +366,13 @@ bool word_char(char c) {
 bool has_at(std::string_view text, size_t at, std::string_view word) {
   if (at + word.size() > text.size()) return false;
   for (size_t i = 0; i < word.size(); ++i) {
-    char c = text[at + i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != word[i]) return false;
+    if (ascii_upper(text[at + i]) != word[i]) return false;
   }
   return true;
 }
 
 // The words a check number follows in a description, upper case.
 constexpr std::string_view kCheckWords[] = {"CHECK", "CHEQUE", "CHK"};
-static_assert(std::size(kCheckWords) == 3);
 
 // "CHECK 104", "CHECK #104", "CHK 104", "Check No. 104", each a whole word:
 // the digits without leading zeros, or empty.

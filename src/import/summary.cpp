@@ -49,8 +49,8 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
     const StatementLine& l = statement.lines[i];
     s.close_lines.push_back(
         "line " + std::to_string(l.line) + ": " + cents_text(l.cents) + ", the record " +
-        std::string(field_view(r, kNumber)) + " " + std::string(field_view(r, kMonth)) + "/" +
-        std::string(field_view(r, kDay)) + " has " + std::string(field_view(r, kAmount)));
+        std::string(field_bytes(r, kNumber)) + " " + std::string(field_bytes(r, kMonth)) + "/" +
+        std::string(field_bytes(r, kDay)) + " has " + std::string(field_bytes(r, kAmount)));
   }
   s.close_matches -= result.corrected;
   if (result.corrected > 0) s.close_lines.clear();  // taken in the review: not told by line

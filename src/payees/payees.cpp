@@ -83,7 +83,6 @@ constexpr std::string_view kBankWords[] = {
     "XFER",           // transfer
     "XFR",            //
 };
-static_assert(std::size(kBankWords) == 62);
 
 // Words any name may hold that tell nothing about the payee.
 constexpr std::string_view kCommonWords[] = {
@@ -105,7 +104,6 @@ constexpr std::string_view kCommonWords[] = {
     "USA",      //
     "WWW",      //
 };
-static_assert(std::size(kCommonWords) == 17);
 
 // Words in front of a store number: "STORE 0412", "NO 17".
 constexpr std::string_view kStoreWords[] = {
@@ -117,7 +115,6 @@ constexpr std::string_view kStoreWords[] = {
     "STR",    //
     "UNIT",   //
 };
-static_assert(std::size(kStoreWords) == 7);
 
 // The two-letter codes of the states (and DC, Puerto Rico) that end a card
 // purchase's text after its city.
@@ -127,13 +124,11 @@ constexpr std::string_view kStates[] = {
     "MT", "NC", "ND", "NE", "NH", "NJ", "NM", "NV", "NY", "OH", "OK", "OR", "PA",
     "PR", "RI", "SC", "SD", "TN", "TX", "UT", "VA", "VT", "WA", "WI", "WV", "WY",
 };
-static_assert(std::size(kStates) == 52);
 
 // Words that begin a city of more than one word ("SAN DIEGO", "SALT LAKE CITY").
 constexpr std::string_view kCityLeads[] = {
     "EL", "FORT", "FT", "LAKE", "LAS", "LOS", "NEW", "PORT", "SAINT", "SALT", "SAN", "SANTA", "ST",
 };
-static_assert(std::size(kCityLeads) == 13);
 
 constexpr bool sorted(std::span<const std::string_view> table) {
   for (size_t i = 1; i < table.size(); ++i)
@@ -156,16 +151,6 @@ bool masked(std::string_view w) {
   return w.size() >= 3 && std::all_of(w.begin(), w.end(), [](char c) { return c == 'X'; });
 }
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-std::string upper(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = upper(c);
-  return out;
-}
-
 bool alphanumeric(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
@@ -175,7 +160,7 @@ Words split_words(std::string_view text) {
   Words out;
   std::string word;
   for (char c : text) {
-    c = upper(c);
+    c = ascii_upper(c);
     if (alphanumeric(c)) {
       word += c;
     } else if (c != '\'' && c != '&' && !word.empty()) {
@@ -197,8 +182,9 @@ void drop_city_and_state(Words& w) {
 }
 
 bool iequal(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return upper(x) == upper(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return ascii_upper(x) == ascii_upper(y);
+         });
 }
 
 bool istarts_with(std::string_view s, std::string_view prefix) {
@@ -208,7 +194,7 @@ bool istarts_with(std::string_view s, std::string_view prefix) {
 bool icontains(std::string_view s, std::string_view part) {
   if (part.empty()) return false;
   return std::search(s.begin(), s.end(), part.begin(), part.end(),
-                     [](char x, char y) { return upper(x) == upper(y); }) != s.end();
+                     [](char x, char y) { return ascii_upper(x) == ascii_upper(y); }) != s.end();
 }
 
 std::string_view trim(std::string_view s) {
@@ -384,8 +370,8 @@ std::string learned_pairs_text(const LearnedPairs& pairs) {
 
 bool learn_pair(LearnedPairs& pairs, std::string_view bank_text, const uint8_t* record) {
   LearnedKey key{normalised_bank_text(bank_text), record_direction(record)};
-  PayeeFill fill{record_text(record, kPayee.offset, kPayee.width),
-                 record_text(record, kCategory.offset, kCategory.width)};
+  PayeeFill fill{std::string(field_text(record, kPayee)),
+                 std::string(field_text(record, kCategory))};
   if (key.text.empty() || fill.payee.empty()) return false;
   if (iequal(fill.payee, register_text(bank_text, kPayee.width))) return false;
   // The pair of an earlier version's file, of either direction, gives way.
@@ -415,24 +401,22 @@ PayeeIndex index_payees(std::span<const uint8_t> records, int year,
     const int count = static_cast<int>(from.size() / kRecordSize);
     for (int k = 0; k < count; ++k) {
       const uint8_t* r = from.data() + k * kRecordSize;
-      std::string payee = record_text(r, kPayee.offset, kPayee.width);
+      std::string payee = std::string(field_text(r, kPayee));
       if (payee.empty()) continue;
       const int64_t recency = record_recency(r, y, k) + (last ? 0 : kYearStep);
       const Direction direction = record_direction(r);
-      auto [it, added] = by_payee.try_emplace(upper(payee) + sign_of(direction),
+      auto [it, added] = by_payee.try_emplace(ascii_upper(payee) + sign_of(direction),
                                               static_cast<int>(index.entries.size()));
       if (added) {
         for (std::string& w : payee_words(payee, false))
           index.words.emplace_back(std::move(w), it->second);
-        index.entries.push_back({std::move(payee),
-                                 record_text(r, kCategory.offset, kCategory.width), recency, last,
-                                 direction});
+        index.entries.push_back(
+            {std::move(payee), std::string(field_text(r, kCategory)), recency, last, direction});
         continue;
       }
       PayeeEntry& e = index.entries[it->second];
       if (recency > e.recency)
-        e = {std::move(payee), record_text(r, kCategory.offset, kCategory.width), recency, last,
-             direction};
+        e = {std::move(payee), std::string(field_text(r, kCategory)), recency, last, direction};
     }
   };
   add(records, year, false);
@@ -464,10 +448,10 @@ std::vector<int> payee_completions(std::span<const uint8_t> records, int year,
   for (int k = 0; k < count; ++k) {
     if (k == except) continue;
     const uint8_t* r = records.data() + k * kRecordSize;
-    const std::string payee = record_text(r, kPayee.offset, kPayee.width);
+    const std::string payee = std::string(field_text(r, kPayee));
     if (payee.empty() || !istarts_with(payee, typed)) continue;
     const int64_t recency = record_recency(r, year, k);
-    auto [it, added] = best.try_emplace(upper(payee), recency, k);
+    auto [it, added] = best.try_emplace(ascii_upper(payee), recency, k);
     if (!added && recency > it->second.first) it->second = {recency, k};
   }
   std::vector<std::pair<int64_t, int>> order;
@@ -478,17 +462,6 @@ std::vector<int> payee_completions(std::span<const uint8_t> records, int year,
   out.reserve(order.size());
   for (const auto& [recency, k] : order) out.push_back(k);
   return out;
-}
-
-std::string record_text(const uint8_t* record, int offset, int width) {
-  std::string s;
-  for (int i = 0; i < width; ++i) {
-    const uint8_t b = record[offset + i];
-    if (b == kEmpty || b == kFileEmpty) break;
-    s += static_cast<char>(b);
-  }
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 }  // namespace tal

@@ -155,8 +155,4 @@ std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::strin
 std::vector<int> payee_completions(std::span<const uint8_t> records, int year,
                                    std::string_view typed, int except = -1);
 
-// A record's field as text: its bytes up to the first empty position,
-// trailing blanks left out.
-std::string record_text(const uint8_t* record, int offset, int width);
-
 }  // namespace tal

@@ -28,7 +28,6 @@ constexpr std::array<std::string_view, 12> kMonthNames = {
     "November",   // 11
     "December",   // 12
 };
-static_assert(kMonthNames.size() == 12);
 static_assert(std::ranges::all_of(kMonthNames, [](auto n) { return n.size() <= 9; }));
 
 // The words of the amount line, indexed by a digit.
@@ -49,7 +48,6 @@ constexpr std::array<NumberWords, 10> kNumberWords = {{
     {"eight", "eighteen", "eighty"},    // 8
     {"nine", "nineteen", "ninety"},     // 9
 }};
-static_assert(kNumberWords.size() == 10);
 constexpr int kThousand = 0;
 constexpr int kHundred = 1;
 
@@ -114,7 +112,7 @@ void print_word(Tal& t, std::string_view word, bool& capital) {
   for (char c : word) {
     auto b = static_cast<uint8_t>(c);
     if (capital && b >= 'a' && b <= 'z') {
-      b = static_cast<uint8_t>(b - 'a' + 'A');
+      b = ascii_upper(b);
       capital = false;
     }
     print_char(t, b);
@@ -175,14 +173,14 @@ void print_framed_figures(Tal& t, std::string_view integer, std::string_view dec
 }
 
 // The amount text: "0" in front of an Amount that begins with the point.
-std::string amount_text(const uint8_t* record) {
-  std::span<const uint8_t> a = field_text(record, kAmount);
+std::string check_amount(const uint8_t* record) {
+  std::string_view a = field_bytes(record, kAmount);
   std::string s;
   if (!a.empty() && a[0] == '.') {
     s = "0";
-    a = a.first(std::min<size_t>(a.size(), kAmount.width - 1));
+    a = a.substr(0, kAmount.width - 1);
   }
-  s.append(a.begin(), a.end());
+  s.append(a);
   return s;
 }
 
@@ -252,7 +250,7 @@ CheckResult print_check_in_job(Tal& t) {
 
     move_vertically(t, param_signed(t, kParamVN));
     if (move_to_column(t, param(t, kParamHN))) {
-      print_bytes(t, field_text(record, kNumber));
+      print_bytes(t, field_bytes(record, kNumber));
       print_char(t, kCR);
     }
 
@@ -271,11 +269,11 @@ CheckResult print_check_in_job(Tal& t) {
 
     move_vertically(t, param_signed(t, kParamVP));
     if (move_to_column(t, param(t, kParamHP))) {
-      print_bytes(t, field_text(record, kPayee));
+      print_bytes(t, field_bytes(record, kPayee));
       print_char(t, kCR);
     }
 
-    const std::string amount = amount_text(record);
+    const std::string amount = check_amount(record);
     move_vertically(t, param_signed(t, kParamVA));
     if (move_to_column(t, param(t, kParamHA))) {
       for (char c : amount) print_char(t, static_cast<uint8_t>(c));
@@ -299,7 +297,7 @@ CheckResult print_check_in_job(Tal& t) {
 
     move_vertically(t, param_signed(t, kParamVM));
     if (move_to_column(t, param(t, kParamHM))) {
-      print_bytes(t, field_text(record, kMemo));
+      print_bytes(t, field_bytes(record, kMemo));
       print_char(t, kCR);
     }
 
@@ -321,8 +319,7 @@ CheckResult print_check_in_job(Tal& t) {
 
 CheckResult print_check(Tal& t) {
   std::string title = "tal check ";
-  for (uint8_t c : field_text(current_record(t.store), kNumber))
-    title.push_back(static_cast<char>(c));
+  title.append(field_bytes(current_record(t.store), kNumber));
   PrintJob job(t, title);
   return print_check_in_job(t);
 }

@@ -47,12 +47,7 @@ void place(ListingState& l, int column, uint8_t ch) {
   if (column > l.line_end) l.line_end = column;
 }
 
-// Places the bytes from the column on; returns the column after them.
-int place_bytes(ListingState& l, int column, std::span<const uint8_t> bytes) {
-  for (uint8_t b : bytes) place(l, column++, b);
-  return column;
-}
-
+// Places the text from the column on; returns the column after it.
 int place_text(ListingState& l, int column, std::string_view text) {
   for (char c : text) place(l, column++, static_cast<uint8_t>(c));
   return column;
@@ -74,12 +69,10 @@ std::string braces_part(const uint8_t* record, bool with_memo) {
   const bool memo = with_memo && record[kMemo.offset] != kEmpty;
   if (!category && !memo) return {};
   std::string s = "{";
-  auto c = field_text(record, kCategory);
-  s.append(c.begin(), c.end());
+  s.append(field_bytes(record, kCategory));
   if (memo) {
     if (category) s += '/';
-    auto m = field_text(record, kMemo);
-    s.append(m.begin(), m.end());
+    s.append(field_bytes(record, kMemo));
   }
   s += '}';
   return s;
@@ -92,7 +85,7 @@ void print_record_lines(Tal& t) {
   ListingState& l = listing(t);
   const uint8_t* r = current_record(t.store);
 
-  place_bytes(l, kNumberColumn + trailing_empties(r, kNumber), field_text(r, kNumber));
+  place_text(l, kNumberColumn + trailing_empties(r, kNumber), field_bytes(r, kNumber));
 
   const uint8_t* month = r + kMonth.offset;
   if (month[0] != kEmpty && month[1] == kEmpty) {
@@ -106,8 +99,8 @@ void print_record_lines(Tal& t) {
   place(l, kDayColumn, shown_as(day[0]));
   place(l, kDayColumn + 1, shown_as(day[1]));
 
-  const auto payee = field_text(r, kPayee);
-  const int after_payee = place_bytes(l, kPayeeColumn, payee);
+  const std::string_view payee = field_bytes(r, kPayee);
+  const int after_payee = place_text(l, kPayeeColumn, payee);
   const std::string braces = braces_part(r, param(t, kParamMemo) != 0);
   const int k = trailing_empties(r, kAmount);
   const int sign_column = kSignColumn + k;
@@ -126,7 +119,7 @@ void print_record_lines(Tal& t) {
     if ((a == 'D' && b == 'E') || (a == 'C' && b == 'M')) sign = '+';
     if (a == 'D' && b == 'M') sign = '-';
     place(l, sign_column, sign);
-    place_bytes(l, sign_column + 1, field_text(r, kAmount));
+    place_text(l, sign_column + 1, field_bytes(r, kAmount));
   }
   place(l, kMarkColumn, shown_as(r[kMark.offset]));
   // The running balance counts every record from the first.

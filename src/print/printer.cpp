@@ -87,13 +87,6 @@ void show_print_failure(Tal& t, std::string_view why) {
   say_until_key(t, text);
 }
 
-std::span<const uint8_t> field_text(const uint8_t* record, Field f) {
-  const uint8_t* p = record + f.offset;
-  size_t n = 0;
-  while (n < f.width && p[n] != kEmpty) ++n;
-  return {p, n};
-}
-
 void print_bytes(Tal& t, std::span<const uint8_t> bytes) {
   for (uint8_t b : bytes) print_char(t, b);
 }

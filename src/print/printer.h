@@ -58,10 +58,11 @@ void end_print_job(Tal& t);
 void show_print_failure(Tal& t, std::string_view why);
 void wait_for_paper(Tal& t, std::string_view message);
 
-// A record field's bytes up to its first empty position.
-std::span<const uint8_t> field_text(const uint8_t* record, Field f);
 // Sends bytes with print_char, "$" and NUL included.
 void print_bytes(Tal& t, std::span<const uint8_t> bytes);
+inline void print_bytes(Tal& t, std::string_view bytes) {
+  print_bytes(t, {reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()});
+}
 
 // One print job for the lifetime of the object: started on construction,
 // ended on every way out, exceptions included.

@@ -63,28 +63,21 @@ bool same_file(Files& files, FileHandle fd, const std::string& name) {
   return files.info(fd, a) == 0 && files.info(name, b) == 0 && a.same_file(b);
 }
 
-// Turns the bytes read into records: the data end at the first Ctrl-Z,
-// "~" becomes the empty position, and a short last record is completed
-// with empty positions and CR LF so that no byte of the file is lost.
-void decode_records(StoreState& s, size_t bytes_read) {
-  uint8_t* area = s.area.data();
-  size_t end = kFirstPosition + bytes_read;
-  for (size_t i = kFirstPosition; i < end; ++i) {
-    if (area[i] == kCtrlZ) {
-      end = i;
-      break;
-    }
-    if (area[i] == kFileEmpty) area[i] = kEmpty;
-  }
-  size_t partial = (end - kFirstPosition) % kRecordSize;
+// Turns the records' bytes into records in memory: "~" becomes the empty
+// position, and a short last record is completed with empty positions and
+// CR LF so that no byte of the file is lost.
+std::vector<uint8_t> decode_records(std::string_view bytes) {
+  std::vector<uint8_t> records(bytes.begin(), bytes.end());
+  for (uint8_t& b : records)
+    if (b == kFileEmpty) b = kEmpty;
+  const size_t partial = records.size() % kRecordSize;
   if (partial != 0) {
-    uint8_t* r = area + end - partial;
-    for (size_t i = partial; i < static_cast<size_t>(kLineEnd); ++i) r[i] = kEmpty;
+    records.resize(records.size() - partial + kRecordSize, kEmpty);
+    uint8_t* r = records.data() + records.size() - kRecordSize;
     if (partial <= static_cast<size_t>(kLineEnd)) r[kLineEnd] = '\r';
     r[kLineEnd + 1] = '\n';
-    end += kRecordSize - partial;
   }
-  s.end = static_cast<Position>(end);
+  return records;
 }
 
 bool is_line_end(char c) {
@@ -489,7 +482,7 @@ void gather_file_name(RegisterFileState& f, std::string_view file_part) {
   for (char c : file_part) {
     if (c == ' ') continue;
     f.file_name += c;
-    f.gathered_name += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    f.gathered_name += ascii_upper(c);
   }
 }
 
@@ -530,31 +523,38 @@ std::string read_register_records(Files& files, RegisterFileState& f, StoreState
   }
   bytes.resize(got);
   f.as_read = bytes;
-  bytes.resize(std::min(got, bytes.find(static_cast<char>(kCtrlZ))));
-  auto refuse = [&](const std::string& message) {
+  std::vector<uint8_t> records;
+  if (std::string message = register_records_of(bytes, s.capacity, records); !message.empty()) {
     release_register_file(files, f);
     return message + ": " + f.file_name;
-  };
-  auto too_many = [&] {
-    return refuse("CHECK REGISTER FILE HOLDS MORE THAN " + std::to_string(s.capacity) + " RECORDS");
-  };
-  if (bytes.size() > limit) return too_many();
-  std::string records;
+  }
+  std::copy(records.begin(), records.end(), s.area.begin() + s.first);
+  s.end = static_cast<Position>(s.first + records.size());
+  s.current = s.first;
+  return {};
+}
+
+std::string register_records_of(std::string_view bytes, size_t capacity,
+                                std::vector<uint8_t>& records) {
+  const size_t limit = capacity * kRecordSize;
+  bytes = bytes.substr(0, bytes.find(static_cast<char>(kCtrlZ)));
+  const std::string too_many =
+      "CHECK REGISTER FILE HOLDS MORE THAN " + std::to_string(capacity) + " RECORDS";
+  if (bytes.size() > limit) return too_many;
+  std::string lf_converted;
   size_t at_fault = first_record_at_fault(bytes);
   if (at_fault == 0) {
-    records = std::move(bytes);
-  } else if (size_t lf_fault = lf_records(bytes, records); lf_fault == 0) {
-    if (records.size() > limit) return too_many();
+    records = decode_records(bytes);
+  } else if (size_t lf_fault = lf_records(bytes, lf_converted); lf_fault == 0) {
+    if (lf_converted.size() > limit) return too_many;
+    records = decode_records(lf_converted);
   } else {
     // A file that begins as lines ending in LF is told by its lines.
     if (bytes.size() > static_cast<size_t>(kLineEnd) && bytes[kLineEnd] == '\n')
       at_fault = lf_fault;
-    return refuse("CHECK REGISTER FILE RECORD " + std::to_string(at_fault) +
-                  " IS NOT 67 CHARACTERS AND A LINE END");
+    return "CHECK REGISTER FILE RECORD " + std::to_string(at_fault) +
+           " IS NOT 67 CHARACTERS AND A LINE END";
   }
-  std::copy(records.begin(), records.end(), s.area.begin() + s.first);
-  decode_records(s, records.size());
-  s.current = s.first;
   return {};
 }
 

@@ -9,6 +9,8 @@
 // none); the start-up shows them, asks the create question and clicks.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -60,6 +62,13 @@ std::string create_register_file(pc::Files& files, RegisterFileState& f);
 // Reads the open register file into the record area; the message when it
 // cannot (the file is then released).
 std::string read_register_records(pc::Files& files, RegisterFileState& f, StoreState& s);
+// The records a register file's bytes hold, as the register is read: the
+// data end at the first Ctrl-Z; records of 67 characters and CR LF, or
+// lines of 67 characters ending in LF alone; a short last record completed
+// with empty positions; "~" as the empty position. The message when the
+// bytes are no register of at most `capacity` records, else empty.
+std::string register_records_of(std::string_view bytes, size_t capacity,
+                                std::vector<uint8_t>& records);
 // Opens the register read-only, without the lock and without the create
 // question, and reads it into the record area; the message when it cannot.
 std::string read_register_file(pc::Files& files, RegisterFileState& f, StoreState& s);

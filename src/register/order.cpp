@@ -11,26 +11,15 @@ namespace tal {
 namespace {
 
 constexpr Field kFields[] = {kNumber, kPayee, kCategory, kAmount, kMemo, kMonth, kDay, kMark};
-static_assert(std::size(kFields) == 8);
-
-uint8_t folded(uint8_t c) {
-  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
-}
 
 }  // namespace
 
 bool record_holds(const uint8_t* record, std::string_view text) {
   if (text.empty()) return false;
   for (const Field& f : kFields) {
-    int length = 0;
-    while (length < f.width && record[f.offset + length] != kEmpty &&
-           record[f.offset + length] != kFileEmpty)
-      ++length;
-    const uint8_t* begin = record + f.offset;
-    const uint8_t* end = begin + length;
-    if (std::search(begin, end, text.begin(), text.end(), [](uint8_t a, char b) {
-          return folded(a) == folded(static_cast<uint8_t>(b));
-        }) != end)
+    const std::string_view field = field_bytes(record, f);
+    if (std::search(field.begin(), field.end(), text.begin(), text.end(),
+                    [](char a, char b) { return ascii_upper(a) == ascii_upper(b); }) != field.end())
       return true;
   }
   return false;

@@ -1,8 +1,14 @@
 // The register record: 69 bytes, fields filled from the left, FFh for an
-// empty position in memory ("~" in the file), CR LF at the end.
+// empty position in memory ("~" in the file), CR LF at the end; a field
+// read and written as text, the Amount's text.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "register/text.h"
 
 namespace tal {
 
@@ -33,6 +39,19 @@ inline constexpr int kLineEnd = 67;  // CR LF at 67 and 68
 inline constexpr bool is_digit(uint8_t c) {
   return c >= '0' && c <= '9';
 }
+
+// One record's bytes.
+using RecordBytes = std::array<uint8_t, kRecordSize>;
+
+// A field as text, read the one way: its bytes up to the first empty
+// position (FFh, or "~" as the file holds it).
+std::string_view field_bytes(const uint8_t* record, Field f);
+// Those bytes without their trailing blanks.
+std::string_view field_text(const uint8_t* record, Field f);
+// `text` into a field, empty positions after it.
+void put_field(uint8_t* record, Field f, std::string_view text);
+// An amount as a record's Amount holds it: "112.65", "0.05" (sign left out).
+std::string amount_text(int64_t cents);
 
 // A check without an amount is void: never printed, never carried into a
 // new year. `record` is 69 bytes, in memory or in file form.

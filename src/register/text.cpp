@@ -2,6 +2,12 @@
 
 namespace tal {
 
+std::string ascii_upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = ascii_upper(c);
+  return u;
+}
+
 std::string register_text(std::string_view s, size_t width) {
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -25,18 +31,6 @@ std::string register_text(std::string_view s, size_t width) {
   if (out.size() > width) out.resize(width);
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
-}
-
-std::string_view field_view(const uint8_t* record, Field f) {
-  int n = 0;
-  while (n < f.width && record[f.offset + n] != kEmpty) ++n;
-  return {reinterpret_cast<const char*>(record + f.offset), static_cast<size_t>(n)};
-}
-
-void put_field(uint8_t* record, Field f, std::string_view text) {
-  for (int i = 0; i < f.width; ++i)
-    record[f.offset + i] =
-        i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : kEmpty;
 }
 
 }  // namespace tal

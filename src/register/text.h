@@ -1,15 +1,12 @@
 // Outside text (a bank's statement, the user's payee files) as a register
-// field can hold it, and a field's bytes read and written. Model tier:
-// plain bytes in, bytes out.
+// field can hold it, and the ASCII upper case texts are compared by. Model
+// tier: plain bytes in, bytes out.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "register/record.h"
 
 namespace tal {
 
@@ -18,12 +15,14 @@ namespace tal {
 // together; cut to the width, trailing blanks left out.
 std::string register_text(std::string_view s, size_t width);
 
-// One record's bytes.
-using RecordBytes = std::array<uint8_t, kRecordSize>;
-
-// A field's bytes up to its first empty position.
-std::string_view field_view(const uint8_t* record, Field f);
-// `text` into a field, empty positions after it.
-void put_field(uint8_t* record, Field f, std::string_view text);
+// "A" to "Z" for "a" to "z"; every other byte as it is (the code page's
+// own letters too).
+inline constexpr uint8_t ascii_upper(uint8_t c) {
+  return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 'a' + 'A') : c;
+}
+inline constexpr char ascii_upper(char c) {
+  return static_cast<char>(ascii_upper(static_cast<uint8_t>(c)));
+}
+std::string ascii_upper(std::string_view s);
 
 }  // namespace tal

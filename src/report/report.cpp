@@ -21,7 +21,6 @@ constexpr std::string_view kOpeningPayees[] = {
     "BALANCE FORWARD",  // --new-year
     "OPENING BALANCE",  // the name other books give it
 };
-static_assert(std::size(kOpeningPayees) == 2);
 
 // The name column of the month rows and the right ends of their figures.
 constexpr int kNameCol = 1;
@@ -29,7 +28,6 @@ constexpr int kMonthFigureEnds[] = {21, 33, 45, 57};  // in, out, net, balance
 constexpr int kFigureWidth = 11;                      // a blank before each
 constexpr int kMonthBarCol = 59;
 constexpr int kMonthBarCells = 80 - kMonthBarCol;
-static_assert(std::size(kMonthFigureEnds) == 4);
 
 // The category rows: code, name, amount, share, bar.
 constexpr int kCodeCol = 1;
@@ -68,14 +66,6 @@ CategoryCode folded_category(const uint8_t* record) {
   CategoryCode c{};
   for (int i = 0; i < kCategory.width; ++i) c[i] = case_fold(record[kCategory.offset + i]);
   return c;
-}
-
-std::string trimmed_field(const uint8_t* record, Field f) {
-  std::string s;
-  for (int i = 0; i < f.width && record[f.offset + i] != kEmpty; ++i)
-    s += static_cast<char>(record[f.offset + i]);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
 }
 
 bool category_empty(const uint8_t* record) {
@@ -225,14 +215,14 @@ std::string_view period_name(int period) {
 namespace {
 
 std::string folded_field(const uint8_t* record, Field f) {
-  std::string s = trimmed_field(record, f);
+  std::string s(field_text(record, f));
   for (char& c : s) c = static_cast<char>(case_fold(static_cast<uint8_t>(c)));
   return s;
 }
 
 bool is_opening_record(const uint8_t* r) {
   // The Number as the balances read it: "dep" is no deposit.
-  const std::string number = trimmed_field(r, kNumber);
+  const std::string_view number = field_text(r, kNumber);
   if ((number != "DEP" && number != "DM") || !category_empty(r)) return false;
   const std::string payee = folded_field(r, kPayee);
   return std::find(std::begin(kOpeningPayees), std::end(kOpeningPayees), payee) !=
@@ -268,7 +258,7 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
       continue;
     }
     const auto date = record_date(record, year);
-    const int period = date ? date->month - 1 : kNoDate;
+    const int period = date ? date->month - 1 : kUndatedPeriod;
     add_flow(r.months[period], amount, adds);
     ++r.records[period];
     add_flow(r.total, amount, adds);
@@ -365,9 +355,9 @@ std::vector<ReportLine> month_lines(YearReport& r, BarStyle bars) {
   }
   const int64_t largest = largest_month_out(r);
   for (int m = 0; m < kPeriods; ++m) {
-    if (m == kNoDate && r.records[kNoDate] == 0) continue;
+    if (m == kUndatedPeriod && r.records[kUndatedPeriod] == 0) continue;
     std::string line =
-        month_row(period_name(m), &r.months[m], m == kNoDate ? nullptr : &r.month_end[m]);
+        month_row(period_name(m), &r.months[m], m == kUndatedPeriod ? nullptr : &r.month_end[m]);
     put_left(line, kMonthBarCol, bar(r.months[m].out, largest, kMonthBarCells, bars));
     lines.push_back({line, m});
   }
@@ -461,7 +451,7 @@ namespace {
 // after its own text where there is room), so that the report and the
 // journal count it as last year's; every other byte as it was.
 RecordBytes carried_record(RecordBytes r, int year) {
-  std::string memo(field_view(r.data(), kMemo));
+  std::string memo(field_bytes(r.data(), kMemo));
   while (!memo.empty() && memo.back() == ' ') memo.pop_back();
   if (const auto date = record_date(r.data(), year)) {
     const std::string from = carried_date_text(*date, year);

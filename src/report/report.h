@@ -26,8 +26,8 @@
 namespace tal {
 
 inline constexpr int kReportMonths = 12;
-inline constexpr int kNoDate = 12;   // the period of the records without a date
-inline constexpr int kPeriods = 13;  // the twelve months and the undated records
+inline constexpr int kUndatedPeriod = 12;  // the period of the records without a date
+inline constexpr int kPeriods = 13;        // the twelve months and the undated records
 inline constexpr int kWholeYear = -1;
 
 // Money in and money out, each a positive magnitude.
@@ -104,7 +104,7 @@ inline constexpr BarStyle kTextBars{'#', 0};
 
 struct ReportLine {
   std::string text;
-  int period = -2;  // the month (0 to 11) or kNoDate of a month row; -2 for others
+  int period = -2;  // the month (0 to 11) or kUndatedPeriod of a month row; -2 for others
 };
 
 std::string month_heading();
@@ -118,7 +118,7 @@ std::string category_heading();
 // the categories by money in: of the year, or of one period.
 std::vector<std::string> category_lines(YearReport& r, const CategoryNames& names, int period,
                                         BarStyle bars);
-// "January" to "December"; "No date" for kNoDate.
+// "January" to "December"; "No date" for kUndatedPeriod.
 std::string_view period_name(int period);
 
 // The whole report as text for standard output: a title, the months, a

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "register/text.h"
 #include "statement/parse.h"
 #include "statement/parsers.h"
 #include "statement/statement.h"
@@ -100,7 +101,6 @@ constexpr HeaderName kHeaderNames[] = {
     {kStatus, "TRANSACTION STATUS", true},     // the same, longer
     {kDetails, "DETAILS", true},               // the kind of line, or "Pending"
 };
-static_assert(std::size(kHeaderNames) == 58);
 
 // Balance columns: the balance after each line, the last the closing one.
 // Never "Available Balance", which holds back the pending lines and so is
@@ -247,7 +247,7 @@ Columns columns_from_header(const Row& header) {
   found.fill(-1);
   rank.fill(2 * std::size(kHeaderNames));
   for (size_t i = 0; i < header.cells.size(); ++i) {
-    std::string cell = upper(trim(header.cells[i]));
+    std::string cell = ascii_upper(trim(header.cells[i]));
     if (cell.find("BALANCE") != std::string::npos || is_balance_name(cell)) continue;
     // A name that is the whole cell before one that is a part of it.
     size_t best = 2 * std::size(kHeaderNames);
@@ -272,9 +272,9 @@ int named_column(const std::string& named, const Row& header) {
   bool number = named.size() <= 4;
   for (char c : named) number = number && c >= '0' && c <= '9';
   if (number) return std::stoi(named) - 1;
-  std::string want = upper(named);
+  std::string want = ascii_upper(named);
   for (size_t i = 0; i < header.cells.size(); ++i)
-    if (upper(trim(header.cells[i])) == want) return static_cast<int>(i);
+    if (ascii_upper(trim(header.cells[i])) == want) return static_cast<int>(i);
   return -2;  // named, not there
 }
 
@@ -289,13 +289,13 @@ std::string_view cell(const Row& r, int column) {
 
 int balance_column(const Row& header) {
   for (size_t i = 0; i < header.cells.size(); ++i)
-    if (is_balance_name(upper(trim(header.cells[i])))) return static_cast<int>(i);
+    if (is_balance_name(ascii_upper(trim(header.cells[i])))) return static_cast<int>(i);
   return -1;
 }
 
 // The direction a sign cell gives, 0 for none ("Dr." as "DR").
 int sign_direction(std::string_view text) {
-  std::string word = upper(trim(text));
+  std::string word = ascii_upper(trim(text));
   if (!word.empty() && word.back() == '.') word.pop_back();
   for (const SignWord& w : kSignWords)
     if (word == w.word) return w.direction;
@@ -303,7 +303,7 @@ int sign_direction(std::string_view text) {
 }
 
 bool says_pending(std::string_view text) {
-  return upper(trim(text)) == kPendingWord;
+  return ascii_upper(trim(text)) == kPendingWord;
 }
 
 bool has_digit(std::string_view s) {
@@ -315,7 +315,7 @@ bool has_digit(std::string_view s) {
 // ("Total", "Summary"), or a row without a date or an amount.
 bool holds_no_transaction(const Row& r, const Columns& columns) {
   for (int column : {0, columns[kDate], columns[kName]}) {
-    const std::string u = upper(cell(r, column));
+    const std::string u = ascii_upper(cell(r, column));
     for (std::string_view start : kBalanceRows)
       if (u.starts_with(start)) return true;
   }

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "register/text.h"
 #include "statement/ofx_sgml.h"
 #include "statement/parse.h"
 #include "statement/parsers.h"
@@ -81,7 +82,6 @@ constexpr TagName kTags[] = {
     {"MEMO", Tag::memo},                  // more of the description
     {"BALAMT", Tag::balamt},              // a balance's amount
 };
-static_assert(std::size(kTags) == 19);
 
 // The leaves read, each as part of one aggregate.
 struct Field {
@@ -97,7 +97,6 @@ constexpr Field kFields[] = {
     {Tag::name, Tag::stmttrn},        {Tag::memo, Tag::stmttrn},
     {Tag::name, Tag::payee},          {Tag::balamt, Tag::ledgerbal},
 };
-static_assert(std::size(kFields) == 12);
 
 // For each tag, the aggregates it is read in, a bit for each.
 struct Owners {
@@ -113,17 +112,13 @@ bool is_field(Tag leaf, Tag of) {
 }
 
 // Names compare without regard to case: OFX 1 ignores it, and an OFX 2
-// file in small letters is still read.
-constexpr char capital(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// The known names by their length and first and last letters, two to a
-// slot: a name is compared with at most two.
+// file in small letters is still read. The known names by their length
+// and first and last letters, two to a slot: a name is compared with at
+// most two.
 constexpr size_t kSlots = 64;
 constexpr size_t slot_of(std::string_view n) {
-  return (n.size() * 7 + static_cast<size_t>(capital(n.front())) * 3 +
-          static_cast<size_t>(capital(n.back()))) %
+  return (n.size() * 7 + static_cast<size_t>(ascii_upper(n.front())) * 3 +
+          static_cast<size_t>(ascii_upper(n.back()))) %
          kSlots;
 }
 
@@ -151,7 +146,7 @@ Tag tag_of(std::string_view n) {
   for (const TagName* t : kTagSlots.at[slot_of(n)]) {
     if (t == nullptr || t->name.size() != n.size()) continue;
     bool same = true;
-    for (size_t i = 0; same && i < n.size(); ++i) same = capital(n[i]) == t->name[i];
+    for (size_t i = 0; same && i < n.size(); ++i) same = ascii_upper(n[i]) == t->name[i];
     if (same) return t->tag;
   }
   return Tag::other;
@@ -537,7 +532,7 @@ StatementRead read_ofx(std::string_view bytes, std::string_view name, StatementP
       return {std::nullopt, where + ": the file holds the statements of more than one account"};
     if (r.lines.empty())
       return {std::nullopt, where + ": the statement has no transactions (<STMTTRN>)"};
-    if (!r.currency.empty() && upper(r.currency) != "USD")
+    if (!r.currency.empty() && ascii_upper(r.currency) != "USD")
       return {std::nullopt, where + ": a statement in " + shown(r.currency) +
                                 " (CURDEF); tal imports statements in US dollars (USD)"};
   }

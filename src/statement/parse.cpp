@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "register/dates.h"
+#include "register/text.h"
 
 namespace tal {
 
@@ -23,7 +24,6 @@ char lower(char c) {
 // English month names, matched on their first three letters.
 constexpr std::array<std::string_view, 12> kMonths = {"jan", "feb", "mar", "apr", "may", "jun",
                                                       "jul", "aug", "sep", "oct", "nov", "dec"};
-static_assert(kMonths.size() == 12);
 
 int month_of_name(std::string_view word) {
   if (word.size() < 3) return 0;
@@ -57,13 +57,6 @@ std::string_view trim(std::string_view s) {
          (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
     s.remove_suffix(1);
   return s;
-}
-
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return u;
 }
 
 std::string check_digits(std::string_view s) {
@@ -311,7 +304,7 @@ std::optional<int64_t> parse_amount(std::string_view text) {
   std::string word;  // letters around the number: a currency code, "CR" or "DR"
   auto end_word = [&]() {
     if (word.empty()) return true;
-    const std::string w = upper(word);
+    const std::string w = ascii_upper(word);
     word.clear();
     if (w == "CR" || w == "DR") {
       if (signed_once) return false;
@@ -414,7 +407,7 @@ std::optional<int64_t> parse_amount(std::string_view text) {
 }
 
 std::optional<DateOrder> parse_date_order(std::string_view text) {
-  std::string u = upper(trim(text));
+  std::string u = ascii_upper(trim(text));
   std::string letters;
   for (char c : u) {
     if (c == 'Y' || c == 'M' || c == 'D') {
@@ -438,7 +431,7 @@ std::optional<CsvColumns> parse_csv_columns(std::string_view text) {
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
     size_t eq = item.find('=');
     if (eq == std::string_view::npos) return std::nullopt;
-    std::string key = upper(trim(item.substr(0, eq)));
+    std::string key = ascii_upper(trim(item.substr(0, eq)));
     std::string value(trim(item.substr(eq + 1)));
     if (value.empty()) return std::nullopt;
     std::string* slot = key == "DATE"     ? &c.date

@@ -38,7 +38,6 @@ std::optional<StatementDate> make_date(const RawDate& raw, DateOrder order);
 
 bool valid_date(const StatementDate& d);
 std::string_view trim(std::string_view s);
-std::string upper(std::string_view s);
 // Digits of a check number without leading zeros; empty when it is none.
 std::string check_digits(std::string_view s);
 // Marks a line unreadable when its amount is above 9999999.99, the most

@@ -3,6 +3,7 @@
 // M memo), each entry ended by a line "^".
 #include <vector>
 
+#include "register/text.h"
 #include "statement/parse.h"
 #include "statement/statement.h"
 
@@ -40,7 +41,7 @@ StatementRead read_qif(std::string_view bytes, std::string_view name,
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (trim(line).empty()) continue;
     if (line.front() == '!') {
-      std::string u = upper(trim(line));
+      std::string u = ascii_upper(trim(line));
       if (u.starts_with("!TYPE:")) {
         if (open)
           return {std::nullopt, at_line(name, line_no) + "a new account type inside an entry"};

@@ -1,4 +1,5 @@
 // The statement: its format told from its first bytes.
+#include "register/text.h"
 #include "statement/parse.h"
 #include "statement/statement.h"
 
@@ -9,7 +10,7 @@ using namespace statement_parse;
 namespace {
 
 bool starts_with_folded(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && upper(text.substr(0, prefix.size())) == prefix;
+  return text.size() >= prefix.size() && ascii_upper(text.substr(0, prefix.size())) == prefix;
 }
 
 }  // namespace
@@ -19,8 +20,9 @@ std::optional<StatementFormat> statement_format(std::string_view bytes) {
   std::string_view head = trim(bytes.substr(0, 4096));
   if (starts_with_folded(head, "OFXHEADER:") || starts_with_folded(head, "<OFX>"))
     return StatementFormat::ofx1;
-  if (starts_with_folded(head, "<?XML") && (upper(head).find("OFXHEADER") != std::string::npos ||
-                                            upper(head).find("<OFX>") != std::string::npos))
+  if (starts_with_folded(head, "<?XML") &&
+      (ascii_upper(head).find("OFXHEADER") != std::string::npos ||
+       ascii_upper(head).find("<OFX>") != std::string::npos))
     return StatementFormat::ofx2;
   if (starts_with_folded(head, "!TYPE:") || starts_with_folded(head, "!OPTION") ||
       starts_with_folded(head, "!ACCOUNT"))

@@ -12,14 +12,8 @@
 namespace tal {
 namespace {
 
+using test::in_memory;
 using test::rec;
-
-// A record in memory: empty positions are FFh.
-std::vector<uint8_t> in_memory(const std::string& file_form) {
-  std::vector<uint8_t> r;
-  for (char c : file_form) r.push_back(c == '~' ? kEmpty : static_cast<uint8_t>(c));
-  return r;
-}
 
 TEST(OddDigits, ATotalThatChangesSignStaysInDigits) {
   struct Case {

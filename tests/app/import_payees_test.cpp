@@ -114,6 +114,22 @@ TEST_F(ImportPayees, LastYearWithLfLineEndsIsReadToo) {
             r1 + r2 + marked(r3, 'X') + starbucks + netflix + gym + fee + mortgage);
 }
 
+// Last year's register is read as the register is: one the register
+// would refuse is told and left out, its payees with it.
+TEST_F(ImportPayees, LastYearThatIsNoRegisterIsToldAndLeftOut) {
+  write("CHECKS.25", "last year's notes\n");
+  Rig rig{disk_};
+  rig.m.terminal = false;
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 0);
+  EXPECT_EQ(rig.m.stderr_text,
+            "tal: CHECKS.25: CHECK REGISTER FILE RECORD 1 IS NOT 67 CHARACTERS AND A LINE END; "
+            "read without it\n");
+  EXPECT_EQ(read("CHECKS.26"),
+            r1 + r2 + marked(r3, 'X') + starbucks +
+                rec("DM", "1", "25", "NETFLIX.COM 866-579-7172 CA", "", "15.49", "", "X") + gym +
+                fee + mortgage);
+}
+
 TEST_F(ImportPayees, AFileThatCannotBeReadIsToldAndLeftOut) {
   write("config/tal/payees", "GYM = Iron Works Gym ; HLT\nno rule here\n");
   Rig rig{disk_};

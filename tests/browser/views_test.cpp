@@ -549,8 +549,7 @@ TEST_F(Views, AnImportAndItsReconcileAreOneStep) {
     StoreState& s = t.store;
     for (const std::string& r :
          {rec("DM", "1", "31", "Fee", "", "2.00"), rec("DEP", "1", "31", "Interest", "", "0.50")}) {
-      for (int i = 0; i < kRecordSize; ++i)
-        s.area[s.end + i] = r[i] == '~' ? kEmpty : static_cast<uint8_t>(r[i]);
+      rig.put_record(s.end / kRecordSize, r);
       s.end = static_cast<uint16_t>(s.end + kRecordSize);
     }
     ReconcileOpening opening;
@@ -808,9 +807,10 @@ TEST_F(Views, KeyListShowsBothPagesAndAnyOtherKeyReturns) {
   watch();
   run_menu(rig);
   ASSERT_EQ(screens.size(), 11u);
+  const std::vector<std::vector<std::string>> pages = key_list_pages();
   auto expect_page = [&](const pc::ScreenBuffer& screen, size_t page) {
     for (int row = 0; row < pc::kRows; ++row) {
-      std::string want = row < kKeyPageRows ? std::string(kKeyListPages[page][row]) : "";
+      std::string want = row < kKeyPageRows ? pages[page][row] : "";
       want.resize(80, ' ');
       EXPECT_EQ(text(screen, row), want) << page << " " << row;
     }
@@ -833,7 +833,7 @@ TEST(KeyList, TheReadmeShowsTheSameRows) {
   std::stringstream s;
   s << in.rdbuf();
   const std::string readme = s.str();
-  for (auto page : kKeyListPages) {
+  for (const auto& page : key_list_pages()) {
     for (std::string_view row : page) {
       std::string line = "    " + std::string(row);
       while (!line.empty() && line.back() == ' ') line.pop_back();

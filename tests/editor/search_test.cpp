@@ -32,12 +32,7 @@ class Search : public ::testing::Test {
     });
   }
   // Fills the template (record 0) from a record text.
-  void pattern(const std::string& r) {
-    for (int i = 0; i < kRecordSize; ++i) {
-      uint8_t b = static_cast<uint8_t>(r[i]);
-      rig.t->store.area[i] = b == '~' ? kEmpty : b;
-    }
-  }
+  void pattern(const std::string& r) { rig.put_record(0, r); }
   // The records that match, in register order.
   std::vector<int> matches() {
     std::vector<int> out;

@@ -63,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2)) ++rows;
   // Names and codes may hold CR LF only inside quotes; count the months and
   // categories at least.
-  check(rows >= 1 + 12 + 2 + (r.has_opening ? 1 : 0) + (r.records[tal::kNoDate] > 0 ? 1 : 0) +
-                    r.categories.size());
+  check(rows >= 1 + 12 + 2 + (r.has_opening ? 1 : 0) +
+                    (r.records[tal::kUndatedPeriod] > 0 ? 1 : 0) + r.categories.size());
   return 0;
 }

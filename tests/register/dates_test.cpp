@@ -8,20 +8,9 @@
 namespace tal {
 namespace {
 
-// A record text in memory form ("~" for empty).
-std::string memory_form(std::string r) {
-  for (char& c : r)
-    if (c == '~') c = static_cast<char>(kEmpty);
-  return r;
-}
-
-const uint8_t* bytes_of(const std::string& r) {
-  return reinterpret_cast<const uint8_t*>(r.data());
-}
-
 // A record whose Month and Day are the given bytes ("~" for empty).
 std::optional<RecordDate> date_of(std::string month, std::string day, int year = 2026) {
-  return record_date(bytes_of(memory_form(test::rec("101", month, day))), year);
+  return record_date(test::in_memory(test::rec("101", month, day)).data(), year);
 }
 
 // The date wanted, or none for a month of 0.
@@ -90,9 +79,9 @@ TEST(RecordDate, ACarriedRecordKeepsItsDateOfTheYearBefore) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.memo);
-    const std::string r =
-        memory_form(test::rec("101", c.month, c.day, "Payee", "", "1.00", c.memo));
-    const auto got = carried_from(bytes_of(r), 2027);
+    const std::vector<uint8_t> r =
+        test::in_memory(test::rec("101", c.month, c.day, "Payee", "", "1.00", c.memo));
+    const auto got = carried_from(r.data(), 2027);
     expect_date(got, c.want_month, c.want_day);
     if (got) {
       EXPECT_EQ(carried_date_text(*got, 2026),
@@ -125,10 +114,8 @@ TEST(RecordDate, MonthAndDayAllowedAsTyped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.month) + "/" + c.day + " " + std::to_string(c.year));
-    std::string r = test::rec("101", c.month, c.day);
-    for (char& ch : r)
-      if (ch == '~') ch = static_cast<char>(kEmpty);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(r.data());
+    const std::vector<uint8_t> r = test::in_memory(test::rec("101", c.month, c.day));
+    const uint8_t* bytes = r.data();
     EXPECT_EQ(month_allowed(bytes), c.month_ok);
     EXPECT_EQ(day_allowed(bytes, c.year), c.day_ok);
     EXPECT_EQ(date_empty(bytes), std::string(c.month).empty() && std::string(c.day).empty());

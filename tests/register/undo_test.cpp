@@ -16,18 +16,11 @@ std::string bytes(const Rig& r) {
   return s;
 }
 
-void put(Rig& r, int k, const std::string& record) {
-  for (int i = 0; i < kRecordSize; ++i) {
-    const uint8_t b = static_cast<uint8_t>(record[i]);
-    r.t->store.area[k * kRecordSize + i] = b == '~' ? kEmpty : b;
-  }
-}
-
 // Appends a record at the end, as an import adds one.
 void append(Rig& r, const std::string& record) {
   StoreState& s = r.t->store;
   s.end = static_cast<uint16_t>(s.end + kRecordSize);
-  put(r, record_count(s), record);
+  r.put_record(record_count(s), record);
 }
 
 TEST(Undo, EachStepComesBackInTurn) {
@@ -41,7 +34,7 @@ TEST(Undo, EachStepComesBackInTurn) {
     void (*change)(Rig&);
   };
   const std::vector<Step> steps = {
-      {"a record edited", [](Rig& x) { put(x, 2, rec("102", "3", "4", "Rent")); }},
+      {"a record edited", [](Rig& x) { x.put_record(2, rec("102", "3", "4", "Rent")); }},
       {"a blank record inserted after the first",
        [](Rig& x) {
          x.go_to(1);
@@ -107,7 +100,7 @@ TEST(Undo, ANewChangeEndsTheRedoSteps) {
   UndoState u;
   for (const char* number : {"201", "202"}) {
     undo_begin(u, s);
-    put(r, 1, rec(number));
+    r.put_record(1, rec(number));
     undo_commit(u, s);
   }
   ASSERT_TRUE(undo_last(u, s));
@@ -118,7 +111,7 @@ TEST(Undo, ANewChangeEndsTheRedoSteps) {
   ASSERT_TRUE(redo_last(u, s));
   EXPECT_EQ(r.record(1), rec("201"));
   undo_begin(u, s);
-  put(r, 2, rec("203"));
+  r.put_record(2, rec("203"));
   EXPECT_TRUE(undo_commit(u, s));
   EXPECT_FALSE(can_redo(u));
   EXPECT_FALSE(redo_last(u, s));

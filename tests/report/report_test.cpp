@@ -87,7 +87,7 @@ TEST(YearReport, FiguresAgreeWithCBAndTOnRandomRegisters) {
     }
     EXPECT_EQ(cents_text(sum.in), cents_text(r.total.in));
     EXPECT_EQ(cents_text(sum.out), cents_text(r.total.out));
-    EXPECT_EQ(cents_text(r.month_end[11] + flow_net(r.months[kNoDate])), c_text(rig));
+    EXPECT_EQ(cents_text(r.month_end[11] + flow_net(r.months[kUndatedPeriod])), c_text(rig));
     // Each category's money in and out together is what T lists for it.
     const auto totals = t_totals(rig);
     for (const auto& [code, total] : totals) {
@@ -191,7 +191,7 @@ TEST(YearReport, LinesHaveTheFiguresInTheirColumnsAndBarsToTheLargest) {
   EXPECT_EQ(lines[3].text.substr(59), std::string(21, ' '));
   EXPECT_EQ(lines[12].text.substr(0, 12), " No date    ");
   EXPECT_EQ(lines[12].text.substr(46), std::string(13, ' ') + "\xDD" + std::string(20, ' '));
-  EXPECT_EQ(lines[12].period, kNoDate);
+  EXPECT_EQ(lines[12].period, kUndatedPeriod);
   EXPECT_EQ(lines[13].text,
             " Year          1000.00      910.01       89.99       89.99" + std::string(22, ' '));
   EXPECT_EQ(lines[14].text,

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -96,14 +94,8 @@ TEST_P(EveryFormat, ReadsTheSameStatementFromTheContent) {
 TEST(EveryFormatToo, ACtrlZEndsTheData) {
   for (const auto& [file, end] :
        {std::pair{"jan.qif", "\x1a\x01junk"}, {"jan.csv", "\x1a\r\n\x1a"}}) {
-    char name[] = "/tmp/tal-statement-XXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
     const std::string bytes = file_bytes(statement_data(file)) + end;
-    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    close(fd);
-    StatementRead r = read_statement_file(name, file);
-    std::remove(name);
+    StatementRead r = read_statement(bytes, file, library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     EXPECT_EQ(r.statement->lines.size(), kJanuary.size());
   }
@@ -113,14 +105,8 @@ TEST(EveryFormatToo, ACtrlZEndsTheData) {
 // name that says nothing.
 TEST_P(EveryFormat, TheNameSaysNothing) {
   const FormatCase& c = GetParam();
-  char name[] = "/tmp/tal-statement-XXXXXX";
-  int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
   const std::string bytes = file_bytes(statement_data(c.file));
-  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  close(fd);
-  StatementRead r = read_statement_file(name, "statement");
-  std::remove(name);
+  StatementRead r = read_statement(bytes, "statement", library_parsers());
   ASSERT_TRUE(r.statement) << r.error;
   EXPECT_EQ(r.statement->format, c.format);
   EXPECT_EQ(r.statement->lines.size(), kJanuary.size());
@@ -433,13 +419,7 @@ TEST(BadStatements, AClearMessage) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    char name[] = "/tmp/tal-statement-XXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
-    close(fd);
-    StatementRead r = read_statement_file(name, "S", c.options);
-    std::remove(name);
+    StatementRead r = read_statement(c.bytes, "S", library_parsers(), c.options);
     EXPECT_FALSE(r.statement);
     EXPECT_TRUE(r.error.starts_with(c.message)) << r.error;
   }
@@ -808,13 +788,7 @@ TEST(BadStatements, UnreadableLinesAreKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    char name[] = "/tmp/tal-statement-XXXXXX";
-    int fd = mkstemp(name);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, c.bytes.data(), c.bytes.size()), static_cast<ssize_t>(c.bytes.size()));
-    close(fd);
-    StatementRead r = read_statement_file(name, "S");
-    std::remove(name);
+    StatementRead r = read_statement(c.bytes, "S", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
     const StatementLine* unreadable = nullptr;
     for (const StatementLine& l : r.statement->lines)
@@ -862,13 +836,7 @@ TEST(BadStatements, AHundredThousandLinesOfOfx) {
     ofx += "<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n<DTPOSTED>20260120\r\n<TRNAMT>-50.00\r\n<FITID>" +
            std::to_string(i) + "\r\n<NAME>CHECKCARD PURCHASE\r\n</STMTTRN>\r\n";
   ofx += jan.substr(jan.find("</BANKTRANLIST>"));
-  char name[] = "/tmp/tal-statement-XXXXXX";
-  int fd = mkstemp(name);
-  ASSERT_GE(fd, 0);
-  ASSERT_EQ(write(fd, ofx.data(), ofx.size()), static_cast<ssize_t>(ofx.size()));
-  close(fd);
-  StatementRead o = read_statement_file(name, "BIG.OFX");
-  std::remove(name);
+  StatementRead o = read_statement(ofx, "BIG.OFX", library_parsers());
   EXPECT_FALSE(o.statement);
   EXPECT_EQ(o.error, "BIG.OFX: line " + std::to_string(43 + 7 * 10000) +
                          ": more than 10000 transactions: not the statement of one register");

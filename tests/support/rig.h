@@ -2,6 +2,7 @@
 // area from readable record texts and to read records back.
 #pragma once
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -37,12 +38,25 @@ inline std::string rec(std::string_view number, std::string_view month = "",
   return r;
 }
 
-// Records in memory form (FFh for "~"), one after the other.
+// Record texts in file form as memory holds them: FFh for "~".
+inline std::vector<uint8_t> in_memory(std::string_view file_form) {
+  std::vector<uint8_t> r;
+  for (char c : file_form) r.push_back(c == '~' ? kEmpty : static_cast<uint8_t>(c));
+  return r;
+}
+
+// One record so: a short text filled with empty positions.
+inline std::vector<uint8_t> record_in_memory(std::string_view file_form) {
+  std::string r(file_form.substr(0, kRecordSize));
+  r.resize(kRecordSize, '~');
+  return in_memory(r);
+}
+
+// Records in memory form, one after the other.
 inline std::vector<uint8_t> memory_records(const std::vector<std::string>& file_form) {
-  std::vector<uint8_t> out;
-  for (const std::string& r : file_form)
-    for (char c : r) out.push_back(c == '~' ? kEmpty : static_cast<uint8_t>(c));
-  return out;
+  std::string all;
+  for (const std::string& r : file_form) all += r;
+  return in_memory(all);
 }
 
 struct Rig {
@@ -63,13 +77,17 @@ struct Rig {
     s.first = kFirstPosition;
     s.end = kFirstPosition;
     for (const auto& r : records) {
-      for (size_t i = 0; i < static_cast<size_t>(kRecordSize); ++i) {
-        uint8_t b = i < r.size() ? static_cast<uint8_t>(r[i]) : '~';
-        s.area[s.end + i] = b == '~' ? kEmpty : b;
-      }
+      put_record(s.end / kRecordSize, r);
       s.end += kRecordSize;
     }
     s.current = s.first;
+  }
+
+  // Puts a record (file form, "~" for empty, short ones filled with empty
+  // positions) as record k of the area, 0 for the template.
+  void put_record(int k, std::string_view file_form) {
+    const std::vector<uint8_t> bytes = record_in_memory(file_form);
+    std::copy(bytes.begin(), bytes.end(), t->store.area.begin() + k * kRecordSize);
   }
 
   // Record k (1 for the first register record, 0 for the template) in file form.

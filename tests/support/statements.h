@@ -41,10 +41,7 @@ inline StatementRead read_statement_file(const std::string& path, std::string_vi
 inline std::vector<uint8_t> records_of(const std::vector<std::string>& texts) {
   std::vector<uint8_t> r;
   for (const std::string& t : texts)
-    for (int i = 0; i < kRecordSize; ++i) {
-      uint8_t b = i < static_cast<int>(t.size()) ? static_cast<uint8_t>(t[i]) : '~';
-      r.push_back(b == kFileEmpty ? kEmpty : b);
-    }
+    for (uint8_t b : record_in_memory(t)) r.push_back(b);
   return r;
 }
 

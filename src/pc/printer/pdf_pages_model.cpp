@@ -22,7 +22,6 @@ constexpr std::array<Paper, 2> kPapers = {{
     {"letter", "na_letter_8.5x11in", 612.0, 792.0, 10200, 13200},  // 8.5 x 11 in
     {"a4", "iso_a4_210x297mm", 595.276, 841.89, 9921, 14031},      // 210 x 297 mm
 }};
-static_assert(kPapers.size() == 2);
 
 // Offsets beyond ten inches either way put everything off the sheet.
 constexpr int kOffsetLimit = 1000;
@@ -96,7 +95,6 @@ constexpr std::array<uint8_t, 256> kWinAnsiForCp437 = {
     '=',  0xB1, '>',  '<',  '(',  ')',  0xF7, '~',  0xB0, 0xB7, 0xB7, 'v',  'n',  0xB2, '#',  ' ',  // F0h ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈ ° ∙ · √ ⁿ ² ■ NBSP
 };
 // clang-format on
-static_assert(kWinAnsiForCp437.size() == 256);
 
 void end_word(PageJob& job) {
   job.in_word = false;

@@ -12,7 +12,6 @@ namespace {
 // CGA colour order (black, blue, green, cyan, red, magenta, brown, grey) to
 // ANSI order (black, red, green, yellow, blue, magenta, cyan, white).
 constexpr std::array<int, 8> kCgaToAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
-static_assert(kCgaToAnsi.size() == 8);
 
 // Plain ASCII stand-ins, 16 bytes a row.
 constexpr std::string_view kAscii =
@@ -104,7 +103,6 @@ constexpr std::array<AcsRow, 61> kAcs = {{
     {0xD7, 'n'},  // cross, double vertical
     {0xD8, 'n'},  // cross, double horizontal
 }};
-static_assert(kAcs.size() == 61);
 
 }  // namespace
 
@@ -226,7 +224,6 @@ std::string too_small_text(int cols, int rows) {
       {"", true, " < 80x24"},
       {"", true, ""},
   };
-  static_assert(std::size(kForms) == 6);
   std::string text;
   for (const Form& f : kForms) {
     std::string sep = f.compact ? "x" : " x ";

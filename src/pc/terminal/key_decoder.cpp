@@ -55,7 +55,6 @@ constexpr std::array<CodeRow, 33> kCodeKeys = {{
     {KEY_BEG, 0x4C00, false},               // keypad 5 without Num Lock
     {KEY_SUSPEND, 0x2C1A, false},           // Ctrl+Z where the entry calls it the suspend key
 }};
-static_assert(kCodeKeys.size() == 33);
 
 struct FunctionRow {
   uint8_t plain, shift, ctrl, alt;  // scan codes, character 00h
@@ -77,7 +76,6 @@ constexpr std::array<FunctionRow, 12> kFunctionKeys = {{
     {0x85, 0x87, 0x89, 0x8B},  // F11
     {0x86, 0x88, 0x8A, 0x8C},  // F12
 }};
-static_assert(kFunctionKeys.size() == 12);
 
 struct NamedRow {
   const char* name;  // terminfo capability of the key
@@ -113,7 +111,6 @@ constexpr std::array<NamedRow, 24> kNamedKeys = {{
     {"kDN", kKeyDown, true},   // Shift+down arrow where not kind
     {"kcbt2", 0x0F00, true},   // Shift+TAB, the second form (Linux console)
 }};
-static_assert(kNamedKeys.size() == 24);
 
 // Control characters 00h to 1Fh as typed with Ctrl (or as the keys that
 // send them: BACKSPACE, TAB, ENTER, ESCAPE).
@@ -151,7 +148,6 @@ constexpr std::array<uint16_t, 32> kControlKeys = {{
     0x071E,             // 1Eh Ctrl+6 (Ctrl+^)
     0x0C1F,             // 1Fh Ctrl+- (Ctrl+_)
 }};
-static_assert(kControlKeys.size() == 32);
 
 // The keys whose Alt form a terminal that sends Alt as the eighth bit
 // (xterm's default) gives as the character 80h above theirs, U+00A0 to
@@ -162,7 +158,6 @@ constexpr std::array<char, 14> kEightBitAltKeys = {{
     'b', 'B',                                          // Alt+B: background colour
     'f', 'F',                                          // Alt+F: foreground colour
 }};
-static_assert(kEightBitAltKeys.size() == 14);
 constexpr int kEighthBit = 0x80;
 
 constexpr uint8_t kShiftDown = kShiftLeft;

@@ -189,24 +189,26 @@ printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the register list" "
   "" "$zli" ""
 printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the reconcile screen" "" "$ori" "" \
   "$ari" "" "$zri" ""
+# One case's screens against the floor: heading, column, then its first
+# screen, DOWN keys (menu, list, reconcile), memory and idle figures.
+case_rows() {
+  echo
+  printf '%-36s %8s %8s %6s\n' "$1" "floor" "$2" "ratio"
+  local what=("first full screen (ms)" "DOWN in the main menu (us)"
+    "DOWN in the register list (us)" "DOWN in the reconcile screen (us)")
+  local floors=("$ff" "$fk" "$fk" "$fk") i=0
+  shift 2
+  for ((i = 0; i < 4; i++)); do
+    printf '%-36s %8s %8s %6s\n' "${what[i]}" "${floors[i]}" "$1" "$(ratio "$1" "${floors[i]}")"
+    shift
+  done
+  printf '%-36s %8s %8s %6s\n' "peak resident memory (KiB)" "$fm" "$1" "$(ratio "$1" "$fm")"
+  printf '%-36s %8s %8s\n' "idle 10 s: menu, list, reconcile" "$fc/$fs" "$2 $3 $4"
+}
 # As delivered on a machine with a sound device.
-echo
-printf '%-36s %8s %8s %6s\n' "with a sound device" "floor" "device" "ratio"
-printf '%-36s %8s %8s %6s\n' "first full screen (ms)" "$ff" "$df" "$(ratio "$df" "$ff")"
-printf '%-36s %8s %8s %6s\n' "DOWN in the main menu (us)" "$fk" "$dk" "$(ratio "$dk" "$fk")"
-printf '%-36s %8s %8s %6s\n' "DOWN in the register list (us)" "$fk" "$dlk" "$(ratio "$dlk" "$fk")"
-printf '%-36s %8s %8s %6s\n' "DOWN in the reconcile screen (us)" "$fk" "$drk" "$(ratio "$drk" "$fk")"
-printf '%-36s %8s %8s %6s\n' "peak resident memory (KiB)" "$fm" "$dm" "$(ratio "$dm" "$fm")"
-printf '%-36s %8s %8s\n' "idle 10 s: menu, list, reconcile" "$fc/$fs" "$di $dli $dri"
+case_rows "with a sound device" device "$df" "$dk" "$dlk" "$drk" "$dm" "$di" "$dli" "$dri"
 # The same keys on a register of 9,999 records (/RC:9999, the sound off).
-echo
-printf '%-36s %8s %8s %6s\n' "9,999 records" "floor" "off" "ratio"
-printf '%-36s %8s %8s %6s\n' "first full screen (ms)" "$ff" "$bf" "$(ratio "$bf" "$ff")"
-printf '%-36s %8s %8s %6s\n' "DOWN in the main menu (us)" "$fk" "$bk" "$(ratio "$bk" "$fk")"
-printf '%-36s %8s %8s %6s\n' "DOWN in the register list (us)" "$fk" "$blk" "$(ratio "$blk" "$fk")"
-printf '%-36s %8s %8s %6s\n' "DOWN in the reconcile screen (us)" "$fk" "$brk" "$(ratio "$brk" "$fk")"
-printf '%-36s %8s %8s %6s\n' "peak resident memory (KiB)" "$fm" "$bm" "$(ratio "$bm" "$fm")"
-printf '%-36s %8s %8s\n' "idle 10 s: menu, list, reconcile" "$fc/$fs" "$bi $bli $bri"
+case_rows "9,999 records" off "$bf" "$bk" "$blk" "$brk" "$bm" "$bi" "$bli" "$bri"
 # The first screen and every key once more, each program on a
 # pseudo-terminal of its own: finer than polling tmux.
 echo

@@ -9,6 +9,7 @@
 #include "app/params.h"
 #include "app/report_command.h"
 #include "app/startup.h"
+#include "app/user_files.h"
 #include "browser/browser.h"
 #include "browser/views.h"
 #include "editor/editor.h"
@@ -60,6 +61,7 @@ struct Tal {
   UndoState undo;
   BalancesState balances;
   ImportState import;
+  UserFilesState user_files;
   AheadState ahead;
 };
 

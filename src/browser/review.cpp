@@ -284,11 +284,15 @@ struct Review {
   std::string_view notice = kNotice;  // the notice row's keys, M's list's while it is shown
   bool refused_said = false;          // the notice row says why a key was refused
 
-  // A refused key: the tone (and the flash unheard) and why until the next key.
+  // Why a key was refused, until the next key.
   void say_refused(std::string_view why) {
-    signal_refusal(t);
     view::put_row(t, layout.notice(), " " + std::string(why), t.screen.normal);
     refused_said = true;
+  }
+  // A refused key that is no move: the tone (and the flash unheard) and why.
+  void refuse(std::string_view why) {
+    signal_refusal(t);
+    say_refused(why);
   }
 
   const uint8_t* record(int index) const {
@@ -695,7 +699,7 @@ struct Review {
       const uint8_t scan = scan_of(key);
       if (scan == kScanEnter) return records[c.selected];
       if (scan == kScanEscape) return std::nullopt;
-      say_refused(kChoiceKeys);
+      refuse(kChoiceKeys);
     }
   }
 
@@ -818,7 +822,7 @@ std::optional<ReviewDecision> ReviewScreen::decide() {
       return std::nullopt;
     }
     if (scan == kScanEnter && r.refusal.empty()) return r.decision();
-    r.say_refused(refused_words(r, scan));
+    r.refuse(refused_words(r, scan));
   }
 }
 

@@ -73,6 +73,7 @@ constexpr std::string_view kNoOpenRecord = "No open record of this direction to 
 // Why a key was refused, on the notice row until the next key.
 constexpr std::string_view kNoLine = "NO LINE TO TAKE OR LEAVE";
 constexpr std::string_view kNotTakeable = "THIS LINE CANNOT BE TAKEN";
+constexpr std::string_view kRecordHeld = "ANOTHER TAKEN LINE HOLDS ITS RECORD";
 constexpr std::string_view kNotPossibleMatch = "N IS FOR A POSSIBLE MATCH";
 constexpr std::string_view kNotMatchable = "THIS LINE CANNOT BE MATCHED BY HAND";
 constexpr std::string_view kNoPayeeShown = "P IS FOR A NEW RECORD WITH A PAYEE PROPOSED";
@@ -765,7 +766,8 @@ std::string_view refused_words(const Review& r, uint8_t scan) {
   if (scan == kScanEnter) return kNothingImported;
   if (takes && !r.refusal.empty()) return kNothingImported;
   if (takes && r.cursor.count == 0) return kNoLine;
-  if (scan == scan_of(pc::kKeySpace)) return kNotTakeable;
+  if (scan == scan_of(pc::kKeySpace))
+    return r.takeable(r.cursor.selected) ? kRecordHeld : kNotTakeable;
   if (scan == kScanN) return kNotPossibleMatch;
   if (scan == kScanM) return kNotMatchable;
   if (scan == kScanP) return kNoPayeeShown;

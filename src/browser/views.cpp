@@ -27,6 +27,13 @@ constexpr std::string_view kListEmpty = "THE LIST IS EMPTY";
 constexpr std::string_view kFirstRowReached = "THIS IS THE FIRST ROW";
 constexpr std::string_view kLastRowReached = "THIS IS THE LAST ROW";
 
+// Why a move was refused: the list empty, or its first or last row reached.
+std::string_view refused_move_words(const ListCursor& c, uint16_t key) {
+  if (c.count == 0) return kListEmpty;
+  const bool back = key == pc::kKeyUp || key == pc::kKeyPageUp || key == pc::kKeyHome;
+  return back ? kFirstRowReached : kLastRowReached;
+}
+
 constexpr int kNoticeRow = 23;
 constexpr int kNoticeCol = 11;  // as the start-up screen puts its notice
 constexpr int kNoticeWidth = pc::kCols - kNoticeCol;
@@ -192,12 +199,6 @@ Move move_list(ListCursor& c, uint16_t key) {
   if (c.selected < c.top) c.top = c.selected;
   if (c.selected >= c.top + c.shown) c.top = c.selected - c.shown + 1;
   return Move::moved;
-}
-
-std::string_view refused_move_words(const ListCursor& c, uint16_t key) {
-  if (c.count == 0) return kListEmpty;
-  const bool back = key == pc::kKeyUp || key == pc::kKeyPageUp || key == pc::kKeyHome;
-  return back ? kFirstRowReached : kLastRowReached;
 }
 
 uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_rows,

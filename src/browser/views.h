@@ -48,8 +48,6 @@ struct ListCursor {
 // other key, and for a move that cannot be made (refused).
 enum class Move { moved, refused, not_a_move };
 Move move_list(ListCursor& c, uint16_t key);
-// Why a move was refused: the list empty, or its first or last row reached.
-std::string_view refused_move_words(const ListCursor& c, uint16_t key);
 // Reads keys (the colour keys carried out), moving the cursor and calling
 // `draw_rows` after each move and sounding the error tone for a move that
 // cannot be made, until a key that is no move; returns that key. `on_key`,

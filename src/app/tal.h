@@ -9,6 +9,7 @@
 #include "app/params.h"
 #include "app/report_command.h"
 #include "app/startup.h"
+#include "app/statements.h"
 #include "app/user_files.h"
 #include "browser/browser.h"
 #include "browser/views.h"

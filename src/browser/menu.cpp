@@ -2,7 +2,6 @@
 #include <iterator>
 #include <string>
 
-#include "app/statements.h"
 #include "app/tal.h"
 #include "browser/browser.h"
 #include "browser/commands.h"

@@ -45,12 +45,6 @@ constexpr std::string_view kPeriodNames[] = {
 };
 static_assert(std::size(kPeriodNames) == kPeriods);
 
-// The record's Amount as a positive magnitude, and signed as the balance
-// takes it.
-int64_t signed_cents(const uint8_t* record) {
-  return adds_to_balance(record) ? record_cents(record) : -record_cents(record);
-}
-
 void add_flow(Flow& f, int64_t amount, bool adds) {
   (adds ? f.in : f.out) += amount;
 }

@@ -477,11 +477,13 @@ class CsvStatement final : public RowSink {
     s_.date_order = order.order;
     for (size_t k = 0; k < s_.lines.size(); ++k) {
       const PendingLine& p = pending_[k];
-      line_from_raw(
-          s_.lines[k],
-          {!p.date_text.empty(), p.raw ? make_date(*p.raw, order.order) : std::nullopt,
-           !p.amount_text.empty(), p.cents, "no date", quoted(p.date_text) + " is no date",
-           "no amount", quoted(p.amount_text) + " is no amount"});
+      const std::optional<StatementDate> date =
+          p.raw ? make_date(*p.raw, order.order) : std::nullopt;
+      // The problems' texts only for a line that has them.
+      line_from_raw(s_.lines[k],
+                    {!p.date_text.empty(), date, !p.amount_text.empty(), p.cents, "no date",
+                     date ? std::string() : quoted(p.date_text) + " is no date", "no amount",
+                     p.cents ? std::string() : quoted(p.amount_text) + " is no amount"});
     }
     if (s_.lines.empty()) return {std::nullopt, where_ + ": the statement has no transactions"};
     bool signs_used = false;

@@ -100,6 +100,7 @@ ImportResult apply_import(std::span<const uint8_t> records, const Statement& sta
     r[kMark.offset] = 'X';
     ++(proposals[i].kind == ProposalKind::close_match ? result.corrected : result.matched);
   }
+  result.records.reserve(result.records.size() + added.size() * kRecordSize);
   for (const RecordBytes& r : added)
     result.records.insert(result.records.end(), r.begin(), r.end());
   result.added = static_cast<int>(added.size());

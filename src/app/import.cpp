@@ -31,14 +31,14 @@ constexpr int kExitCommandLine = 2;
 constexpr int kExitLeft = 3;  // --yes left lines for the user
 
 constexpr std::string_view kImportUsage =
-    "tal: use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] "
+    "use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] "
     "[--new-account] FILE";
 constexpr std::string_view kAccountsTail = "/tal/accounts";
 constexpr uint32_t kAccountsMode = 0600;
-constexpr std::string_view kNewYearUsage = "tal: use tal --new-year FILE";
+constexpr std::string_view kNewYearUsage = "use tal --new-year FILE";
 
 int usage(Tal& t, std::string_view text) {
-  show_startup_message(t, text);
+  show_startup_message(t, error_text(text));
   return kExitCommandLine;
 }
 
@@ -360,7 +360,7 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
   const std::string operand = has_operand ? args[++i] : std::string();
   switch (o->id) {
     case OptionId::import:
-      if (im.requested) return usage(t, "tal: --import is given twice");
+      if (im.requested) return usage(t, "--import is given twice");
       im.requested = true;
       im.statement_path = operand;
       return std::nullopt;
@@ -374,7 +374,7 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
       if (auto columns = parse_csv_columns(operand)) {
         im.options.csv_columns = *columns;
       } else {
-        return usage(t, "tal: --csv-columns " + operand +
+        return usage(t, "--csv-columns " + operand +
                             ": use KEY=COLUMN,... with the keys date, amount, debit, credit, "
                             "name, memo, check, sign");
       }
@@ -383,7 +383,7 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
       if (auto order = parse_date_order(operand)) {
         im.options.date_order = *order;
       } else {
-        return usage(t, "tal: --date-format " + operand + ": use ymd, mdy or dmy");
+        return usage(t, "--date-format " + operand + ": use ymd, mdy or dmy");
       }
       break;
     default:
@@ -396,7 +396,7 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
 std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>& rest) {
   const ImportState& im = t.import;
   if (!im.requested && im.options_given)
-    return usage(t, "tal: --yes, --csv-columns, --date-format and --new-account go with --import");
+    return usage(t, "--yes, --csv-columns, --date-format and --new-account go with --import");
   if (!im.requested) return std::nullopt;
   if (im.yes) return run_import_yes(t, rest);
   // The screen's import needs its register too, not the parameter display.

@@ -19,8 +19,7 @@ constexpr size_t kLargestPayeesFile = 16u << 20;  // far more than any user's ru
 
 // Why a file of payees could not be read.
 std::string problem_reason(int err) {
-  return std::string(err == EINVAL ? "not a regular file" : std::strerror(err)) +
-         "; read without it";
+  return small_file_reason(err) + "; read without it";
 }
 
 std::string problem(const std::string& path, int err) {
@@ -40,17 +39,6 @@ bool learns(const Proposal& p, bool accepted) {
 }
 
 }  // namespace
-
-std::string read_last_year(Tal& t, std::vector<uint8_t>& records) {
-  const std::string name = last_year_name(t.file.file_name);
-  std::string bytes;
-  if (name.empty()) return {};
-  // One record more than the capacity is told as too many records.
-  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize)) return problem(name, err);
-  if (std::string refused = register_records_of(bytes, kLargestCapacity, records); !refused.empty())
-    return error_text(name, refused + "; read without it");
-  return {};
-}
 
 std::string payee_rules_path() {
   return config_file_path(kFileTail);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 namespace tal {
 
@@ -43,6 +44,10 @@ int read_small_file(pc::Files& files, const std::string& path, std::string& out,
   files.close(h);
   if (err == 0 && out.size() > limit) err = EFBIG;
   return err;
+}
+
+std::string small_file_reason(int err) {
+  return err == EINVAL ? "not a regular file" : std::strerror(err);
 }
 
 }  // namespace tal

@@ -24,5 +24,7 @@ std::string data_file_path(std::string_view tail);
 // reads as empty); EINVAL for a path that is no regular file, EFBIG for a
 // file above `limit` bytes, else the error number.
 int read_small_file(pc::Files& files, const std::string& path, std::string& out, size_t limit);
+// What read_small_file's error number means, as a reason to tell.
+std::string small_file_reason(int err);
 
 }  // namespace tal

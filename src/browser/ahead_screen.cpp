@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "amounts/balances.h"
-#include "app/payees.h"
 #include "browser/view_screen.h"
 #include "browser/views.h"
 #include "import/apply.h"

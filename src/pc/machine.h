@@ -19,7 +19,7 @@
 #include "pc/files.h"
 
 namespace tal {
-class StatementParsers;  // statement/parsers.h
+class StatementParsers;  // pc/parsers.h
 }
 
 namespace tal::pc {
@@ -238,7 +238,7 @@ class Machine {
   virtual Files& files() = 0;
 
   // --- Libraries -----------------------------------------------------------
-  // The statement readers' CSV and XML parsers (statement/parsers.h), from
+  // The statement readers' CSV and XML parsers (pc/parsers.h), from
   // libraries opened at first use; the headless machine can refuse them.
   virtual StatementParsers& statement_parsers() = 0;
 };

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "statement/parsers.h"
+#include "pc/parsers.h"
 
 namespace tal::pc {
 

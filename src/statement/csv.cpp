@@ -11,7 +11,7 @@
 
 #include "register/text.h"
 #include "statement/parse.h"
-#include "statement/parsers.h"
+#include "pc/parsers.h"
 #include "statement/statement.h"
 
 namespace tal {

@@ -17,7 +17,7 @@
 #include "register/text.h"
 #include "statement/ofx_sgml.h"
 #include "statement/parse.h"
-#include "statement/parsers.h"
+#include "pc/parsers.h"
 #include "statement/statement.h"
 
 namespace tal {

@@ -260,3 +260,26 @@ read -r ao al < <(screen_times ahead F8 "BALANCE AHEAD")
 rm -f "$work/RUN.schedules"
 printf '%-34s %10s %10s %8s\n' "F8 until the balance shows (us)" "$ao" "$fk" "$(ratio "$ao" "$fk")"
 printf '%-34s %10s %10s %8s\n' "LEFT in the balance ahead (us)" "$al" "$fk" "$(ratio "$al" "$fk")"
+
+# --- M's list in the import's review of the same register --------------------
+# From M on a new line until the list of the records it may be matched to
+# shows, the median of five, against the floor's key.
+cp "$work/BENCH.26" "$work/RUN.26"
+printf 'Date,Description,Amount\n2026-06-15,SOMEWHERE NEW,-12.34\n' >"$work/stmt.csv"
+socket="talbench$$-review"
+tm new-session -d -s bench -x 80 -y 25 -c "$work" "$build/tal --import stmt.csv RUN.26"
+wait_for_text "IMPORT" "$(now_ns)" >/dev/null
+sleep 0.5
+hands=()
+for ((n = 0; n < 5; n++)); do
+  start=$(now_ns); tm send-keys -t bench m
+  hands+=("$(until_shown "matched by hand:" "$start")")
+  sleep 0.2
+  tm send-keys -t bench Escape
+  sleep 0.3
+done
+tm send-keys -t bench Escape
+tm kill-server 2>/dev/null
+rm -f "$work/stmt.csv"
+mh=$(printf '%s\n' "${hands[@]}" | sort -n | sed -n 3p)
+printf '%-34s %10s %10s %8s\n' "M's list in the review (us)" "$mh" "$fk" "$(ratio "$mh" "$fk")"

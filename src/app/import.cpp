@@ -174,10 +174,7 @@ void reconcile_import(Tal& t, const Statement& statement, std::span<const Propos
   StoreState& s = t.store;
   const std::vector<uint8_t> before(register_records(s).begin(), register_records(s).end());
   const auto old_end = static_cast<Position>(s.first + before.size());
-  auto matched = [&](size_t i) {
-    const ProposalKind k = proposals[i].kind;
-    return taken[i] && (k == ProposalKind::match || k == ProposalKind::close_match);
-  };
+  auto matched = [&](size_t i) { return taken[i] && marks_record(proposals[i].kind); };
   ReconcileOpening opening;
   if (statement.closing_balance) opening.closing = cents_text(*statement.closing_balance);
   for (size_t i = 0; i < proposals.size(); ++i)
@@ -244,15 +241,19 @@ int import_statement(Tal& t, bool on_screen) {
     review.emplace(
         t, ReviewOffer{statement, t.import.statement_path, proposals, payees, warning, refusal});
   ImportResult result;
+  // The proposals as the user left them: lines matched by hand, possible
+  // matches made new.
+  std::vector<Proposal> decided = proposals;
   for (;;) {
     if (review) {
-      std::optional<ReviewDecision> decided = review->decide();
-      if (!decided) return kExitOk;
-      choice = std::move(*decided);
+      std::optional<ReviewDecision> d = review->decide();
+      if (!d) return kExitOk;
+      choice = std::move(*d);
+      if (!choice.proposals.empty()) decided = choice.proposals;
     }
     const Flags taken(choice.taken);
     result = apply_import(register_records(t.store),
-                          with_line_payees(statement, payees, choice.bank_text), proposals,
+                          with_line_payees(statement, payees, choice.bank_text), decided,
                           taken.span(), t.store.capacity);
     if (result.error.empty()) break;
     if (!review) {
@@ -263,8 +264,8 @@ int import_statement(Tal& t, bool on_screen) {
   }
   if (review) {
     review->close();
-    reconcile_import(t, statement, proposals, choice.taken, result);
-    if (std::string e = learn_line_payees(t, statement, proposals, choice.taken); !e.empty())
+    reconcile_import(t, statement, decided, choice.taken, result);
+    if (std::string e = learn_line_payees(t, statement, decided, choice.taken); !e.empty())
       tell(t, true, e);
     return kExitOk;
   }
@@ -281,7 +282,7 @@ int import_statement(Tal& t, bool on_screen) {
     show_startup_message(t, e);
   if (std::string told = remember_statement_account(t, statement); !told.empty())
     show_startup_message(t, told);
-  t.m.console_out(summary_text(summarize_import(statement, proposals, result)));
+  t.m.console_out(summary_text(summarize_import(statement, proposals, result, payees)));
   return yes_exit_status(proposals, warning);
 }
 
@@ -343,9 +344,8 @@ std::string account_refusal(Tal& t, const Statement& statement) {
 }
 
 int yes_exit_status(std::span<const Proposal> proposals, const std::string& warning) {
-  const bool left = std::any_of(proposals.begin(), proposals.end(), [](const Proposal& p) {
-    return p.kind == ProposalKind::close_match || p.kind == ProposalKind::conflict;
-  });
+  const bool left = std::any_of(proposals.begin(), proposals.end(),
+                                [](const Proposal& p) { return users_to_take(p.kind); });
   return left || !warning.empty() ? kExitLeft : kExitOk;
 }
 

@@ -28,13 +28,10 @@ std::string problem(const std::string& path, int err) {
 
 bool learns(const Proposal& p, bool accepted) {
   switch (p.kind) {
-    case ProposalKind::match:
-    case ProposalKind::close_match:
-      return accepted;
     case ProposalKind::already_cleared:
       return true;
     default:
-      return false;
+      return accepted && marks_record(p.kind);
   }
 }
 

@@ -34,7 +34,6 @@ constexpr std::string_view kSortPrompt =
 constexpr std::string_view kSorted = " SORTED BY DATE; F4 in the main menu takes it back";
 constexpr size_t kLongestFind = 40;
 static_assert(kFindPrompt.size() + kLongestFind < pc::kCols && kSortPrompt.size() < pc::kCols);
-constexpr uint8_t kScanN = 0x31;
 constexpr uint8_t kScanBackspace = 0x0E;
 
 Position position_of(const Tal& t, int index) {

@@ -1,7 +1,9 @@
 // F3: reconcile the register against a bank statement. The user types the
 // statement's closing balance, then marks "X" the records the statement
 // shows; the screen keeps the typed balance, the cleared balance that B
-// would show and their difference in view.
+// would show and their difference in view. Rows 0 to 23 of the screen, or
+// the whole of a larger terminal: its rows, and its columns for a wider
+// Payee/Note and the Memo.
 #include <algorithm>
 #include <string>
 
@@ -17,9 +19,7 @@ constexpr int kTitleRow = 0;
 constexpr int kBalancesRow = 1;
 constexpr int kMessageRow = 2;
 constexpr int kHeadingRow = 3;
-constexpr int kFirstRow = 4;
-constexpr int kRows = 19;  // rows 4 to 22
-constexpr int kNoticeRow = 23;
+constexpr int kFirstRow = 4;  // the records from here to the row above the notice
 
 constexpr std::string_view kTitle = " RECONCILE \xC4\xC4 ";
 constexpr std::string_view kPrompt = " Closing balance of the bank statement: ";
@@ -135,18 +135,46 @@ struct Listed {
 };
 
 struct Reconcile {
-  explicit Reconcile(Tal& tal) : t(tal) {}
+  Reconcile(Tal& tal, view::WholeTerminal& w) : t(tal), whole(w) {}
   Tal& t;
+  view::WholeTerminal& whole;
   Accumulator closing{};
   std::vector<Listed> listed;
   ListCursor cursor;
+  bool asking = true;  // the closing balance, before the list
 
   uint8_t& mark_of(int i) { return t.store.area[listed[i].position + kMark.offset]; }
 
+  int cols() const { return view::view_extent(t).cols; }
+  // The notice on the view's last row; the records fill the rows above it.
+  int notice_row() const { return view::view_extent(t).rows - 1; }
+
   void draw_title() {
     std::string title(kTitle);
-    title += view::name_within(t.file.gathered_name, pc::kCols - title.size());
+    title += view::name_within(t.file.gathered_name, static_cast<size_t>(cols()) - title.size());
     view::put_row(t, kTitleRow, title, t.screen.highlight);
+  }
+
+  // A blank view of its size with the list's heading and notice, as many
+  // records as fit and the highlighted one among them.
+  void lay_out() {
+    view::clear_view(t);
+    if (asking) cursor_editing(t);
+    draw_title();
+    if (asking) return;
+    cursor.shown = notice_row() - kFirstRow;
+    cursor.top = std::max(0, std::min({cursor.top, cursor.selected, cursor.count - cursor.shown}));
+    if (cursor.selected >= cursor.top + cursor.shown)
+      cursor.top = cursor.selected - cursor.shown + 1;
+    view::put_row(t, kHeadingRow, record_heading(false, cols()), t.screen.normal);
+    view::put_row(t, notice_row(), kListNotice, t.screen.normal);
+    draw_balances();
+    draw_rows();
+  }
+
+  // After a key: laid out again when the terminal's size changed.
+  void follow() {
+    if (whole.follow()) lay_out();
   }
 
   void draw_balances() {
@@ -168,32 +196,33 @@ struct Reconcile {
   }
 
   void draw_rows() {
-    for (int i = 0; i < kRows; ++i) {
+    for (int i = 0; i < cursor.shown; ++i) {
       const int index = cursor.top + i;
       if (index >= cursor.count) {
         view::fill_row(t, kFirstRow + i, t.screen.normal);
         continue;
       }
       const uint8_t attr = index == cursor.selected ? t.screen.highlight : t.screen.normal;
-      view::put_row(t, kFirstRow + i, record_row(t, listed[index].position, false), attr);
+      view::put_row(t, kFirstRow + i, record_row(t, listed[index].position, false, cols()), attr);
     }
   }
 
   // Asks for the closing balance; false when the user leaves with ESCAPE or
   // with ENTER on nothing typed.
   bool ask_closing() {
-    view::put_row(t, kNoticeRow, kPromptNotice, t.screen.normal);
     BalanceEntry e;
     cursor_editing(t);
     for (;;) {
       std::string text = entry_text(e);
+      view::put_row(t, notice_row(), kPromptNotice, t.screen.normal);
       view::put_row(t, kBalancesRow, kPrompt, t.screen.normal);
       for (int i = 0; i <= kAmountWidth; ++i) {
         const uint8_t ch = i < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[i]) : ' ';
-        cell_at(t, {kBalancesRow, kFieldCol + i}) = pc::Cell{ch, t.screen.highlight};
+        view::view_cell(t, {kBalancesRow, kFieldCol + i}) = pc::Cell{ch, t.screen.highlight};
       }
       set_cursor(t, {kBalancesRow, kFieldCol + static_cast<int>(text.size())});
       const uint16_t key = read_key_with_colours(t);
+      follow();
       const uint8_t scan = scan_of(key);
       bool done = false;
       if (scan == kScanEscape || (scan == kScanEnter && e.digits.empty())) {
@@ -237,9 +266,10 @@ struct Reconcile {
 
 ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening) {
   const SavedScreen saved = save_screen(t);
-  view::clear_view(t);
-  Reconcile r(t);
-  r.draw_title();
+  view::WholeTerminal whole(t, true);
+  Reconcile r(t, whole);
+  r.asking = !opening.closing;
+  r.lay_out();
   if (opening.closing) {
     r.closing = accumulator_of(*opening.closing);
   } else if (!r.ask_closing()) {
@@ -261,13 +291,13 @@ ReconcileEnd reconcile(Tal& t, const ReconcileOpening& opening) {
     if (proposed[static_cast<size_t>(i)])
       t.store.area[t.store.first + i * kRecordSize + kMark.offset] = 'X';
   r.cursor.count = static_cast<int>(r.listed.size());
-  r.cursor.shown = kRows;
-  view::put_row(t, kHeadingRow, record_heading(false), t.screen.normal);
-  view::put_row(t, kNoticeRow, kListNotice, t.screen.normal);
-  r.draw_balances();
-  r.draw_rows();
+  r.asking = false;
+  cursor_menu(t);
+  r.lay_out();
   for (;;) {
-    const uint16_t key = read_list_key(t, r.cursor, [&] { r.draw_rows(); });
+    // A resize is followed at the next key: the list laid out again first.
+    const uint16_t key = read_list_key(
+        t, r.cursor, [&] { r.draw_rows(); }, [&] { r.follow(); });
     const uint8_t scan = scan_of(key);
     if (scan == scan_of(pc::kKeySpace) && r.cursor.count > 0) {
       r.toggle();

@@ -1,13 +1,16 @@
 // The review of a bank statement's proposals, opened by `tal --import`
 // before the main menu: one row per statement line with what it proposes
-// (a record to mark "X", a new record, a close match, a conflict, a line
-// outside the year or one that cannot be read), and on two rows below the
-// list the highlighted line whole with the reason of its proposal. SPACE
-// takes or leaves a proposal, P switches a new line between the payee
-// proposed and the bank's text; ENTER gives the user's decisions, ESCAPE
-// none. The screen only shows: it is handed the proposals and the payees
-// and returns what the user took; the import (app/import.h) acts on it.
-// Rows 0 to 23. Program tier.
+// (a record to mark "X", a new record, a close match, a conflict, a
+// possible match, a line outside the year or one that cannot be read),
+// the file's skipped rows after them, and on two rows below the list the
+// highlighted line whole with the reason of its proposal. SPACE takes or
+// leaves a proposal, M matches a line by hand to an open record it lists,
+// N makes a possible match a new record, P switches a new line between the
+// payee proposed and the bank's text; ENTER gives the user's decisions,
+// ESCAPE none. The screen only shows: it is handed the proposals and the
+// payees and returns what the user took; the import (app/import.h) acts on
+// it. Rows 0 to 23 of the screen, or the whole of a larger terminal.
+// Program tier.
 #pragma once
 
 #include <memory>
@@ -42,6 +45,9 @@ struct ReviewOffer {
 struct ReviewDecision {
   std::vector<bool> taken;      // the proposal taken (only lines that can be)
   std::vector<bool> bank_text;  // P: a new line keeps the bank's text
+  // The proposals as the user left them: a line matched by hand (M) is
+  // by_hand with its record, a possible match made new (N) new_record.
+  std::vector<Proposal> proposals;
 };
 
 struct Review;

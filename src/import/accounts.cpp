@@ -117,7 +117,8 @@ std::string no_match_warning(const Statement& statement, std::span<const Proposa
     return {};
   for (const Proposal& p : proposals)
     if (p.kind == ProposalKind::match || p.kind == ProposalKind::already_cleared ||
-        p.kind == ProposalKind::close_match || p.kind == ProposalKind::conflict)
+        p.kind == ProposalKind::close_match || p.kind == ProposalKind::conflict ||
+        p.kind == ProposalKind::possible_match)
       return {};
   // The statement's period within the register's year.
   int from = 0, to = 0;

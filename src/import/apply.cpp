@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
+#include "amounts/balances.h"
 #include "register/text.h"
 
 namespace tal {
@@ -70,10 +71,11 @@ ImportResult apply_import(std::span<const uint8_t> records, const Statement& sta
   std::vector<size_t> correcting;
   for (size_t i = 0; i < proposals.size() && i < statement.lines.size(); ++i) {
     if (!accepted.empty() && (i >= accepted.size() || !accepted[i])) continue;
-    if (proposals[i].kind == ProposalKind::match) marking.push_back(proposals[i].record);
-    if (proposals[i].kind == ProposalKind::new_record) adding.push_back(static_cast<int>(i));
-    // Only when the user took it: "all proposals" take no close match.
-    if (proposals[i].kind == ProposalKind::close_match && !accepted.empty())
+    const ProposalKind kind = proposals[i].kind;
+    if (kind == ProposalKind::match) marking.push_back(proposals[i].record);
+    if (kind == ProposalKind::new_record) adding.push_back(static_cast<int>(i));
+    // Only when the user took it: "all proposals" take none of these.
+    if (kind != ProposalKind::match && marks_record(kind) && !accepted.empty())
       correcting.push_back(i);
   }
   const int count = static_cast<int>(records.size() / kRecordSize);
@@ -85,17 +87,16 @@ ImportResult apply_import(std::span<const uint8_t> records, const Statement& sta
     result.records[k * kRecordSize + kMark.offset] = 'X';
     ++result.matched;
   }
+  // The record takes the bank's amount where they differ, and is marked X.
   for (size_t i : correcting) {
     const int k = proposals[i].record;
     if (k < 0 || k >= count) continue;
     uint8_t* r = result.records.data() + k * kRecordSize;
     const int64_t cents = statement.lines[i].cents;
-    const std::string amount = amount_text(cents < 0 ? -cents : cents);
-    for (int p = 0; p < kAmount.width; ++p)
-      r[kAmount.offset + p] =
-          p < static_cast<int>(amount.size()) ? static_cast<uint8_t>(amount[p]) : kEmpty;
+    if (record_cents(r) != (cents < 0 ? -cents : cents))
+      put_field(r, kAmount, amount_text(cents < 0 ? -cents : cents));
     r[kMark.offset] = 'X';
-    ++result.corrected;
+    ++(proposals[i].kind == ProposalKind::close_match ? result.corrected : result.matched);
   }
   for (const RecordBytes& r : added)
     result.records.insert(result.records.end(), r.begin(), r.end());
@@ -107,7 +108,9 @@ LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& state
                                std::span<const Proposal> proposals) {
   LinePayees out(statement.lines.size());
   for (size_t i = 0; i < out.size() && i < proposals.size(); ++i)
-    if (proposals[i].kind == ProposalKind::new_record)
+    // A possible match too: N makes it a new record.
+    if (proposals[i].kind == ProposalKind::new_record ||
+        proposals[i].kind == ProposalKind::possible_match)
       out[i] =
           propose_payee(memory, statement.lines[i].name, line_direction(statement.lines[i].cents));
   return out;

@@ -40,12 +40,13 @@ std::string capacity_error(int records, int adding, int capacity = kRecordCapaci
 // The register after an import: the records of `records`, the accepted
 // matches marked "X", the accepted new lines appended in date order.
 // `accepted` holds one flag per statement line (all proposals when empty);
-// only match and new_record proposals are taken, and a close_match one when
-// its flag is given: the record's Amount becomes the bank's, marked "X".
+// only match and new_record proposals are taken, and the others that mark a
+// record (marks_record()) when their flag is given: the record's Amount
+// becomes the bank's where they differ, marked "X".
 // Nothing is taken when the new records pass `capacity`.
 struct ImportResult {
   std::vector<uint8_t> records;  // the register records afterwards
-  int matched = 0;
+  int matched = 0;               // matches, and possible matches and lines matched by hand taken
   int added = 0;
   int corrected = 0;  // close matches taken
   std::string error;  // the capacity message; `records` is then unchanged
@@ -54,7 +55,8 @@ ImportResult apply_import(std::span<const uint8_t> records, const Statement& sta
                           std::span<const Proposal> proposals, std::span<const bool> accepted = {},
                           int capacity = kRecordCapacity);
 
-// One payee proposal a statement line: for the lines proposed as new records.
+// One payee proposal a statement line: for the lines proposed as new
+// records, and the possible matches, which the user may make new.
 using LinePayees = std::vector<std::optional<PayeeProposal>>;
 LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& statement,
                                std::span<const Proposal> proposals);

@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
 
 #include "amounts/balances.h"
+#include "payees/payees.h"
 #include "register/dates.h"
 #include "register/text.h"
 #include "statement/parse.h"
@@ -316,6 +319,42 @@ void match_closely(Assignment& a, const std::vector<int>& days,
   assign_nearest(a, t, reach, ProposalKind::close_match);
 }
 
+// Lines without a check number left new against the open records that no
+// line took, of the line's amount and direction whatever their dates, whose
+// Payee/Note is like the line's name: each line in turn the nearest in date
+// (then the earlier record). A possible duplicate, for the user to decide.
+void match_possibly(Assignment& a, const std::vector<int>& days,
+                    const std::vector<std::string>& numbers,
+                    const std::vector<StatementLine>& lines, std::span<const uint8_t> records) {
+  std::unordered_map<int64_t, std::vector<int>> open_of;  // an amount: its open records
+  for (size_t k = 0; k < a.recs.size(); ++k)
+    if (!a.record_taken[k] && !a.recs[k].cleared)
+      open_of[a.recs[k].value].push_back(static_cast<int>(k));
+  if (open_of.empty()) return;
+  std::vector<std::optional<std::vector<std::string>>> words(a.recs.size());
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (a.line_done[i] || !numbers[i].empty()) continue;
+    const auto it = open_of.find(lines[i].cents);
+    if (it == open_of.end()) continue;
+    const std::vector<std::string> line_words = payee_words(lines[i].name, true);
+    if (line_words.empty()) continue;
+    int best = -1;
+    int best_distance = 0;
+    for (int k : it->second) {
+      if (a.record_taken[k]) continue;
+      if (!words[k])
+        words[k] = payee_words(field_text(records.data() + k * kRecordSize, kPayee), false);
+      if (!similar_payee(line_words, *words[k])) continue;
+      const int distance = a.recs[k].day == kNoDate ? kNoDate : std::abs(a.recs[k].day - days[i]);
+      if (best < 0 || distance < best_distance) {
+        best = k;
+        best_distance = distance;
+      }
+    }
+    if (best >= 0) a.take(best, static_cast<int>(i), ProposalKind::possible_match);
+  }
+}
+
 }  // namespace
 
 std::vector<Proposal> match_statement(const Statement& statement, std::span<const uint8_t> records,
@@ -351,7 +390,30 @@ std::vector<Proposal> match_statement(const Statement& statement, std::span<cons
   const AmountTables exact = match_by_amount(a, days, numbers, lines);
   mark_conflicts(a, numbers);
   match_closely(a, days, numbers, lines, exact);
+  match_possibly(a, days, numbers, lines, records);
   return proposals;
+}
+
+std::vector<int> hand_match_candidates(const StatementLine& line, std::span<const uint8_t> records,
+                                       int year, const std::vector<bool>& held) {
+  const int count = static_cast<int>(records.size() / kRecordSize);
+  const int64_t cents = line.cents < 0 ? -line.cents : line.cents;
+  const int day = line.readable && line.date.year == year ? line_day(line) : kNoDate;
+  std::vector<std::tuple<int64_t, int, int>> order;  // (amount apart, days apart, record)
+  for (int k = 0; k < count; ++k) {
+    const uint8_t* r = records.data() + k * kRecordSize;
+    if (r[kMark.offset] == 'X' || (k < static_cast<int>(held.size()) && held[k])) continue;
+    if (adds_to_balance(r) != (line.cents >= 0)) continue;
+    const Candidate c = candidate(r, year);
+    const int64_t apart = record_cents(r) - cents;
+    const int days = c.day == kNoDate || day == kNoDate ? kNoDate : std::abs(c.day - day);
+    order.emplace_back(apart < 0 ? -apart : apart, days, k);
+  }
+  std::sort(order.begin(), order.end());
+  std::vector<int> out;
+  out.reserve(order.size());
+  for (const auto& [apart, days, k] : order) out.push_back(k);
+  return out;
 }
 
 namespace {

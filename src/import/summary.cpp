@@ -1,6 +1,7 @@
 #include "import/summary.h"
 
 #include <algorithm>
+#include <numeric>
 
 #include "amounts/balances.h"
 #include "import/accounts.h"
@@ -27,7 +28,7 @@ std::string date_order_text(const Statement& statement) {
 }
 
 ImportSummary summarize_import(const Statement& statement, std::span<const Proposal> proposals,
-                               const ImportResult& result) {
+                               const ImportResult& result, const LinePayees& payees) {
   ImportSummary s;
   s.lines_read = static_cast<int>(statement.lines.size());
   int year = 0;  // the register's: that of a line to be added
@@ -39,6 +40,11 @@ ImportSummary summarize_import(const Statement& statement, std::span<const Propo
     s.unreadable += p.kind == ProposalKind::unreadable;
     s.duplicates += p.kind == ProposalKind::duplicate;
     s.pending += p.kind == ProposalKind::pending;
+    s.possible_matches += p.kind == ProposalKind::possible_match;
+    // --yes adds every new line a record can hold, each with its payee.
+    if (p.kind == ProposalKind::new_record && i < payees.size() && payees[i] && result.added > 0 &&
+        record_for_line(statement.lines[i]))
+      ++s.payees_filled[static_cast<size_t>(payees[i]->source)];
     if (i < statement.lines.size() && p.kind == ProposalKind::new_record)
       year = statement.lines[i].date.year;
     if (p.kind != ProposalKind::close_match || i >= statement.lines.size()) continue;
@@ -88,6 +94,19 @@ std::string summary_text(const ImportSummary& s) {
     line("Close matches:    ",
          std::to_string(s.close_matches) + ", left for you (tal --import without --yes)");
     for (const std::string& c : s.close_lines) line("  ", c);
+  }
+  if (s.possible_matches > 0)
+    line("Possible matches: ",
+         std::to_string(s.possible_matches) + ", left for you (tal --import without --yes)");
+  const int filled = std::accumulate(s.payees_filled.begin(), s.payees_filled.end(), 0);
+  if (filled > 0) {
+    // In PayeeSource's order.
+    constexpr std::string_view kFrom[] = {"rules", "learned", "this year", "last year"};
+    static_assert(std::size(kFrom) == kPayeeSources);
+    std::string from;
+    for (size_t k = 0; k < kPayeeSources; ++k)
+      from += (k ? ", " : "") + std::string(kFrom[k]) + " " + std::to_string(s.payees_filled[k]);
+    line("Payees filled in: ", std::to_string(filled) + " (" + from + ")");
   }
   line("Conflicts:        ", std::to_string(s.conflicts));
   line("Outside the year: ", std::to_string(s.outside_year));

@@ -247,12 +247,12 @@ std::optional<Direction> direction_of_sign(char c) {
 
 constexpr int64_t kYearStep = int64_t{1} << 23;  // above every recency within a year
 static_assert(kYearStep > (12 * 32 + 31 + 1) * int64_t{kLargestCapacity + 1});
+constexpr size_t kShortest = 4;  // a word that also matches as the beginning of a longer one
 
 // Index words equal to `word`, and those it begins when it has four letters
 // or more; index words of four letters or more that begin it.
 template <typename F>
 void for_each_match(const PayeeIndex& index, const std::string& word, F&& credit) {
-  constexpr size_t kShortest = 4;
   const auto& words = index.words;
   auto it = std::lower_bound(words.begin(), words.end(), std::make_pair(word, -1));
   for (; it != words.end() && it->first.starts_with(word); ++it) {
@@ -439,6 +439,19 @@ std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::strin
     if (it != memory.learned.end()) return PayeeProposal{it->second, PayeeSource::learned};
   }
   return from_registers(memory, bank_text, direction);
+}
+
+bool similar_payee(std::span<const std::string> bank_words,
+                   std::span<const std::string> payee_words) {
+  auto alike = [](const std::string& a, const std::string& b) {
+    const std::string& shorter = a.size() <= b.size() ? a : b;
+    const std::string& longer = a.size() <= b.size() ? b : a;
+    return shorter == longer || (shorter.size() >= kShortest && longer.starts_with(shorter));
+  };
+  for (const std::string& a : bank_words)
+    for (const std::string& b : payee_words)
+      if (alike(a, b)) return true;
+  return false;
 }
 
 std::vector<int> payee_completions(std::span<const uint8_t> records, int year,

@@ -123,6 +123,7 @@ int64_t record_recency(const uint8_t* record, int year, int index);
 // --- Proposals ----------------------------------------------------------------
 
 enum class PayeeSource { rule, learned, register_, last_year };
+inline constexpr size_t kPayeeSources = 4;
 
 struct PayeeProposal {
   PayeeFill fill;
@@ -146,6 +147,13 @@ struct PayeeMemory {
 // text itself without a category.
 std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::string_view bank_text,
                                            Direction direction);
+
+// Whether a bank's text and a register's Payee/Note could name one payee,
+// given as their payee_words() (the bank's as a bank's text): they share a
+// word, a word of four letters or more also as the beginning of a longer
+// one, as a register's payee is found for a bank's text.
+bool similar_payee(std::span<const std::string> bank_words,
+                   std::span<const std::string> payee_words);
 
 // --- Completion ----------------------------------------------------------------
 

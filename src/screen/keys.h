@@ -39,6 +39,7 @@ inline constexpr uint8_t kScanH = 0x23;
 inline constexpr uint8_t kScanL = 0x26;
 inline constexpr uint8_t kScanC = 0x2E;
 inline constexpr uint8_t kScanB = 0x30;
+inline constexpr uint8_t kScanN = 0x31;
 inline constexpr uint8_t kScanM = 0x32;
 inline constexpr uint8_t kScanHome = 0x47;
 inline constexpr uint8_t kScanUp = 0x48;

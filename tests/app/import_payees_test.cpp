@@ -80,6 +80,12 @@ TEST_F(ImportPayees, YesTakesTheUsersPayeesAndLearnsFromTheMatches) {
   rig.m.terminal = false;
   EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 0);
   EXPECT_EQ(rig.m.stderr_text, "");
+  // The gym by the rule, Starbucks and the mortgage from this year's
+  // register, Netflix from last year's; nothing for the service charge.
+  EXPECT_NE(rig.m.stdout_text.find(
+                "Payees filled in: 4 (rules 1, learned 0, this year 2, last year 1)\n"),
+            std::string::npos)
+      << rig.m.stdout_text;
   EXPECT_EQ(read("CHECKS.26"),
             r1 + r2 + marked(r3, 'X') + starbucks + netflix + gym + fee + mortgage);
   EXPECT_EQ(read("CHECKS.25"), kLastYear);  // only read
@@ -96,6 +102,10 @@ TEST_F(ImportPayees, YesTakesTheUsersPayeesAndLearnsFromTheMatches) {
   Rig again{disk_};
   again.m.terminal = false;
   EXPECT_EQ(program_entry(*again.t, {"--import", "stmt.csv", "--yes", "CHECKS.26"}), 0);
+  EXPECT_NE(again.m.stdout_text.find(
+                "Payees filled in: 1 (rules 0, learned 1, this year 0, last year 0)\n"),
+            std::string::npos)
+      << again.m.stdout_text;
   const std::string saved = read("CHECKS.26").value_or("");
   EXPECT_EQ(saved.substr(saved.size() - kRecordSize),
             rec("DEP", "3", "2", "Paycheck", "PAY", "2200.00", "DIRECT DEP HARMON", "X"));

@@ -89,7 +89,7 @@ TEST_F(ImportCommand, TheReviewShowsEachLineWithItsProposal) {
       "     2026-01-04      -45.20 CHECK 101            cleared 101 1/4 CITY WATER",
       " [X] 2026-01-16     2150.00 PAYROLL              match DEP 1/15 SALARY",
       " [X] 2026-01-21       -9.99 CHECK 102            match 102 1/20 CORNER GROCERY",
-      "     2026-01-23      -85.00 CHECK 103            conflict: 103 1/22 is 80.00",
+      " [ ] 2026-01-23      -85.00 CHECK 103            conflict: 103 1/22 is 80.00",
       " [X] 2026-01-31       -3.50 SERVICE FEE          new DM",
       " [X] 2026-01-31        0.42 INTEREST             new DEP",
       "     2025-12-31       -1.00 OLD                  outside the year",
@@ -152,6 +152,7 @@ TEST_F(ImportCommand, TheReviewShowsPendingLinesAndAMissingSign) {
 // leaves the register as it was; from ENTER there on the import is kept
 // however the reconcile screen is left, and it is one undo step.
 TEST_F(ImportCommand, TheReviewThenTheReconcileThenQ) {
+  constexpr uint16_t kKeyM = 0x326D;  // M, as the keyboard gives it
   struct Case {
     const char* what;
     std::vector<uint16_t> keys;  // before Q; 0 types the closing balance
@@ -171,9 +172,20 @@ TEST_F(ImportCommand, TheReviewThenTheReconcileThenQ) {
       {"the fee left",
        {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeySpace, kKeyEnter, 0, kKeyEnter},
        r1 + marked(r2, 'X') + marked(r3, 'X') + r4 + interest},
-      {"SPACE on a conflict changes nothing",
+      {"SPACE takes a conflict: the check takes the bank's amount",
        {kKeyDown, kKeyDown, kKeyDown, kKeySpace, kKeyEnter, 0, kKeyEnter},
-       every},
+       r1 + marked(r2, 'X') + marked(r3, 'X') +
+           rec("103", "1", "22", "GAS CO", "UTL", "85.00", "", "X") + fee + interest},
+      {"one F4 takes back a conflict taken with the import",
+       {kKeyDown, kKeyDown, kKeyDown, kKeySpace, kKeyEnter, 0, kKeyEnter, kKeyF4},
+       kRegister},
+      {"M matches the fee by hand to the check, which takes the bank's amount",
+       {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyM, kKeyEnter, kKeyEnter, 0, kKeyEnter},
+       r1 + marked(r2, 'X') + marked(r3, 'X') +
+           rec("103", "1", "22", "GAS CO", "UTL", "3.50", "", "X") + interest},
+      {"one F4 takes back a match by hand with the import",
+       {kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyM, kKeyEnter, kKeyEnter, 0, kKeyEnter, kKeyF4},
+       kRegister},
       {"ESCAPE at the closing balance keeps it", {kKeyEnter, kKeyEscape}, every},
       {"ENTER on nothing at the closing balance keeps it", {kKeyEnter, kKeyEnter}, every},
       {"ESCAPE in the reconcile keeps it", {kKeyEnter, 0, kKeyEscape}, every},
@@ -185,8 +197,11 @@ TEST_F(ImportCommand, TheReviewThenTheReconcileThenQ) {
        {kKeyEnter, kKeyEscape, kKeyF4},
        kRegister},
   };
+  // A line matched by hand teaches its text: each case from no pairs.
+  keep("XDG_DATA_HOME", path("data"));
   for (const Case& c : cases) {
     write("CHECKS.26", kRegister);
+    remove("data/tal/payees");
     Rig rig{disk_};
     for (uint16_t k : c.keys) {
       if (k == 0) {
@@ -466,6 +481,21 @@ TEST_F(ImportCommand, WhatStopsAnImportBeforeTheScreen) {
 }
 
 // --- --yes -----------------------------------------------------------------
+
+// A line of a record's amount and payee outside its window may be the
+// same payment: --yes neither adds it nor matches it, and tells it is left.
+TEST_F(ImportCommand, YesTakesNoPossibleMatch) {
+  write("later.csv", "Date,Description,Amount\n2026-04-20,CORNER GROCERY,-9.99\n");
+  Rig rig{disk_};
+  rig.m.terminal = false;
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "later.csv", "--yes", "CHECKS.26"}), 3);
+  EXPECT_EQ(read("CHECKS.26"), kRegister);
+  EXPECT_NE(
+      rig.m.stdout_text.find("Added:            0\n"
+                             "Possible matches: 1, left for you (tal --import without --yes)\n"),
+      std::string::npos)
+      << rig.m.stdout_text;
+}
 
 TEST_F(ImportCommand, YesTakesEveryProposalAndSavesAsQDoes) {
   Rig rig{disk_};

@@ -42,14 +42,16 @@ class Review : public ::testing::Test {
     t.file.year_text = "2026";
     // Row 24 is another terminal's: the review must leave it alone.
     for (int c = 0; c < pc::kCols; ++c) cell_at(t, {24, c}) = pc::Cell{'Z', 0x07};
-    rig.m.on_key_wait = [this](pc::HeadlessMachine&) {
+    rig.m.on_key_wait = [this](pc::HeadlessMachine& m) {
       std::vector<std::string> rows;
-      for (int r = 0; r < pc::kRows; ++r) rows.push_back(trimmed(rig.row(r)));
+      const int shown = m.large_view ? m.large_view_extent.rows : pc::kRows;
+      for (int r = 0; r < shown; ++r) rows.push_back(trimmed(rig.row(r, 0, kWidest)));
       screens.push_back(rows);
     };
   }
   // The review of the proposals, with the warning the import gives it: the
   // user's decisions, or nothing at ESCAPE.
+  static constexpr int kWidest = 400;  // columns of a row as the tests read it
   std::optional<ReviewDecision> run(const Statement& s, const std::vector<Proposal>& proposals,
                                     const std::string& refusal = "") {
     const LinePayees payees(s.lines.size());
@@ -161,7 +163,7 @@ TEST_F(Review, TheDetailRowsShowTheHighlightedLineWhole) {
             " 101 1/4 CITY WATER \xFA the record of this amount nearest in date: it is marked X");
   EXPECT_EQ(screens[1][21],
             " INTEREST \xFA new DEP \xFA no record has this amount near this date: it becomes a");
-  EXPECT_EQ(screens[1][22], " record marked X");
+  EXPECT_EQ(screens[1][22], " record marked X; M matches it to a record by hand");
   EXPECT_EQ(first[23],
             " SPACE take or leave  ENTER import  ESCAPE import nothing  UP DOWN PAGE HOME END");
   for (const auto& rows : screens) EXPECT_EQ(rows[24], std::string(80, 'Z'));
@@ -233,6 +235,224 @@ TEST_F(Review, ACsvThatMatchesNothingIsWarnedOf) {
   ASSERT_EQ(screens.size(), 1u);
   EXPECT_EQ(screens[0][2],
             " No line matches the 2 records of 1/3-1/25: another account's statement?");
+}
+
+// Records typed in March and the bank's lines of them, for the keys that
+// leave the decision to the user: two equal payments typed on one day,
+// the second paid 14 days later under another text; a check written for
+// 120.00 and paid as 102.00; a subscription that came again 79 days on.
+class ReviewKeys : public Review {
+ protected:
+  void SetUp() override {
+    Review::SetUp();
+    rig.load({rec("DM", "3", "2", "Gym", "", "30.00"), rec("DM", "3", "2", "Gym", "", "30.00"),
+              rec("103", "3", "1", "Gas Co", "UTL", "120.00", "", "P"),
+              rec("DM", "1", "5", "Netflix", "TV", "15.49")});
+    s.lines = {line(3, 3, -3000, "GYM"),
+               line(3, 16, -3000, "ONLINE PMT 88213"),
+               line(3, 20, -10200, "CHECK", "", "103"),
+               line(3, 25, -1549, "NETFLIX.COM"),
+               line(3, 28, -800, "FEE"),
+               line(3, 30, -100, "OLD")};
+    s.lines.back().date.year = 2025;
+  }
+  Statement s;
+};
+
+TEST_F(ReviewKeys, EachKeyDecides) {
+  const std::vector<Proposal> offered = {{K::match, 0},    {K::new_record},
+                                         {K::conflict, 2}, {K::possible_match, 3},
+                                         {K::new_record},  {K::outside_year}};
+  ASSERT_EQ(match_statement(s, register_records(t.store), 2026), offered);
+  using namespace pc;
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;  // before ENTER
+    std::vector<bool> taken;
+    std::vector<Proposal> proposals;  // as the user left them: as offered when empty
+    int refused = 0;                  // keys refused with the error tone
+  };
+  auto with = [&](size_t line, Proposal p) {
+    std::vector<Proposal> v = offered;
+    v[line] = p;
+    return v;
+  };
+  const std::vector<bool> as_opened = {true, true, false, false, true, false};
+  const Case cases[] = {
+      {"as the review opens: no conflict, no possible match", {}, as_opened, {}},
+      {"M matches by hand to the nearest in amount, then in date (the first is held)",
+       {kKeyDown, 'm'},
+       as_opened,
+       with(1, {K::by_hand, 1})},
+      {"M, DOWN: the record of the amount nearest after it",
+       {kKeyDown, 'm', kKeyDown},
+       as_opened,
+       with(1, {K::by_hand, 3})},
+      {"M, ESCAPE: back, nothing matched", {kKeyDown, 'm', kKeyEscape, 0}, as_opened, {}},
+      {"a record matched by hand is not taken again by SPACE on the possible match",
+       {kKeyDown, 'm', kKeyDown, kKeyEnter, kKeyDown, kKeyDown, kKeySpace},
+       as_opened,
+       with(1, {K::by_hand, 3}),
+       1},
+      {"SPACE undoes a match by hand", {kKeyDown, 'm', kKeyEnter, kKeySpace}, as_opened, offered},
+      {"M on a possible match",
+       {kKeyDown, kKeyDown, kKeyDown, 'M'},
+       {true, true, false, true, true, false},
+       with(3, {K::by_hand, 3})},
+      {"SPACE takes the conflict",
+       {kKeyDown, kKeyDown, kKeySpace},
+       {true, true, true, false, true, false},
+       {}},
+      {"SPACE takes the possible match",
+       {kKeyDown, kKeyDown, kKeyDown, kKeySpace},
+       {true, true, false, true, true, false},
+       {}},
+      {"N makes the possible match a new record",
+       {kKeyDown, kKeyDown, kKeyDown, 'n'},
+       {true, true, false, true, true, false},
+       with(3, {K::new_record})},
+      {"N again: the possible match as it was",
+       {kKeyDown, kKeyDown, kKeyDown, 'n', 'N'},
+       as_opened,
+       {}},
+      {"N on a new line, M outside the year: refused",
+       {kKeyDown, kKeyDown, kKeyDown, kKeyDown, 'n', kKeyDown, 'm'},
+       as_opened,
+       {},
+       2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig.m.sleeps.clear();
+    for (uint16_t k : c.keys) {
+      if (k == 0) continue;
+      if (k < 0x80) {
+        rig.m.type(std::string(1, static_cast<char>(k)));
+      } else {
+        rig.m.key(k);
+      }
+    }
+    // M's list: ENTER takes its record; then ENTER imports.
+    const bool listing = std::count(c.keys.begin(), c.keys.end(), 'm') +
+                             std::count(c.keys.begin(), c.keys.end(), 'M') >
+                         0;
+    const bool escaped = std::find(c.keys.begin(), c.keys.end(), 0) != c.keys.end();
+    const bool entered = std::find(c.keys.begin(), c.keys.end(), kKeyEnter) != c.keys.end();
+    if (listing && !escaped && !entered && c.refused == 0) rig.m.key(kKeyEnter);
+    rig.m.key(kKeyEnter);
+    const std::optional<ReviewDecision> d = run(s, offered);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->taken, c.taken);
+    EXPECT_EQ(d->proposals, c.proposals.empty() ? offered : c.proposals);
+    EXPECT_EQ(error_tones(), c.refused);
+  }
+}
+
+// M's list in place of the lines, the line still on the detail rows; the
+// line then shows the record it was matched to.
+TEST_F(ReviewKeys, MatchByHandShowsTheRecordsAndThenTheMatch) {
+  rig.m.key(pc::kKeyDown);
+  rig.m.type("m");
+  rig.m.key(pc::kKeyDown);
+  rig.m.key(pc::kKeyEnter);
+  rig.m.key(pc::kKeyEscape);
+  run(s, match_statement(s, register_records(t.store), 2026));
+  ASSERT_EQ(screens.size(), 5u);
+  const auto& list = screens[2];
+  EXPECT_EQ(list[2],
+            " Line 2 matched by hand: the open records of its direction, the nearest first");
+  EXPECT_EQ(list[3], "     Date        Amount  Number Payee/Note                   Cat");
+  // The first Gym is held by line 1; Netflix 14.51 apart; the check 90.00.
+  EXPECT_EQ(list[4], "     3/2         -30.00  DM     Gym");
+  EXPECT_EQ(list[5], "     1/5         -15.49  DM     Netflix                      TV");
+  EXPECT_EQ(list[6], "     3/1        -120.00  103    Gas Co                       UTL");
+  EXPECT_EQ(list[7], "");
+  EXPECT_EQ(list[21].substr(0, 26), " ONLINE PMT 88213 \xFA new DM");
+  EXPECT_EQ(list[23], " ENTER match the line to this record  ESCAPE back  UP DOWN PAGE HOME END");
+  const auto& matched = screens[4];
+  EXPECT_EQ(matched[5],
+            " [X] 2026-03-16      -30.00 ONLINE PMT 88213     matched by hand DM 1/5...");
+  EXPECT_EQ(matched[21],
+            " ONLINE PMT 88213 \xFA matched by hand DM 1/5 Netflix is 15.49 \xFA the record you");
+  EXPECT_EQ(matched[22], " chose: it is marked X, its Amount the bank's; SPACE undoes it");
+  EXPECT_EQ(matched[1],
+            " Taking 3   match 1  new 1  conflict 1  outside year 1  possible 1  by hand 1");
+}
+
+// M with no open record of the line's direction: told until the next key.
+TEST_F(Review, MatchByHandWithNothingToMatchIsTold) {
+  Statement s;
+  s.lines = {line(1, 30, 250, "INTEREST"), line(1, 31, 100, "BONUS")};
+  rig.m.type("m");
+  rig.m.key(pc::kKeyDown);
+  rig.m.key(pc::kKeyEscape);
+  run(s, {{K::new_record}, {K::new_record}});
+  ASSERT_EQ(screens.size(), 3u);
+  EXPECT_EQ(screens[1][2], " No open record of this direction to match the line to");
+  EXPECT_EQ(screens[2][2], " The statement gives no closing balance: the reconcile asks for it");
+  EXPECT_EQ(error_tones(), 1);
+}
+
+// A long message on two rows, the list a row shorter; the skipped rows of
+// the file after the lines, as the summary lists them.
+TEST_F(Review, TheMessageShowsWholeAndTheSkippedRowsAreListed) {
+  Statement s;
+  s.closing_balance = 123456;
+  s.date_order = DateOrder::mdy;
+  s.lines = {line(1, 30, 250, "INTEREST")};
+  s.skipped = {{1, "Beginning balance as of 01/01/2026,,,1234.56"}, {9, "Total,,,-45.20"}};
+  rig.m.key(pc::kKeyEnd);
+  rig.m.key(pc::kKeyEscape);
+  run(s, {{K::new_record}});
+  ASSERT_EQ(screens.size(), 2u);
+  const auto& rows = screens[0];
+  EXPECT_EQ(rows[0].substr(68), "line 1 of 3");
+  EXPECT_EQ(rows[2], " Closing balance 1234.56 from the statement; dates read month/day; 2 rows");
+  EXPECT_EQ(rows[3], " skipped, listed after the lines");
+  EXPECT_EQ(rows[4], " Take Date           Amount Statement line       Proposal");
+  EXPECT_EQ(rows[5], " [X] 2026-01-30        2.50 INTEREST             new DEP");
+  EXPECT_EQ(rows[6], "     skipped, line 1        Beginning balance as of 01/01/2026,,,1234.56");
+  EXPECT_EQ(rows[7], "     skipped, line 9        Total,,,-45.20");
+  EXPECT_EQ(screens[1][21],
+            " line 9: Total,,,-45.20 \xFA skipped \xFA the row holds no transaction: left out");
+}
+
+// A larger terminal: the lines fill its rows, the bank's text is wider and
+// the proposal takes the rest; 80 x 25 is the screen as ever.
+TEST_F(Review, TheReviewUsesTheWholeTerminal) {
+  Statement s;
+  for (int i = 1; i <= 40; ++i)
+    s.lines.push_back(line(1, 5, -100 * i, "CORNER GROCERY MARKET NUMBER " + std::to_string(i)));
+  const std::vector<Proposal> proposals(40, {K::new_record});
+  struct Case {
+    pc::Extent terminal;
+    int notice_row;
+    int last_line;  // on the row above the detail rows
+  };
+  const Case cases[] = {{{25, 80}, 23, 17}, {{40, 120}, 39, 33}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.terminal.cols) + "x" + std::to_string(c.terminal.rows));
+    screens.clear();
+    rig.m.terminal_size = c.terminal;
+    rig.m.key(pc::kKeyEscape);
+    run(s, proposals);
+    ASSERT_EQ(screens.size(), 1u);
+    const auto& rows = screens[0];
+    const int detail = c.notice_row - 2;
+    const std::string amount = "-" + std::to_string(c.last_line) + ".00";
+    EXPECT_EQ(rows[static_cast<size_t>(detail - 1)].substr(0, 27),
+              " [X] 2026-01-05" + std::string(12 - amount.size(), ' ') + amount);
+    EXPECT_EQ(rows[static_cast<size_t>(c.notice_row)].substr(0, 20), " SPACE take or leave");
+    if (c.terminal.cols == 80) {
+      EXPECT_EQ(rows[4], " [X] 2026-01-05       -1.00 CORNER GROCERY...    new DM");
+    } else {
+      EXPECT_EQ(rows[3],
+                " Take Date           Amount Statement line" + std::string(27, ' ') + "Proposal");
+      EXPECT_EQ(rows[4], " [X] 2026-01-05       -1.00 CORNER GROCERY MARKET NUMBER 1" +
+                             std::string(11, ' ') + "new DM");
+      EXPECT_EQ(rows[0].substr(107), "line 1 of 40");
+    }
+  }
 }
 
 }  // namespace

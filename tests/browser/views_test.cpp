@@ -402,6 +402,54 @@ TEST_F(Views, ReconcileShowsTheDifferenceUntilReconciled) {
   EXPECT_EQ(rig.record(4)[66], '~');
 }
 
+// A larger terminal: the reconcile's records fill its rows and, wider, it
+// shows the Memo, as the list does; the prompt on the large view too, and
+// a resize followed at the next key.
+TEST_F(Views, ReconcileUsesTheWholeTerminal) {
+  std::vector<std::string> sixty;
+  for (int i = 1; i <= 60; ++i)
+    sixty.push_back(rec(std::to_string(1000 + i), "2", "1", "Payee " + std::to_string(i), "",
+                        "1.00", "memo " + std::to_string(i)));
+  rig.load(sixty);
+  rig.m.terminal_size = {40, 120};
+  rig.m.key(pc::kKeyF3);
+  rig.m.type("5");
+  rig.m.key(pc::kKeyEnter);
+  rig.m.key(pc::kKeyEnd);
+  rig.m.key(pc::kKeyUp);  // at 80 x 25: the screen's 19 rows
+  rig.m.key(pc::kKeyEscape);
+  struct Seen {
+    bool large;
+    std::vector<std::string> rows;
+  };
+  std::vector<Seen> seen;
+  rig.m.on_key_wait = [&](pc::HeadlessMachine& m) {
+    std::vector<std::string> rows;
+    for (int row = 0; row < 40; ++row) rows.push_back(m.row_text(row, 0, 120));
+    seen.push_back({m.large_view != nullptr, rows});
+    if (seen.size() == 5) m.terminal_size = {25, 80};
+  };
+  run_menu(rig);
+  ASSERT_EQ(seen.size(), 7u);
+  const Seen& prompt = seen[2];
+  ASSERT_TRUE(prompt.large);
+  EXPECT_EQ(prompt.rows[1].substr(0, 42), " Closing balance of the bank statement: 5 ");
+  EXPECT_EQ(prompt.rows[39].substr(0, 37), " Type the statement's closing balance");
+  const Seen& list = seen[3];
+  ASSERT_TRUE(list.large);
+  EXPECT_EQ(list.rows[3].substr(0, 55), " Num   Date  Payee/Note" + std::string(28, ' ') + "Memo");
+  EXPECT_EQ(list.rows[4].substr(0, 57), " 1001   2/1  Payee 1" + std::string(31, ' ') + "memo 1");
+  EXPECT_EQ(list.rows[38].substr(1, 4), "1035");  // 35 rows, 4 to 38
+  EXPECT_EQ(list.rows[39].substr(0, 20), " SPACE mark X or bac");
+  EXPECT_EQ(seen[4].rows[38].substr(1, 4), "1060");  // END
+  const Seen& smaller = seen[5];
+  EXPECT_FALSE(smaller.large);
+  // Laid out again with the last record on row 22, then UP.
+  EXPECT_EQ(smaller.rows[22].substr(1, 4), "1060");
+  EXPECT_EQ(smaller.rows[4].substr(1, 4), "1042");
+  EXPECT_EQ(smaller.rows[23].substr(0, 20), " SPACE mark X or bac");
+}
+
 TEST_F(Views, ReconciledAtZeroAndSpaceBringsTheMarkBack) {
   rig.load(kStatement);
   rig.m.key(pc::kKeyF3);

@@ -57,7 +57,7 @@ wait_for "$review_title"
 expect_row 2 ' Closing balance 938.77 from the statement'
 expect_row 4 ' [X] 2026-01-02     2187.44 PAYROLL HARMON       match DEP 1/2 Payroll'
 expect_row 5 ' [X] 2026-01-07    -1245.67 CHECK 1201           match 1201 1/5 Riverside...'
-expect_row 6 '     2026-01-08      -16.00 CHECK 1202           conflict: 1202 1/6 is 15.00'
+expect_row 6 ' [ ] 2026-01-08      -16.00 CHECK 1202           conflict: 1202 1/6 is 15.00'
 expect_row 7 ' [X] 2026-01-31       -3.00 SERVICE CHARGE       new DM'
 expect_row 23 ' SPACE take or leave  ENTER import  ESCAPE import nothing  UP DOWN PAGE HOME END'
 # SPACE leaves a proposal and takes it again.

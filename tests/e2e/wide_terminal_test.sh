@@ -3,7 +3,8 @@
 #   - in a 120 x 40 terminal the 80 x 25 screen stands in the middle (20
 #     columns in, 7 rows down) with the cursor where it belongs, and stays
 #     centred through resizes; a terminal too small shows its notice; the
-#     register list takes the whole terminal and gives the screen back;
+#     register list takes the whole terminal and gives the screen back, and
+#     so do the import's review (M's list too) and its reconcile screen;
 #   - the colour keys Alt+1 to Alt+0, Alt+B and Alt+F from a terminal that
 #     sends Alt as the eighth bit (xterm's default: in a UTF-8 locale the
 #     characters U+00A0 to U+00FF) act as they do with the ESC prefix: the
@@ -79,6 +80,34 @@ tm resize-window -t tal -x 120 -y 40
 wait_centred "$DIR/after.80x25" 20 7
 keys q
 wait_exit 0
+
+# The import's review of a payment the register has under another text: the
+# whole terminal, M's list, the line matched by hand to the rent check,
+# then the reconcile on the whole terminal too; Q saves the check with X.
+printf 'Date,Description,Amount\n2026-03-20,ONLINE PMT 3318,-950.00\n' >"$DIR/stmt.csv"
+cp "$DIR/CHECKS.26" "$DIR/before.26"
+tal_start -s 120x40 -- --import stmt.csv CHECKS.26
+wait_row 39 " SPACE take or leave  ENTER import  ESCAPE import nothing  UP DOWN PAGE HOME END"
+row 4 | grep -q "^ \[X\] 2026-03-20  *-950.00 ONLINE PMT 3318  *new DM$" || fail "the review's line: $(row 4)"
+type_text m
+wait_row 39 " ENTER match the line to this record  ESCAPE back  UP DOWN PAGE HOME END"
+row 4 | grep -q "^     1/3  *-950.00  101  *Rent  *RNT$" || fail "M's list: $(row 4)"
+keys Enter
+wait_for "matched by hand 101 1/3 Rent"
+keys Enter
+wait_row 39 " Type the statement's closing balance   ENTER takes it   ESCAPE leaves"
+type_text 1550
+keys Enter
+wait_row 39 " SPACE mark X or back  ENTER keep marks  ESCAPE put back  UP DOWN PAGE HOME END"
+row 3 | grep -q "^ Num   Date  Payee/Note  *Memo  *Cat  *Amount M$" ||
+  fail "the reconcile's heading in 120 columns: $(row 3)"
+keys Enter
+wait_for "records have been used"
+keys q
+wait_exit 0
+same_file "$DIR/CHECKS.26" <(record DEP 1 1 Salary SAL 2500.00 "" X; record 101 1 3 Rent RNT 950.00 "" X) \
+  "the rent check is not marked X after the match by hand"
+cp "$DIR/before.26" "$DIR/CHECKS.26"
 
 # --- Colour keys with the eighth bit ------------------------------------
 # Each key twice: the ESC prefix (tmux's M-) and the character with the

@@ -31,6 +31,8 @@ constexpr ProposalKind kConflict = ProposalKind::conflict;
 constexpr ProposalKind kOutside = ProposalKind::outside_year;
 constexpr ProposalKind kUnreadable = ProposalKind::unreadable;
 constexpr ProposalKind kClose = ProposalKind::close_match;
+constexpr ProposalKind kPossible = ProposalKind::possible_match;
+constexpr ProposalKind kByHand = ProposalKind::by_hand;
 
 struct MatchCase {
   const char* what;
@@ -182,6 +184,27 @@ TEST(Matching, OneToOneByTheRules) {
        {rec("DEP", "1", "5")},
        {line_of("2026-01-05", 0)},
        {{kMatch, 0}}},
+      {"outside the window, the amount and a payee like the bank's text: a possible match",
+       {rec("DM", "1", "2", "Netflix", "TV", "15.49"),
+        rec("DM", "3", "1", "City Water", "", "45.20")},
+       {line_of("2026-02-20", -1549, "", "NETFLIX.COM 866-579-7172 CA"),
+        line_of("2026-01-10", -4520, "", "CITY OF SPRINGFIELD WATER DEPT")},
+       {{kPossible, 0}, {kPossible, 1}}},
+      {"no possible match: another payee, the other direction, marked X, a check number, "
+       "a bank text of no payee's words",
+       {rec("DM", "1", "2", "Netflix", "", "15.49"), rec("DEP", "1", "2", "Netflix", "", "9.99"),
+        rec("DM", "1", "2", "Hulu", "", "7.99", "", "X"),
+        rec("DM", "1", "2", "Spotify", "", "11.99"), rec("DM", "1", "2", "Spotify", "", "3.00")},
+       {line_of("2026-02-20", -1549, "", "HULU"), line_of("2026-02-20", -999, "", "NETFLIX"),
+        line_of("2026-02-20", -799, "", "HULU"), line_of("2026-02-20", -1199, "", "CHECK 5555"),
+        line_of("2026-02-20", -300, "", "POS DEBIT")},
+       {{kNew, -1}, {kNew, -1}, {kNew, -1}, {kNew, -1}, {kNew, -1}}},
+      {"a possible match takes the nearest date, and never a record another line matched",
+       {rec("DM", "1", "5", "Gym", "", "30.00"), rec("DM", "3", "1", "Gym", "", "30.00"),
+        rec("DM", "5", "1", "Gym", "", "30.00")},
+       {line_of("2026-05-02", -3000, "", "GYM"), line_of("2026-04-02", -3000, "", "GYM"),
+        line_of("2026-04-03", -3000, "", "GYM"), line_of("2026-07-01", -3000, "", "GYM")},
+       {{kMatch, 2}, {kPossible, 1}, {kPossible, 0}, {kNew, -1}}},
   };
   for (const MatchCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -330,6 +353,68 @@ TEST(Import, ACloseMatchOnlyWhenTaken) {
   EXPECT_EQ(taken.records, expected);
   // Imported again, it is cleared.
   EXPECT_EQ(match_statement(s, taken.records, 2026)[0], (Proposal{kCleared, 0}));
+}
+
+// What the user takes in the review, and what --yes (all proposals) never
+// takes: the record marked X with the bank's amount where they differ.
+TEST(Import, TheUsersOwnDecisionsOnlyWhenTaken) {
+  struct Case {
+    const char* what;
+    Proposal proposal;
+    std::string record_after;  // when taken
+  };
+  const std::string check = rec("103", "1", "22", "GAS CO", "UTL", "120.00", "", "P");
+  const Case cases[] = {
+      {"a conflict: the check takes the bank's amount",
+       {ProposalKind::conflict, 0},
+       rec("103", "1", "22", "GAS CO", "UTL", "102.00", "", "X")},
+      {"matched by hand to a record of another amount",
+       {kByHand, 0},
+       rec("103", "1", "22", "GAS CO", "UTL", "102.00", "", "X")},
+      {"matched by hand to a record of its amount",
+       {kByHand, 1},
+       rec("DM", "1", "2", "GAS CO", "", "102.00", "", "X")},
+      {"a possible match", {kPossible, 1}, rec("DM", "1", "2", "GAS CO", "", "102.00", "", "X")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto records = records_of({check, rec("DM", "1", "2", "GAS CO", "", "102.00")});
+    Statement s;
+    s.lines = {line_of("2026-03-30", -10200, "103")};
+    const std::vector<Proposal> p = {c.proposal};
+    EXPECT_EQ(apply_import(records, s, p).records, records);
+    const bool taken[] = {true};
+    const ImportResult r = apply_import(records, s, p, taken);
+    EXPECT_EQ(r.matched, 1);
+    EXPECT_EQ(r.added, 0);
+    std::vector<std::string> after = {check, rec("DM", "1", "2", "GAS CO", "", "102.00")};
+    after[static_cast<size_t>(c.proposal.record)] = c.record_after;
+    EXPECT_EQ(r.records, records_of(after));
+    const bool left[] = {false};
+    EXPECT_EQ(apply_import(records, s, p, left).records, records);
+  }
+}
+
+// M's list: the open records of the line's direction, nearest in amount,
+// then in date, then the earlier record.
+TEST(Import, TheRecordsALineMayBeMatchedToByHand) {
+  const auto records = records_of({
+      rec("DM", "1", "10", "A", "", "50.00"),           // 0: the amount, 10 days before
+      rec("DM", "1", "24", "B", "", "50.00"),           // 1: the amount, 4 days after
+      rec("DM", "1", "20", "C", "", "50.00", "", "X"),  // marked X
+      rec("DEP", "1", "20", "D", "", "50.00"),          // money in
+      rec("DM", "1", "20", "E", "", "49.00"),           // 1.00 apart
+      rec("101", "", "", "F", "", "50.00"),             // no date: after the dated ones
+      rec("CM", "1", "20", "G", "", "50.00"),           // money in
+      rec("DM", "1", "20", "H", "", "50.00"),           // held by another line
+      rec("DM", "1", "20", "I", "", "500.00"),          // 450.00 apart
+  });
+  std::vector<bool> held(9, false);
+  held[7] = true;
+  EXPECT_EQ(hand_match_candidates(line_of("2026-01-20", -5000), records, 2026, held),
+            (std::vector<int>{1, 0, 5, 4, 8}));
+  EXPECT_EQ(hand_match_candidates(line_of("2026-01-20", 5000), records, 2026, held),
+            (std::vector<int>{3, 6}));
 }
 
 TEST(Import, OnlyTheAcceptedProposals) {

@@ -288,6 +288,29 @@ TEST(ProposePayee, TheBanksOwnTextProposesNothing) {
             (PayeeProposal{{"STARBUCKS #1234 SEATTLE WA", ""}, PayeeSource::register_}));
 }
 
+// A possible duplicate needs a payee like the bank's text: a shared word,
+// or a word of four letters or more that begins the other.
+TEST(SimilarPayee, ASharedWordOrTheBeginningOfOne) {
+  struct Case {
+    const char* bank;
+    const char* payee;
+    bool similar;
+  };
+  const Case cases[] = {
+      {"NETFLIX.COM 866-579-7172 CA", "Netflix", true},
+      {"CITY OF SPRINGFIELD WATER DEPT", "Springfield Water", true},
+      {"MAINTEN SVC", "Maintenance", true},  // four letters and more: a beginning
+      {"AMZ MKTP US", "Amazon", false},      // AMZ: too short to be a beginning
+      {"SHELL OIL 5744", "Shell", true},
+      {"SHELL OIL", "Exxon", false},
+      {"POS DEBIT 1234", "Debit card", false},  // the words every line of a kind has
+      {"HULU", "", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(similar_payee(payee_words(c.bank, true), payee_words(c.payee, false)), c.similar)
+        << c.bank << " / " << c.payee;
+}
+
 TEST(PayeeCompletions, MostRecentFirstEachPayeeOnce) {
   const auto r = records({
       rec("101", "1", "2", "Scouts", "CHR", "15.00"),

@@ -100,16 +100,15 @@ std::vector<std::string> read_schedules(Tal& t) {
 std::string write_schedules(Tal& t) {
   AheadState& a = t.ahead;
   if (!a.changed || !a.readable || a.path.empty()) return {};
-  pc::Files& files = t.m.files();
-  pc::Replacement r;
-  r.path = a.path;
-  const size_t slash = a.path.rfind('/');
-  const size_t base = slash == std::string::npos ? 0 : slash + 1;
-  r.temp = a.path.substr(0, base) + "." + a.path.substr(base) + ".XXXXXX";
-  r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, 0600); };
-  const int err = pc::replace_file(files, r, schedule_book_text(a.book));
-  if (err != 0 && r.failed != pc::ReplaceStep::sync_folder)
-    return error_text("schedules not saved to " + a.path, std::strerror(err));
+  // Through the one update of the user's files: under its lock, never over
+  // a file that cannot be read, the leftovers of a cut write removed.
+  pc::FileUpdate u;
+  u.path = a.path;
+  u.limit = kLargestSchedulesFile;
+  const std::string text = schedule_book_text(a.book);
+  u.change = [&text](const std::optional<std::string>&) { return std::optional(text); };
+  if (int err = pc::update_file(t.m.files(), u))
+    return error_text("schedules not saved to " + a.path, small_file_reason(err));
   a.changed = false;
   return {};
 }

@@ -316,8 +316,8 @@ int run_export(Tal& t, const std::vector<std::string>& words) {
   release_register_file(t.m.files(), t.file);
   if (int err = t.m.console_export(text); err != 0) {
     // A reader that has stopped reading (`| head`) needs no message.
-    if (err != EPIPE)
-      show_startup_message(t, error_text("cannot write the export", std::strerror(err)));
+    if (err == EPIPE) return kExitOk;
+    show_startup_message(t, error_text("cannot write the export", std::strerror(err)));
     return kExitStopped;
   }
   return kExitOk;

@@ -34,7 +34,6 @@ constexpr std::string_view kImportUsage =
     "use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] "
     "[--new-account] FILE";
 constexpr std::string_view kAccountsTail = "/tal/accounts";
-constexpr uint32_t kAccountsMode = 0600;
 constexpr std::string_view kNewYearUsage = "use tal --new-year FILE";
 
 int usage(Tal& t, std::string_view text) {
@@ -135,11 +134,17 @@ std::string register_key(pc::Files& files, const RegisterFileState& file) {
   return files.real_path(file.file_name, real) == 0 ? real : file.file_name;
 }
 
-// The accounts remembered; none when the file is missing or unreadable.
-std::vector<KnownAccount> read_accounts(pc::Files& files) {
+// The accounts remembered (none when the file is missing); the reason
+// when the file is there but cannot be read.
+std::string read_accounts(pc::Files& files, std::vector<KnownAccount>& known) {
+  known.clear();
+  const std::string path = accounts_file_path();
   std::string text;
-  if (read_small_file(files, accounts_file_path(), text, kLargestStatementFile) != 0) return {};
-  return parse_accounts(text);
+  if (int err = read_small_file(files, path, text, kLargestAccountsFile))
+    return "the accounts file " + path + " cannot be read (" + small_file_reason(err) +
+           "), so the statement's account cannot be checked";
+  known = parse_accounts(text);
+  return {};
 }
 
 // The register records replaced by an import's.
@@ -185,9 +190,10 @@ void reconcile_import(Tal& t, const Statement& statement, std::span<const Propos
     opening.proposed.push_back(static_cast<Position>(old_end + k * kRecordSize));
   undo_begin(t.undo, s);
   put_records(s, result.records);
-  // Told after the full screen, as the save's failures are.
-  if (std::string told = remember_statement_account(t, statement); !told.empty())
-    tell(t, true, told);
+  // What the import teaches waits for the save, and is saved with it
+  // whichever way the reconcile ends (a signal too).
+  remember_statement_account(t, statement);
+  learn_line_payees(t, statement, proposals, taken);
   // The reconcile screen marks the records it is given as it opens, so
   // that its own ESCAPE puts back their marks of before the import.
   for (size_t i = 0; i < proposals.size(); ++i) {
@@ -265,25 +271,30 @@ int import_statement(Tal& t, bool on_screen) {
   if (review) {
     review->close();
     reconcile_import(t, statement, decided, choice.taken, result);
-    if (std::string e = learn_line_payees(t, statement, decided, choice.taken); !e.empty())
-      tell(t, true, e);
     return kExitOk;
   }
   // An import that changes nothing leaves the register and its backup as
   // they are, so that running it again keeps the version before the first.
   if (result.matched > 0 || result.added > 0) {
     put_records(t.store, result.records);
+  }
+  learn_line_payees(t, statement, decided, choice.taken);
+  remember_statement_account(t, statement);
+  // The learned pairs and the account go with the register's save (or on
+  // their own when the register is left as it was).
+  if (result.matched > 0 || result.added > 0) {
     if (!save_register_file(t)) {
       for (const std::string& e : t.app.deferred_errors) show_startup_message(t, e);
       return kExitStopped;
     }
+  } else {
+    write_pending_updates(t.m.files(), t.user_files, t.undo, t.app.deferred_errors);
   }
-  if (std::string e = learn_line_payees(t, statement, proposals, choice.taken); !e.empty())
-    show_startup_message(t, e);
-  if (std::string told = remember_statement_account(t, statement); !told.empty())
-    show_startup_message(t, told);
+  for (const std::string& e : t.app.deferred_errors) show_startup_message(t, e);
   t.m.console_out(summary_text(summarize_import(statement, proposals, result, payees)));
-  return yes_exit_status(proposals, warning);
+  if (!statement.warning.empty())
+    show_startup_message(t, error_text(t.import.statement_path, statement.warning));
+  return yes_exit_status(proposals, warning.empty() ? statement.warning : warning);
 }
 
 int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
@@ -305,38 +316,45 @@ int run_import_yes(Tal& t, const std::vector<std::string>& rest) {
 
 }  // namespace
 
-std::string remember_statement_account(pc::Files& files, const RegisterFileState& file,
-                                       const ImportState& im, const Statement& statement) {
-  const KnownAccount account{register_key(files, file), statement.account.bank_id,
+void remember_statement_account(Tal& t, const Statement& statement) {
+  const KnownAccount account{register_key(t.m.files(), t.file), statement.account.bank_id,
                              statement.account.account_id};
-  if (!writable_account(account)) return {};
-  const std::vector<KnownAccount> known = read_accounts(files);
-  const std::optional<KnownAccount> found = find_account(known, account.path);
-  if (found == account || (found && !im.new_account)) return {};
+  if (account.account_id.empty()) return;  // QIF, CSV: no account named
   const std::string path = accounts_file_path();
-  if (path.empty()) return error_text("the account is not remembered: no home folder");
-  int err = make_folders(files, pc::folder_of(path));
-  if (err == 0) {
-    pc::Replacement r;
-    r.path = path;
-    r.temp = path + ".XXXXXX";
-    r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, kAccountsMode); };
-    err = pc::replace_file(files, r, format_accounts(remember_account(known, account)));
-    if (r.failed == pc::ReplaceStep::sync_folder) err = 0;
+  if (!writable_account(account)) {
+    // A line of the file could not hold it and read back the same.
+    t.app.deferred_errors.push_back(
+        error_text("the account is not remembered: its texts or the register's path hold a "
+                   "control character"));
+    return;
   }
-  if (err != 0) return error_text("the account is not remembered in " + path, std::strerror(err));
-  return {};
-}
-
-std::string remember_statement_account(Tal& t, const Statement& statement) {
-  return remember_statement_account(t.m.files(), t.file, t.import, statement);
+  if (path.empty()) {
+    t.app.deferred_errors.push_back(error_text("the account is not remembered: no home folder"));
+    return;
+  }
+  PendingUpdate u;
+  u.not_done = "the account is not remembered in ";
+  u.update.path = path;
+  u.update.limit = kLargestAccountsFile;
+  // The file as it is at the save: other registers' ties stay.
+  u.update.change = [account, renew = t.import.new_account](
+                        const std::optional<std::string>& current) -> std::optional<std::string> {
+    const std::vector<KnownAccount> known = parse_accounts(current.value_or(""));
+    const std::optional<KnownAccount> found = find_account(known, account.path);
+    if (found == account || (found && !renew)) return std::nullopt;
+    return format_accounts(remember_account(known, account));
+  };
+  u.undo_step = undo_step_serial(t.undo);
+  t.user_files.pending.push_back(std::move(u));
 }
 
 std::string account_refusal(pc::Files& files, const RegisterFileState& file, const ImportState& im,
                             const Statement& statement) {
-  if (im.new_account) return {};
-  return other_account_error(
-      statement, find_account(read_accounts(files), register_key(files, file)), file.file_name);
+  if (im.new_account || statement.account.account_id.empty()) return {};
+  std::vector<KnownAccount> known;
+  if (std::string why = read_accounts(files, known); !why.empty()) return why;
+  return other_account_error(statement, find_account(known, register_key(files, file)),
+                             file.file_name);
 }
 
 std::string account_refusal(Tal& t, const Statement& statement) {

@@ -45,18 +45,16 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
 std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>& rest);
 
 // Why the statement may not go into the register: it is of another account
-// than the one remembered for it, and --new-account was not given; empty
-// when it may.
+// than the one remembered for it, and --new-account was not given, or the
+// accounts file cannot be read to tell; empty when it may.
 std::string account_refusal(pc::Files& files, const RegisterFileState& file, const ImportState& im,
                             const Statement& statement);
 std::string account_refusal(Tal& t, const Statement& statement);
 // The statement's account remembered for the register, when it names one
 // and the register has none yet (or --new-account was given), in
-// $XDG_DATA_HOME/tal/accounts (else ~/.local/share/tal/accounts): the file
-// replaced atomically, mode 600. The message when it could not be written.
-std::string remember_statement_account(pc::Files& files, const RegisterFileState& file,
-                                       const ImportState& im, const Statement& statement);
-std::string remember_statement_account(Tal& t, const Statement& statement);
+// $XDG_DATA_HOME/tal/accounts (else ~/.local/share/tal/accounts): an
+// update that waits for the register's save.
+void remember_statement_account(Tal& t, const Statement& statement);
 
 // The status of a --yes run that saved: 0 when every line was settled, 3
 // when some are left for the user (a close match or a conflict, or every

@@ -92,9 +92,6 @@ std::string screen_text(const pc::ScreenBuffer& cells);
 // Settings file: TAL_SETTINGS, else $XDG_CONFIG_HOME/tal/TAL.PAR, else
 // ~/.config/tal/TAL.PAR; empty when there is no home to put it in.
 std::string settings_file_path();
-// Creates the folder (mode 700) and the folders above it that are missing;
-// 0 or the error number.
-int make_folders(pc::Files& files, const std::string& folder);
 // Reads the stored copy from the settings file (delivered values when there
 // is none or it is not usable).
 void load_parameter_block(Tal& t);

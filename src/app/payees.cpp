@@ -15,7 +15,6 @@ namespace tal {
 namespace {
 
 constexpr std::string_view kFileTail = "/tal/payees";
-constexpr size_t kLargestPayeesFile = 16u << 20;  // far more than any user's rules or pairs
 
 // Why a file of payees could not be read.
 std::string problem_reason(int err) {
@@ -50,7 +49,7 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   pc::Files& files = t.m.files();
   std::string text;
   const std::string rules = payee_rules_path();
-  if (int err = read_small_file(files, rules, text, kLargestPayeesFile)) {
+  if (int err = read_small_file(files, rules, text, kLargestRulesFile)) {
     read.problems.push_back(problem(rules, err));
   } else {
     read.memory.rules = parse_payee_rules(text);
@@ -60,7 +59,7 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
                                 ": not TEXT = PAYEE ; CATEGORY, left out"));
   }
   const std::string learned = learned_pairs_path();
-  if (int err = read_small_file(files, learned, text, kLargestPayeesFile)) {
+  if (int err = read_small_file(files, learned, text, kLargestLearnedFile)) {
     read.problems.push_back(problem(learned, err));
   } else {
     read.memory.learned = parse_learned_pairs(text);
@@ -73,37 +72,33 @@ PayeeMemoryRead read_payee_memory(Tal& t) {
   return read;
 }
 
-std::string learn_line_payees(Tal& t, const Statement& statement,
-                              std::span<const Proposal> proposals,
-                              const std::vector<bool>& accepted) {
+void learn_line_payees(Tal& t, const Statement& statement, std::span<const Proposal> proposals,
+                       const std::vector<bool>& accepted) {
   const std::string path = learned_pairs_path();
-  if (path.empty()) return {};
-  pc::Files& files = t.m.files();
-  // The file as it is now, so that pairs another run learned meanwhile stay.
-  std::string text;
-  if (int err = read_small_file(files, path, text, kLargestPayeesFile))
-    return error_text("payees not learned: " + path, problem_reason(err));
-  LearnedPairs pairs = parse_learned_pairs(text);
-  bool changed = false;
+  if (path.empty()) return;
+  LearnedPairs learned;
   const auto records = register_records(t.store);
   const size_t count = records.size() / kRecordSize;
   for (size_t i = 0; i < proposals.size() && i < statement.lines.size(); ++i) {
     const Proposal& p = proposals[i];
     const bool taken = accepted.empty() || (i < accepted.size() && accepted[i]);
     if (!learns(p, taken) || p.record < 0 || static_cast<size_t>(p.record) >= count) continue;
-    changed |= learn_pair(pairs, statement.lines[i].name, records.data() + p.record * kRecordSize);
+    learn_pair(learned, statement.lines[i].name, records.data() + p.record * kRecordSize);
   }
-  if (!changed) return {};
-  if (int err = make_folders(files, pc::folder_of(path)))
-    return error_text("payees not learned: " + path, std::strerror(err));
-  pc::Replacement r;
-  r.path = path;
-  r.temp = path + ".XXXXXX";
-  r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, 0600); };
-  const int err = pc::replace_file(files, r, learned_pairs_text(pairs));
-  if (err != 0 && r.failed != pc::ReplaceStep::sync_folder)
-    return error_text("payees not learned: " + path, std::strerror(err));
-  return {};
+  if (learned.empty()) return;
+  PendingUpdate u;
+  u.not_done = "payees not learned: ";
+  u.update.path = path;
+  u.update.limit = kLargestLearnedFile;
+  // Merged into the file as it is then, so that pairs another run learned
+  // meanwhile stay.
+  u.update.change = [learned](const std::optional<std::string>& current) {
+    LearnedPairs pairs = parse_learned_pairs(current.value_or(""));
+    for (const auto& [key, fill] : learned) pairs[key] = fill;
+    return std::optional<std::string>(learned_pairs_text(pairs));
+  };
+  u.undo_step = undo_step_serial(t.undo);
+  t.user_files.pending.push_back(std::move(u));
 }
 
 }  // namespace tal

@@ -36,11 +36,9 @@ PayeeMemoryRead read_payee_memory(Tal& t);
 // After an import that changed the register: each line matched to a record
 // of the register (a match or a close match taken, or a line cleared
 // before) teaches its bank text to be that record's payee and category.
-// `accepted` holds one flag a line (all when empty). The learned pairs file
-// is written (atomically, mode 600) when a pair changed; the message when
-// that failed, else empty.
-std::string learn_line_payees(Tal& t, const Statement& statement,
-                              std::span<const Proposal> proposals,
-                              const std::vector<bool>& accepted = {});
+// `accepted` holds one flag a line (all when empty). The pairs wait for
+// the register's save, which merges them into the learned pairs file.
+void learn_line_payees(Tal& t, const Statement& statement, std::span<const Proposal> proposals,
+                       const std::vector<bool>& accepted = {});
 
 }  // namespace tal

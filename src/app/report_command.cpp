@@ -20,7 +20,6 @@ constexpr int kExitCommandLine = 2;
 
 constexpr std::string_view kUsage = "use tal --report [csv] FILE";
 constexpr std::string_view kCategoriesTail = "/tal/categories";
-constexpr size_t kCategoriesLimit = 1 << 20;  // far more than any list of names
 
 std::string two_digits(int v) {
   return {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
@@ -51,7 +50,7 @@ CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems) {
   const std::string path = category_names_path();
   if (path.empty()) return {};
   std::string text;
-  if (int err = read_small_file(t.m.files(), path, text, kCategoriesLimit)) {
+  if (int err = read_small_file(t.m.files(), path, text, kLargestCategoriesFile)) {
     problems.push_back(error_text(path, small_file_reason(err)));
     return {};
   }
@@ -117,8 +116,8 @@ int run_report(Tal& t, const std::vector<std::string>& words) {
   const std::string text =
       csv ? report_csv(r, names) : report_text(r, names, "YEAR REPORT " + t.file.year_text);
   if (int err = t.m.console_export(text); err != 0) {
-    if (err != EPIPE)
-      show_startup_message(t, error_text("cannot write the report", std::strerror(err)));
+    if (err == EPIPE) return kExitOk;  // a reader that stopped reading
+    show_startup_message(t, error_text("cannot write the report", std::strerror(err)));
     return kExitStopped;
   }
   return kExitOk;

@@ -13,14 +13,13 @@
 
 namespace tal {
 
-using pc::folder_of;
-
 namespace {
 
 constexpr std::string_view kSettingsTail = "/tal/TAL.PAR";
 constexpr std::string_view kNoMarker = "not a tal settings file (it does not begin with {ZUN})";
 constexpr std::string_view kNoBlock = "not a tal settings file (shorter than 85 bytes)";
 constexpr std::string_view kNotRegular = "not a tal settings file (not a regular file)";
+constexpr size_t kLargestSettingsFile = 1u << 20;  // the block and what a user put behind it
 
 // Reads at most `limit` bytes (all when 0) from the start of the file.
 int read_file(pc::Files& files, pc::FileHandle fd, std::string& out, size_t limit = 0) {
@@ -45,18 +44,6 @@ std::string_view unusable(std::string_view contents) {
 
 }  // namespace
 
-int make_folders(pc::Files& files, const std::string& folder) {
-  pc::FileInfo info;
-  int err = files.info(folder, info);
-  if (err == 0) return info.kind == pc::FileKind::folder ? 0 : ENOTDIR;
-  if (err != ENOENT) return err;
-  std::string above = folder_of(folder);
-  if (above != folder)
-    if (int e = make_folders(files, above)) return e;
-  err = files.make_folder(folder, 0700);
-  return err == EEXIST ? 0 : err;
-}
-
 namespace {
 
 // The settings file a symbolic link leads to, so that the link stays.
@@ -74,21 +61,6 @@ bool deferred_failure(Tal& t, std::string_view why) {
 
 bool system_failure(Tal& t, int err) {
   return deferred_failure(t, std::strerror(err));
-}
-
-// Writes the contents into a new file beside `target` and puts it in its
-// place; the old file stays whole until the rename.
-bool replace_file(Tal& t, const std::string& target, std::string_view contents, uint32_t mode) {
-  pc::Files& files = t.m.files();
-  pc::Replacement r;
-  r.path = target;
-  r.temp = target + ".XXXXXX";
-  r.prepare = [&files, mode](pc::FileHandle fd) { return files.set_mode(fd, mode); };
-  pc::replace_file(files, r, contents);
-  // A folder that could not be flushed still holds the new file.
-  if (r.failed != pc::ReplaceStep::none && r.failed != pc::ReplaceStep::sync_folder)
-    return system_failure(t, r.error);
-  return true;
 }
 
 }  // namespace
@@ -156,30 +128,27 @@ bool write_parameter_block(Tal& t) {
   if (p.settings_exists && !p.settings_has_marker) return deferred_failure(t, p.settings_problem);
 
   // The file as it is now: everything but the block is written back as is.
-  pc::Files& files = t.m.files();
-  std::string target = resolved(files, p.settings_path);
-  std::string contents;
-  uint32_t mode = 0600;
-  pc::FileHandle fd = -1;
-  int err = files.open(target, pc::FileAccess::read, fd);
-  if (err == 0) {
-    pc::FileInfo info;
-    err = files.info(fd, info);
-    if (err == 0) err = read_file(files, fd, contents);
-    files.close(fd);
-    if (err != 0) return system_failure(t, err);
-    mode = info.mode;
-    std::string_view why = unusable(contents);
-    if (!why.empty()) return deferred_failure(t, why);
-  } else if (err == ENOENT) {
-    if (int e = make_folders(files, folder_of(target))) return system_failure(t, e);
-    contents.assign(kSettingsMarker);
-    contents.resize(kSettingsSize, '\0');
-  } else {
-    return system_failure(t, err);
-  }
-  std::memcpy(contents.data() + kSettingsMarker.size(), p.working.data(), kBlockSize);
-  return replace_file(t, target, contents, mode);
+  pc::FileUpdate u;
+  u.path = resolved(t.m.files(), p.settings_path);
+  u.keep_mode = true;
+  u.limit = kLargestSettingsFile;
+  std::string_view why;
+  u.change = [&](const std::optional<std::string>& current) -> std::optional<std::string> {
+    std::string contents;
+    if (current) {
+      why = unusable(*current);
+      if (!why.empty()) return std::nullopt;
+      contents = *current;
+    } else {
+      contents.assign(kSettingsMarker);
+      contents.resize(kSettingsSize, '\0');
+    }
+    std::memcpy(contents.data() + kSettingsMarker.size(), p.working.data(), kBlockSize);
+    return contents;
+  };
+  if (int err = pc::update_file(t.m.files(), u)) return system_failure(t, err);
+  if (!why.empty()) return deferred_failure(t, why);
+  return true;
 }
 
 }  // namespace tal

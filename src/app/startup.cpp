@@ -1,7 +1,9 @@
 #include "app/startup.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "app/import.h"
@@ -257,7 +259,10 @@ bool save_register_file(Tal& t) {
   std::vector<std::string> reasons;
   const bool saved = tal::save_register_file(t.m.files(), t.file, t.store, reasons, rescue_folders);
   for (const std::string& r : reasons) t.app.deferred_errors.push_back(error_text(r));
-  return saved;
+  if (!saved) return false;
+  // What the register's changes taught goes into the user's files now.
+  write_pending_updates(t.m.files(), t.user_files, t.undo, t.app.deferred_errors);
+  return true;
 }
 
 std::string error_text(std::string_view reason) {
@@ -307,7 +312,28 @@ void draw_startup_screen(Tal& t) {
   set_cursor(t, {kMenuRow, 19});
 }
 
+namespace {
+
+// A run whose standard output could not be written is no success (a full
+// disk); a reader that stopped reading (`| head`) is nothing to tell.
+int told_output(Tal& t, int status) {
+  const int err = t.m.console_out_error();
+  if (err == 0 || err == EPIPE) return status;
+  t.m.console_error(error_text("write error", std::strerror(err)) + "\n");
+  return status == kExitOk ? kExitStopped : status;
+}
+
+int run_program(Tal& t, const std::vector<std::string>& args);
+
+}  // namespace
+
 int program_entry(Tal& t, const std::vector<std::string>& args) {
+  return t.app.exit_status = told_output(t, run_program(t, args));
+}
+
+namespace {
+
+int run_program(Tal& t, const std::vector<std::string>& args) {
   calibrate_delay(t);
   RegisterFileGuard guard{t};
   try {
@@ -336,5 +362,7 @@ int program_entry(Tal& t, const std::vector<std::string>& args) {
   t.app.quit = true;
   return t.app.exit_status = shut_down(t);
 }
+
+}  // namespace
 
 }  // namespace tal

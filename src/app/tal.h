@@ -8,6 +8,7 @@
 #include "app/import.h"
 #include "app/params.h"
 #include "app/startup.h"
+#include "app/user_files.h"
 #include "browser/browser.h"
 #include "browser/views.h"
 #include "editor/editor.h"
@@ -45,6 +46,7 @@ struct Tal {
   UndoState undo;
   BalancesState balances;
   ImportState import;
+  UserFilesState user_files;
   AheadState ahead;
 };
 

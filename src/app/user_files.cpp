@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/startup.h"
+
 namespace tal {
 
 namespace {
@@ -35,15 +37,19 @@ std::string data_file_path(std::string_view tail) {
 int read_small_file(pc::Files& files, const std::string& path, std::string& out, size_t limit) {
   out.clear();
   if (path.empty()) return 0;
-  pc::FileHandle h = -1;
-  if (int err = files.open(path, pc::FileAccess::read, h)) return err == ENOENT ? 0 : err;
-  pc::FileInfo info;
-  int err = files.info(h, info);
-  if (err == 0 && info.kind != pc::FileKind::regular) err = EINVAL;
-  if (err == 0) err = pc::read_all(files, h, out, limit + 1);
-  files.close(h);
-  if (err == 0 && out.size() > limit) err = EFBIG;
-  return err;
+  const int err = pc::read_whole_file(files, path, out, limit);
+  return err == ENOENT ? 0 : err;
+}
+
+void write_pending_updates(pc::Files& files, UserFilesState& u, const UndoState& undo,
+                           std::vector<std::string>& errors) {
+  std::vector<PendingUpdate> pending = std::move(u.pending);
+  u.pending.clear();
+  for (PendingUpdate& p : pending) {
+    if (p.undo_step != 0 && !undo_step_in_effect(undo, p.undo_step)) continue;
+    if (int err = pc::update_file(files, p.update))
+      errors.push_back(error_text(p.not_done + p.update.path, small_file_reason(err)));
+  }
 }
 
 std::string small_file_reason(int err) {

@@ -417,6 +417,8 @@ struct Review {
       text = shown_text(line.name);
       if (!line.memo.empty()) text += "  \xFA memo " + shown_text(line.memo);
       if (!line.check_number.empty()) text += "  \xFA check " + shown_text(line.check_number);
+      if (!line.original_currency.empty())
+        text += "  \xFA from " + shown_text(line.original_currency);
       text += "  \xFA " + proposal_text(i);
       if (payee_shown(i)) text += " (" + payee_detail_text(*payees[i], bank_text[i]) + ")";
       text += "  \xFA " + reason_text(i);

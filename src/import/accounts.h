@@ -6,6 +6,7 @@
 // and register records given to it; the program reads and writes the file.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,6 +18,9 @@
 #include "statement/statement.h"
 
 namespace tal {
+
+// The largest accounts file read: far more than any user's registers.
+inline constexpr size_t kLargestAccountsFile = 4u << 20;
 
 // One line of the accounts file: "BANKID<TAB>ACCTID<TAB>PATH".
 struct KnownAccount {

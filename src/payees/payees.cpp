@@ -204,6 +204,51 @@ std::string_view trim(std::string_view s) {
   return s;
 }
 
+constexpr char kHex[] = "0123456789ABCDEF";
+
+// A field of a learned pair as the file holds it: the bytes that would end
+// the line, split it, begin a comment, or be lost to the trim of a line
+// (control and CP437 bytes, ";", "=", "#", "\\", a blank at either end) as
+// "\xHH", so that it reads back exactly.
+std::string escaped(std::string_view field) {
+  std::string out;
+  for (size_t i = 0; i < field.size(); ++i) {
+    const auto c = static_cast<unsigned char>(field[i]);
+    const bool edge_blank = c == ' ' && (i == 0 || i + 1 == field.size());
+    if (c < 0x20 || c >= 0x7F || c == ';' || c == '=' || c == '#' || c == '\\' || edge_blank) {
+      out += "\\x";
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+int hex_digit(char c) {
+  const char* at = std::char_traits<char>::find(kHex, 16, c);
+  return at == nullptr ? -1 : static_cast<int>(at - kHex);
+}
+
+// The field back from the file, at most `width` bytes: "\xHH" is the byte,
+// any other text itself (the files of earlier versions hold no escapes).
+// The bytes a record keeps for an empty position become "?".
+std::string unescaped(std::string_view field, size_t width) {
+  std::string out;
+  for (size_t i = 0; i < field.size() && out.size() < width; ++i) {
+    char c = field[i];
+    if (c == '\\' && i + 3 < field.size() && field[i + 1] == 'x' && hex_digit(field[i + 2]) >= 0 &&
+        hex_digit(field[i + 3]) >= 0) {
+      c = static_cast<char>(hex_digit(field[i + 2]) * 16 + hex_digit(field[i + 3]));
+      i += 3;
+    }
+    const auto b = static_cast<uint8_t>(c);
+    out += b == kEmpty || b == kFileEmpty ? '?' : c;
+  }
+  return out;
+}
+
 // "TEXT = Payee ; CAT" split; false when it is no such line.
 bool split_rule(std::string_view line, std::string& text, PayeeFill& fill) {
   const size_t equals = line.find('=');
@@ -319,11 +364,18 @@ std::vector<std::string> payee_words(std::string_view text, bool bank) {
 }
 
 std::string normalised_bank_text(std::string_view text) {
-  std::string out;
-  for (const std::string& w : payee_words(text, true)) {
-    if (!out.empty()) out += ' ';
-    out += w;
-  }
+  // Until nothing more goes: a city and state dropped can bare another
+  // ("... NC BOTHELL AL"), and a key read back from the file must be the
+  // key that was written.
+  std::string out(text), before;
+  do {
+    before = std::move(out);
+    out.clear();
+    for (const std::string& w : payee_words(before, true)) {
+      if (!out.empty()) out += ' ';
+      out += w;
+    }
+  } while (out != before && !out.empty());
   return out;
 }
 
@@ -337,22 +389,109 @@ PayeeRules parse_payee_rules(std::string_view text) {
       r.bad_lines.push_back(number);
     }
   });
+  r.index = index_rules(r.rules);
   return r;
+}
+
+RuleIndex index_rules(std::span<const PayeeRule> rules) {
+  RuleIndex x;
+  x.first.push_back(-1);
+  std::vector<int32_t> child, sibling;  // each state's first child and next sibling
+  std::vector<uint8_t> byte_of;         // the byte that leads to the state
+  child.push_back(-1);
+  sibling.push_back(-1);
+  byte_of.push_back(0);
+  for (size_t k = 0; k < rules.size(); ++k) {
+    int32_t state = 0;
+    for (char c : rules[k].text) {
+      const auto b = static_cast<uint8_t>(ascii_upper(c));
+      const uint64_t key = static_cast<uint64_t>(state) << 8 | b;
+      auto [it, added] = x.next.try_emplace(key, static_cast<int32_t>(x.first.size()));
+      if (added) {
+        x.first.push_back(-1);
+        child.push_back(-1);
+        byte_of.push_back(b);
+        sibling.push_back(child[state]);
+        child[state] = it->second;
+      }
+      state = it->second;
+    }
+    if (x.first[state] < 0) x.first[state] = static_cast<int32_t>(k);
+  }
+  // Breadth first: a state's suffix is nearer the root than the state.
+  x.fail.assign(x.first.size(), 0);
+  std::vector<int32_t> queue;
+  queue.reserve(x.first.size());
+  for (int32_t c = child[0]; c >= 0; c = sibling[c]) queue.push_back(c);
+  for (size_t at = 0; at < queue.size(); ++at) {
+    const int32_t state = queue[at];
+    const int32_t suffix = x.fail[state];
+    if (x.first[suffix] >= 0 && (x.first[state] < 0 || x.first[suffix] < x.first[state]))
+      x.first[state] = x.first[suffix];
+    for (int32_t c = child[state]; c >= 0; c = sibling[c]) {
+      int32_t f = suffix;
+      for (;;) {
+        const auto it = x.next.find(static_cast<uint64_t>(f) << 8 | byte_of[c]);
+        if (it != x.next.end() && it->second != c) {
+          x.fail[c] = it->second;
+          break;
+        }
+        if (f == 0) break;
+        f = x.fail[f];
+      }
+      queue.push_back(c);
+    }
+  }
+  return x;
+}
+
+int first_rule_in(const PayeeRules& rules, std::string_view bank_text) {
+  const RuleIndex& x = rules.index;
+  if (x.first.empty()) {
+    // Rules made without their index.
+    for (size_t k = 0; k < rules.rules.size(); ++k)
+      if (icontains(bank_text, rules.rules[k].text)) return static_cast<int>(k);
+    return -1;
+  }
+  int best = -1;
+  int32_t state = 0;
+  for (char c : bank_text) {
+    const auto b = static_cast<uint8_t>(ascii_upper(c));
+    for (;;) {
+      const auto it = x.next.find(static_cast<uint64_t>(state) << 8 | b);
+      if (it != x.next.end()) {
+        state = it->second;
+        break;
+      }
+      if (state == 0) break;
+      state = x.fail[state];
+    }
+    const int32_t found = x.first[state];
+    if (found >= 0 && (best < 0 || found < best)) best = found;
+  }
+  return best;
 }
 
 LearnedPairs parse_learned_pairs(std::string_view text) {
   LearnedPairs pairs;
   for_each_line(text, [&pairs](std::string_view line, int) {
-    std::string written;
-    PayeeFill fill;
-    if (!split_rule(line, written, fill)) return;
+    const size_t equals = line.find('=');
+    if (equals == std::string_view::npos) return;
+    std::string_view rest = line.substr(equals + 1);
+    std::string_view category;
+    if (const size_t semi = rest.rfind(';'); semi != std::string_view::npos) {
+      category = trim(rest.substr(semi + 1));
+      rest = rest.substr(0, semi);
+    }
+    PayeeFill fill{unescaped(trim(rest), kPayee.width), unescaped(category, kCategory.width)};
+    std::string_view written = trim(line.substr(0, equals));
     LearnedKey key;
-    if (const auto d = direction_of_sign(written.front())) {
+    if (const auto d = written.empty() ? std::nullopt : direction_of_sign(written.front())) {
       key.direction = d;
-      written.erase(0, 1);
+      written = trim(written.substr(1));
     }
     key.text = normalised_bank_text(written);
-    if (!key.text.empty()) pairs[std::move(key)] = std::move(fill);
+    if (!key.text.empty() && !fill.payee.empty()) pairs[std::move(key)] = std::move(fill);
   });
   return pairs;
 }
@@ -363,7 +502,7 @@ std::string learned_pairs_text(const LearnedPairs& pairs) {
       "CATEGORY\n";
   for (const auto& [key, fill] : pairs) {
     if (key.direction) out += sign_of(*key.direction) + std::string(" ");
-    out += key.text + " = " + fill.payee + " ; " + fill.category + "\n";
+    out += key.text + " = " + escaped(fill.payee) + " ; " + escaped(fill.category) + "\n";
   }
   return out;
 }
@@ -428,8 +567,8 @@ PayeeIndex index_payees(std::span<const uint8_t> records, int year,
 
 std::optional<PayeeProposal> propose_payee(const PayeeMemory& memory, std::string_view bank_text,
                                            Direction direction) {
-  for (const PayeeRule& rule : memory.rules.rules)
-    if (icontains(bank_text, rule.text)) return PayeeProposal{rule.fill, PayeeSource::rule};
+  if (const int rule = first_rule_in(memory.rules, bank_text); rule >= 0)
+    return PayeeProposal{memory.rules.rules[rule].fill, PayeeSource::rule};
   if (LearnedKey key{normalised_bank_text(bank_text), direction}; !key.text.empty()) {
     auto it = memory.learned.find(key);
     if (it == memory.learned.end()) {

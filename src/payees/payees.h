@@ -8,12 +8,14 @@
 // found; the program tier reads and writes the files.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace tal {
@@ -50,6 +52,11 @@ std::string normalised_bank_text(std::string_view text);
 
 // --- Rules and learned pairs -----------------------------------------------
 
+// The largest rules and learned pairs files read: far more than any user's
+// (tens of thousands of lines); a larger file is refused before it is read.
+inline constexpr size_t kLargestRulesFile = 512u << 10;
+inline constexpr size_t kLargestLearnedFile = 2u << 20;
+
 // What a record is to hold: its Payee/Note (at most 27 characters) and
 // Category (at most 3, may be empty), each as the register holds text
 // (20h to 7Ah, anything else "?").
@@ -65,10 +72,23 @@ struct PayeeRule {
   std::string text;  // found anywhere in the bank's text, case ignored
   PayeeFill fill;
 };
+// The rules' texts in one automaton (Aho-Corasick, case ignored): which
+// rule is the first whose TEXT a bank's text holds is found in one pass over
+// that text, whatever the number of rules.
+struct RuleIndex {
+  std::unordered_map<uint64_t, int32_t> next;  // (state << 8 | byte): the state it goes to
+  std::vector<int32_t> fail;   // the longest proper suffix of a state's text that is a state
+  std::vector<int32_t> first;  // the first rule ending at the state or a suffix of it; -1: none
+};
 struct PayeeRules {
   std::vector<PayeeRule> rules;  // in the file's order: the first that fits wins
   std::vector<int> bad_lines;    // lines without " = " or without a TEXT, from 1
+  RuleIndex index;               // of `rules`, as parse_payee_rules builds it
 };
+// The index of the rules' texts.
+RuleIndex index_rules(std::span<const PayeeRule> rules);
+// The first rule whose text `bank_text` holds (case ignored); -1 for none.
+int first_rule_in(const PayeeRules& rules, std::string_view bank_text);
 PayeeRules parse_payee_rules(std::string_view text);
 
 // The learned pairs: the normalised bank text of a line an import matched

@@ -1,5 +1,6 @@
 // The parts of the file service common to both machines: the one atomic
-// replace, over whichever service the machine gives.
+// replace, the one whole-file read and the one update of a user's file,
+// over whichever service the machine gives.
 #include "pc/files.h"
 
 #include <pwd.h>
@@ -98,6 +99,108 @@ int replace_file(Files& files, Replacement& r, std::string_view contents) {
   // The rename is only lasting once the folder is on disk too.
   if (int err = files.sync_folder(folder_of(r.path))) return fail(ReplaceStep::sync_folder, err);
   return 0;
+}
+
+int make_folders(Files& files, const std::string& folder) {
+  FileInfo info;
+  int err = files.info(folder, info);
+  if (err == 0) return info.kind == FileKind::folder ? 0 : ENOTDIR;
+  if (err != ENOENT) return err;
+  std::string above = folder_of(folder);
+  if (above != folder)
+    if (int e = make_folders(files, above)) return e;
+  err = files.make_folder(folder, 0700);
+  return err == EEXIST ? 0 : err;
+}
+
+int read_whole_file(Files& files, const std::string& path, std::string& out, size_t limit) {
+  out.clear();
+  FileHandle h = -1;
+  if (int err = files.open(path, FileAccess::read, h)) return err;
+  FileInfo info;
+  int err = files.info(h, info);
+  if (err == 0 && info.kind != FileKind::regular) err = EINVAL;
+  if (err == 0 && info.size > limit) err = EFBIG;
+  // The size may grow while it is read: what is read is checked too.
+  if (err == 0) err = read_all(files, h, out, limit == SIZE_MAX ? limit : limit + 1);
+  files.close(h);
+  if (err == 0 && out.size() > limit) err = EFBIG;
+  if (err != 0) out.clear();
+  return err;
+}
+
+namespace {
+
+std::string_view base_name(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::string_view kTempMark = ".new.";
+constexpr size_t kUniqueChars = 6;  // the "XXXXXX" of a template
+
+// The temporary files of earlier replacements that were cut short.
+std::vector<std::string> remove_leftovers(Files& files, const std::string& path) {
+  const std::string folder = folder_of(path);
+  std::vector<std::string> names, removed;
+  if (files.folder_names(folder, names) != 0) return removed;
+  for (const std::string& n : names)
+    if (is_update_temp(n, base_name(path)) && files.remove(folder + "/" + n) == 0)
+      removed.push_back(folder + "/" + n);
+  return removed;
+}
+
+}  // namespace
+
+std::string update_temp_template(const std::string& path) {
+  return folder_of(path) + "/." + std::string(base_name(path)) + std::string(kTempMark) +
+         std::string(kUniqueChars, 'X');
+}
+
+bool is_update_temp(std::string_view name, std::string_view base) {
+  const size_t size = 1 + base.size() + kTempMark.size() + kUniqueChars;
+  return name.size() == size && name[0] == '.' && name.substr(1, base.size()) == base &&
+         name.substr(1 + base.size(), kTempMark.size()) == kTempMark;
+}
+
+int update_file(Files& files, FileUpdate& u) {
+  auto fail = [&u](FileUpdate::Step step, int err) {
+    u.failed = step;
+    return err;
+  };
+  if (int err = make_folders(files, folder_of(u.path))) return fail(FileUpdate::Step::folder, err);
+  // The lock is on the folder, which every run's replacement leaves in
+  // place (a lock on the file would stay with the file replaced).
+  FileHandle lock = -1;
+  int err = files.open(folder_of(u.path), FileAccess::read, lock);
+  if (err == 0) err = files.wait_for_lock(lock);
+  if (err != 0) {
+    if (lock >= 0) files.close(lock);
+    return fail(FileUpdate::Step::lock, err);
+  }
+  // Closing the folder gives up the lock.
+  auto done = [&](FileUpdate::Step step, int e) {
+    files.close(lock);
+    return e == 0 ? 0 : fail(step, e);
+  };
+  u.leftovers = remove_leftovers(files, u.path);
+  std::optional<std::string> current;
+  std::string text;
+  err = read_whole_file(files, u.path, text, u.limit);
+  if (err != 0 && err != ENOENT) return done(FileUpdate::Step::read, err);
+  if (err == 0) current = std::move(text);
+  uint32_t mode = u.mode;
+  if (FileInfo info; u.keep_mode && current && files.info(u.path, info) == 0) mode = info.mode;
+  const std::optional<std::string> next = u.change(current);
+  if (!next || next == current) return done(FileUpdate::Step::none, 0);
+  Replacement r;
+  r.path = u.path;
+  r.temp = update_temp_template(u.path);
+  r.prepare = [&files, mode](FileHandle h) { return files.set_mode(h, mode); };
+  err = replace_file(files, r, *next);
+  u.replace_failed = r.failed;
+  if (r.failed == ReplaceStep::sync_folder) err = 0;
+  return done(FileUpdate::Step::replace, err);
 }
 
 }  // namespace tal::pc

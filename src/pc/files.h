@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +67,9 @@ class Files {
   // An exclusive lock held until the file is closed; EWOULDBLOCK when
   // another holds it.
   virtual int lock(FileHandle h) = 0;
+  // The same lock, waited for while another holds it (held only for the
+  // moment of a read and a replace).
+  virtual int wait_for_lock(FileHandle h) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int link(const std::string& existing, const std::string& name) = 0;
   virtual int remove(const std::string& path) = 0;
@@ -131,5 +135,42 @@ struct Replacement {
 };
 // 0, or the error number of the step that failed (as in `failed`).
 int replace_file(Files& files, Replacement& r, std::string_view contents);
+
+// The folder and any missing above it, each of mode 0700.
+int make_folders(Files& files, const std::string& folder);
+
+// The whole of a regular file in `out`: ENOENT for a missing file, EINVAL
+// for a path that is no regular file, EFBIG for a file above `limit` bytes
+// (told by its size before it is read), else 0 or the error number.
+int read_whole_file(Files& files, const std::string& path, std::string& out, size_t limit);
+
+// A file of the user's that several runs may share (learned payees, the
+// accounts, memories beside the register, the settings): under a lock on
+// the folder that holds it, the file as it is now is read whole, handed to
+// `change`, and what that returns replaces it atomically, so that no run's
+// update is lost. A file that exists but cannot be read is never replaced.
+// The temporary files of a replacement that was cut short are removed:
+// under the lock no other run is writing one.
+struct FileUpdate {
+  std::string path;
+  size_t limit = SIZE_MAX;  // the largest file read; EFBIG above it
+  uint32_t mode = 0600;     // of the new file
+  bool keep_mode = false;   // an existing file keeps its own mode instead
+  // The new contents, given the current ones (nothing for a missing file);
+  // nothing leaves the file as it is.
+  std::function<std::optional<std::string>(const std::optional<std::string>& current)> change;
+  // Out: the step that failed (`read` before any replace), and the
+  // leftovers of cut replacements that were removed.
+  enum class Step { none, folder, lock, read, replace } failed = Step::none;
+  ReplaceStep replace_failed = ReplaceStep::none;
+  std::vector<std::string> leftovers;
+};
+// 0 or the error number of the failed step. A folder that could not be
+// flushed after the rename is no failure: the new file stands.
+int update_file(Files& files, FileUpdate& u);
+// The name of the temporary file of a replacement of `path` ("XXXXXX" for
+// the unique part), and whether `name` (a name in its folder) is one.
+std::string update_temp_template(const std::string& path);
+bool is_update_temp(std::string_view name, std::string_view base);
 
 }  // namespace tal::pc

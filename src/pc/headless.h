@@ -109,6 +109,8 @@ class HeadlessMachine : public Machine {
   // The files; machines given the same one share them.
   std::shared_ptr<MemoryFiles> disk = std::make_shared<MemoryFiles>();
   int export_error = 0;  // the error number an export's write fails with
+  int out_error = 0;     // the error number each write of console_out fails with
+  int out_failed = 0;    // the first such failure
   HeadlessParsers parsers;
 
   // The characters of one row as a string (cells' character bytes), of the
@@ -157,7 +159,12 @@ class HeadlessMachine : public Machine {
   std::vector<std::string> printer_failures() override { return failures; }
   void printer_begin_job(std::string_view title) override { job_titles.emplace_back(title); }
   void console_error(std::string_view text) override { stderr_text.append(text); }
-  void console_out(std::string_view text) override { stdout_text.append(text); }
+  // Kept, unless the writes are made to fail with `out_error`.
+  void console_out(std::string_view text) override {
+    if (out_error == 0) stdout_text.append(text);
+    if (out_failed == 0) out_failed = out_error;
+  }
+  int console_out_error() override { return out_failed; }
   // Kept as the code page 437 bytes given, unless the write is made to fail.
   int console_export(std::string_view text) override {
     if (export_error == 0) stdout_text.append(text);

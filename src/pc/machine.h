@@ -215,6 +215,9 @@ class Machine {
   virtual void console_error(std::string_view cp437_text) = 0;
   // The parameter display and other text output (standard output).
   virtual void console_out(std::string_view text) = 0;
+  // The error number of the first write of `console_out` that failed (a
+  // full disk, a closed pipe); 0 when every one went out.
+  virtual int console_out_error() { return 0; }
   // Code page 437 text for other programs (an export) on standard output:
   // UTF-8 whatever the locale, CR, LF and TAB as they are and every other
   // byte as its glyph. Returns 0, or the error number of a write that

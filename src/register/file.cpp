@@ -167,36 +167,15 @@ std::string write_rescue_file(Files& files, const StoreState& s, const std::stri
   return {};
 }
 
-// Errors of a link on a file system (or a file) that takes no hard links.
-// The whole contents of a file; 0 or the error number.
-int read_whole(Files& files, const std::string& path, std::string& out) {
-  FileHandle fd = -1;
-  if (int err = files.open(path, FileAccess::read, fd)) return err;
-  int err = pc::read_all(files, fd, out);
-  files.close(fd);
-  return err;
-}
-
 // A copy of `from` under the name `to`, which must not exist yet; nothing
 // is left under `to` when it fails.
 int copy_to_new(Files& files, const std::string& from, const std::string& to) {
   std::string contents;
-  if (int err = read_whole(files, from, contents)) return err;
+  if (int err = pc::read_whole_file(files, from, contents, SIZE_MAX)) return err;
   pc::Replacement r;
   r.path = to;
   r.temp = folder_of(to) + "/" + name_with(last_component(to), ".", ".XXXXXX");
   r.keep_existing = true;
-  int err = pc::replace_file(files, r, contents);
-  return r.failed == pc::ReplaceStep::sync_folder ? 0 : err;
-}
-
-// A copy of `from` put in place of `to` by the atomic replace.
-int copy_over(Files& files, const std::string& from, const std::string& to) {
-  std::string contents;
-  if (int err = read_whole(files, from, contents)) return err;
-  pc::Replacement r;
-  r.path = to;
-  r.temp = folder_of(to) + "/" + name_with(last_component(to), ".", ".XXXXXX");
   int err = pc::replace_file(files, r, contents);
   return r.failed == pc::ReplaceStep::sync_folder ? 0 : err;
 }
@@ -253,34 +232,79 @@ std::string backup_temp_name(const std::string& backup, const std::string& uniqu
   return folder_of(backup) + "/" + name_with(last_component(backup), ".", "." + tail);
 }
 
-// The register becomes the backup: linked (or copied, where no hard links
-// can be made) under a temporary name and renamed over the old backup, so
-// that the old backup goes only when the new one is complete. 0 or the
-// error number, with `step` saying what failed.
-int renew_backup(Files& files, const std::string& path, const std::string& backup,
-                 const std::string& unique, std::string& step) {
+// A copy of `from` under the name `to`, which no file has; nothing is left
+// under `to` when it fails.
+int copy_under(Files& files, const std::string& from, const std::string& to) {
+  std::string contents;
+  if (int err = pc::read_whole_file(files, from, contents, SIZE_MAX)) return err;
+  FileHandle h = -1;
+  if (int err = files.open(to, FileAccess::create_new, h)) return err;
+  int err = files.write(h, contents);
+  if (err == 0) err = files.sync(h);
+  if (int closed = files.close(h); err == 0) err = closed;
+  if (err != 0) files.remove(to);
+  return err;
+}
+
+// A file kept under a temporary name beside the backup, `name`: linked, or
+// copied where no hard links can be made. 0 or the error number; `name`
+// is left empty when there is no such file.
+int keep_beside_backup(Files& files, const std::string& from, const std::string& backup,
+                       const std::string& unique, std::string& name) {
+  name.clear();
   std::string temp;
   int err = EEXIST;
   for (int attempt = 0; attempt < kBackupLinkNames && err == EEXIST; ++attempt) {
     temp = backup_temp_name(backup, unique, attempt);
-    err = files.link(path, temp);
+    err = files.link(from, temp);
+    if (no_hard_links(err)) err = copy_under(files, from, temp);
   }
-  if (no_hard_links(err)) {
-    err = copy_over(files, path, backup);
-    if (err != 0) step = "cannot copy " + path + " to the backup " + backup;
-    return err;
-  }
-  if (err == ENOENT) return 0;  // the register has gone: nothing to keep
-  if (err != 0) {
-    step = "cannot link " + path + " to the backup's temporary name " + temp;
-    return err;
-  }
-  err = files.rename(temp, backup);
-  if (err != 0) {
-    step = "cannot rename " + temp + " to the backup " + backup;
-    files.remove(temp);
-  }
+  if (err == ENOENT) return 0;
+  if (err == 0) name = temp;
   return err;
+}
+
+// The register as it is on disk becomes the backup, renamed over it from a
+// temporary name, so that the old backup goes only when the new one is
+// complete. The older backup's bytes are kept meanwhile in `older` (empty
+// when there was none, `missing` then; or when it could not be read), for
+// a save whose new register does not stand to put back. 0 or the error
+// number, with `step` saying what failed; `renewed` tells that the backup
+// was replaced.
+int renew_backup(Files& files, const std::string& path, const std::string& backup,
+                 const std::string& unique, std::optional<std::string>& older, bool& missing,
+                 bool& renewed, std::string& step) {
+  std::string staged;
+  if (int err = keep_beside_backup(files, path, backup, unique, staged)) {
+    step = "cannot copy " + path + " to the backup's temporary name " +
+           backup_temp_name(backup, unique, 0);
+    return err;
+  }
+  if (staged.empty()) return 0;  // the register has gone: nothing to keep
+  std::string bytes;
+  const int read = pc::read_whole_file(files, backup, bytes, SIZE_MAX);
+  if (read == 0) older = std::move(bytes);
+  missing = read == ENOENT;
+  if (int err = files.rename(staged, backup)) {
+    step = "cannot rename " + staged + " to the backup " + backup;
+    files.remove(staged);
+    return err;
+  }
+  renewed = true;
+  return 0;
+}
+
+// The backup as it was before a save whose new register did not stand;
+// 0 or the error number (EIO when its bytes could not be read to keep).
+int put_back_backup(Files& files, const std::string& backup,
+                    const std::optional<std::string>& older, bool missing) {
+  if (!older) return missing ? files.remove(backup) : EIO;
+  pc::Replacement r;
+  r.path = backup;
+  r.temp = folder_of(backup) + "/" + name_with(last_component(backup), ".", ".XXXXXX");
+  r.prepare = [&files](FileHandle h) { return files.set_mode(h, 0600); };
+  const int err = pc::replace_file(files, r, *older);
+  return r.failed == pc::ReplaceStep::sync_folder ? 0 : err;
 }
 
 // A save that would change nothing: the bytes are the file's as read and
@@ -300,7 +324,10 @@ bool replace_register_file(Files& files, RegisterFileState& f, const StoreState&
   const std::string& path = f.path;
   const std::string backup = backup_name(path);
   const std::string dir = folder_of(path);
-  std::string backup_step;  // the step of the backup that failed
+  std::string backup_step;                  // the step of the backup that failed
+  std::optional<std::string> older_backup;  // its bytes, until the new register stands
+  bool no_older_backup = false;
+  bool backup_renewed = false;
   pc::Replacement r;
   r.path = path;
   r.temp = dir + "/" + name_with(last_component(path), ".", ".XXXXXX");
@@ -335,9 +362,15 @@ bool replace_register_file(Files& files, RegisterFileState& f, const StoreState&
     // A file created empty at start-up has nothing worth a backup; the
     // older backup, if any, is then left alone.
     if (f.created) return 0;
-    return renew_backup(files, path, backup, r.temp, backup_step);
+    return renew_backup(files, path, backup, r.temp, older_backup, no_older_backup, backup_renewed,
+                        backup_step);
   };
   int err = pc::replace_file(files, r, register_bytes(s));
+  const bool stands = r.failed == pc::ReplaceStep::none || r.failed == pc::ReplaceStep::sync_folder;
+  // A new register that did not stand leaves the backup as it was.
+  if (backup_renewed && !stands)
+    if (int back = put_back_backup(files, backup, older_backup, no_older_backup))
+      notes.push_back("the backup " + backup + " could not be put back as it was: " + reason(back));
   auto failed = [&](const std::string& step) {
     what = step + ": " + reason(err);
     return false;

@@ -52,6 +52,7 @@ bool undo_commit(UndoState& u, const StoreState& s) {
                   old_records + (old_count - suffix) * kRecordSize);
   e.current = u.snapshot_current;
   e.current_after = s.current;
+  e.serial = u.next_serial++;
   u.entries.push_back(std::move(e));
   u.snapshot.clear();
   u.redo_entries.clear();
@@ -87,6 +88,7 @@ std::optional<UndoEntry> apply(const UndoEntry& e, StoreState& s, Position curre
   back.before.assign(run, run + e.after_count * kRecordSize);
   back.current = e.current_after;
   back.current_after = e.current;
+  back.serial = e.serial;
   // The records behind the run move to where the new run ends.
   std::memmove(run + e.before.size(), tail, tail_bytes);
   std::copy(e.before.begin(), e.before.end(), run);
@@ -121,6 +123,18 @@ std::optional<Position> undo_last(UndoState& u, StoreState& s) {
 std::optional<Position> redo_last(UndoState& u, StoreState& s) {
   if (!can_redo(u)) return std::nullopt;
   return step(u.redo_entries, u.entries, s);
+}
+
+uint64_t undo_step_serial(const UndoState& u) {
+  if (u.depth > 0) return u.next_serial;
+  return u.entries.empty() ? 0 : u.entries.back().serial;
+}
+
+bool undo_step_in_effect(const UndoState& u, uint64_t serial) {
+  // A change still being made (a signal ends it) is in effect as it stands.
+  if (u.depth > 0 && serial == u.next_serial) return true;
+  return std::any_of(u.entries.begin(), u.entries.end(),
+                     [serial](const UndoEntry& e) { return e.serial == serial; });
 }
 
 }  // namespace tal

@@ -27,6 +27,7 @@ struct UndoEntry {
   std::vector<uint8_t> before;
   Position current = 0;        // the current position before the step
   Position current_after = 0;  // the current position once the step was made
+  uint64_t serial = 0;         // names the step through undo and redo
 };
 
 struct UndoState {
@@ -36,7 +37,15 @@ struct UndoState {
   int depth = 0;                  // open brackets
   std::vector<uint8_t> snapshot;  // the register records at the outermost begin
   Position snapshot_current = 0;
+  uint64_t next_serial = 1;  // the serial of the next entry made
 };
+
+// The serial of the change being made (the open bracket's entry, once
+// committed), else of the newest entry; 0 when there is none.
+uint64_t undo_step_serial(const UndoState& u);
+// Whether the step of that serial is in effect: in the journal, not taken
+// back, or the change being made now.
+bool undo_step_in_effect(const UndoState& u, uint64_t serial);
 
 // Opens a bracket; the outermost one remembers the register as it is.
 void undo_begin(UndoState& u, const StoreState& s);

@@ -361,28 +361,21 @@ CategoryNames parse_category_names(std::string_view text) {
     std::string name;
     for (size_t i = 4; i < line.size();) name += static_cast<char>(cp437_of(line, i));
     name = without_trailing_blanks(name);
-    while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+    name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
     if (line.size() < 5 || line[3] != ' ' || name.empty()) {
       names.bad_lines.push_back(number);
       continue;
     }
     CategoryCode code{};
     for (int i = 0; i < 3; ++i) code[i] = case_fold(static_cast<uint8_t>(line[i]));
-    auto known = std::find_if(names.entries.begin(), names.entries.end(),
-                              [&](const auto& e) { return e.first == code; });
-    if (known != names.entries.end()) {
-      known->second = name;
-    } else {
-      names.entries.emplace_back(code, name);
-    }
+    names.entries[code] = std::move(name);
   }
   return names;
 }
 
 std::string_view category_name(const CategoryNames& names, const CategoryCode& code) {
-  for (const auto& [c, name] : names.entries)
-    if (c == code) return name;
-  return {};
+  const auto it = names.entries.find(code);
+  return it == names.entries.end() ? std::string_view() : std::string_view(it->second);
 }
 
 std::string month_heading() {

@@ -10,7 +10,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -74,10 +76,13 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year);
 // The balance the year starts from: the opening and the carried records.
 Accumulator year_start(const YearReport& r);
 
+// The largest categories file read: far more than any list of names.
+inline constexpr size_t kLargestCategoriesFile = 1u << 20;
+
 // Category names: "UTL Utilities", a line a category.
 struct CategoryNames {
-  std::vector<std::pair<CategoryCode, std::string>> entries;  // names in code page 437
-  std::vector<int> bad_lines;                                 // numbered from 1
+  std::map<CategoryCode, std::string> entries;  // names in code page 437, by folded code
+  std::vector<int> bad_lines;                   // numbered from 1
   friend bool operator==(const CategoryNames&, const CategoryNames&) = default;
 };
 // Reads the file's text (UTF-8): the three characters of the code, a

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <iterator>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,6 +38,8 @@ enum class Tag : uint8_t {
   stmttrn,
   payee,
   ledgerbal,
+  currency,
+  origcurrency,
   // Leaves.
   curdef,
   bankid,
@@ -50,10 +52,11 @@ enum class Tag : uint8_t {
   name,
   memo,
   balamt,
+  cursym,
 };
 
 constexpr bool is_aggregate(Tag t) {
-  return t >= Tag::ofx && t <= Tag::ledgerbal;
+  return t >= Tag::ofx && t <= Tag::origcurrency;
 }
 
 struct TagName {
@@ -81,6 +84,9 @@ constexpr TagName kTags[] = {
     {"NAME", Tag::name},                  // the payee or the description
     {"MEMO", Tag::memo},                  // more of the description
     {"BALAMT", Tag::balamt},              // a balance's amount
+    {"CURRENCY", Tag::currency},          // a transaction's own currency, its TRNAMT in it
+    {"ORIGCURRENCY", Tag::origcurrency},  // the currency a transaction's dollars came from
+    {"CURSYM", Tag::cursym},              // the currency's ISO 4217 code
 };
 
 // The leaves read, each as part of one aggregate.
@@ -96,11 +102,12 @@ constexpr Field kFields[] = {
     {Tag::fitid, Tag::stmttrn},       {Tag::checknum, Tag::stmttrn},
     {Tag::name, Tag::stmttrn},        {Tag::memo, Tag::stmttrn},
     {Tag::name, Tag::payee},          {Tag::balamt, Tag::ledgerbal},
+    {Tag::cursym, Tag::currency},     {Tag::cursym, Tag::origcurrency},
 };
 
 // For each tag, the aggregates it is read in, a bit for each.
 struct Owners {
-  uint32_t of[static_cast<size_t>(Tag::balamt) + 1] = {};
+  uint32_t of[static_cast<size_t>(Tag::cursym) + 1] = {};
   constexpr Owners() {
     for (const Field& f : kFields) of[static_cast<size_t>(f.leaf)] |= 1u << static_cast<int>(f.of);
   }
@@ -117,7 +124,7 @@ bool is_field(Tag leaf, Tag of) {
 // most two.
 constexpr size_t kSlots = 64;
 constexpr size_t slot_of(std::string_view n) {
-  return (n.size() * 7 + static_cast<size_t>(ascii_upper(n.front())) * 3 +
+  return (n.size() + static_cast<size_t>(ascii_upper(n.front())) +
           static_cast<size_t>(ascii_upper(n.back()))) %
          kSlots;
 }
@@ -208,14 +215,47 @@ bool utf8(std::string_view s) {
 // One <STMTTRN> as written.
 struct Transaction {
   int line = 0;
-  std::string posted, amount, fitid, check, name, payee, memo;
+  std::string posted, amount, fitid, check, name, payee, memo, currency, original_currency;
   bool has_posted = false, has_amount = false;
+  std::string_view twice;  // the first field given a second time ("DTPOSTED")
   // Empty again, keeping what the strings hold of memory.
   void clear() {
-    for (std::string* s : {&posted, &amount, &fitid, &check, &name, &payee, &memo}) s->clear();
+    for (std::string* s :
+         {&posted, &amount, &fitid, &check, &name, &payee, &memo, &currency, &original_currency})
+      s->clear();
     has_posted = has_amount = false;
+    twice = {};
   }
 };
+
+// A field that names the transaction once: a second value would leave
+// which of the two is meant to chance.
+void take_once(Transaction& t, std::string& field, std::string_view name, std::string_view value,
+               bool given) {
+  if (given && t.twice.empty()) t.twice = name;
+  field = value;
+}
+
+// The same FITID again is the same transaction when the date, the amount
+// and the text agree too; a bank that gives one id to lines that differ is
+// warned of and each line read. Only readable lines count.
+void mark_duplicates(Statement& st) {
+  std::unordered_map<std::string_view, const StatementLine*> first;
+  first.reserve(st.lines.size());
+  bool repeated = false;
+  for (StatementLine& l : st.lines) {
+    if (l.fitid.empty() || !l.readable) continue;
+    auto [it, added] = first.try_emplace(l.fitid, &l);
+    if (added) continue;
+    const StatementLine& e = *it->second;
+    l.duplicate = e.date.year == l.date.year && e.date.month == l.date.month &&
+                  e.date.day == l.date.day && e.cents == l.cents && e.name == l.name &&
+                  e.memo == l.memo;
+    repeated |= !l.duplicate;
+  }
+  if (repeated)
+    st.warning = "the bank gave one id (FITID) to lines that differ: each is read as a line";
+}
 
 StatementLine line_of(Transaction& t) {
   StatementLine l;
@@ -228,10 +268,19 @@ StatementLine line_of(Transaction& t) {
   auto raw = split_date(std::string_view(t.posted).substr(0, 8));
   auto date = raw ? make_date(*raw, DateOrder::ymd) : std::nullopt;
   auto cents = parse_amount(t.amount);
-  line_from_raw(l,
-                {t.has_posted, date, t.has_amount, cents, "<STMTTRN> has no <DTPOSTED>",
-                 "<DTPOSTED> \"" + shown(t.posted) + "\" is no date", "<STMTTRN> has no <TRNAMT>",
-                 "<TRNAMT> \"" + shown(t.amount) + "\" is no amount"});
+  l.original_currency = shown(t.original_currency);
+  if (!t.twice.empty()) {
+    l.problem = "<STMTTRN> has two <" + std::string(t.twice) + ">";
+    l.readable = false;
+  } else if (!t.currency.empty() && ascii_upper(t.currency) != "USD") {
+    l.problem = "the amount is in " + shown(t.currency) + " (CURRENCY); tal reads US dollars (USD)";
+    l.readable = false;
+  } else {
+    line_from_raw(l,
+                  {t.has_posted, date, t.has_amount, cents, "<STMTTRN> has no <DTPOSTED>",
+                   "<DTPOSTED> \"" + shown(t.posted) + "\" is no date", "<STMTTRN> has no <TRNAMT>",
+                   "<TRNAMT> \"" + shown(t.amount) + "\" is no amount"});
+  }
   return l;
 }
 
@@ -368,15 +417,18 @@ class Reader {
         if (!has_account_) account.type = value;
         break;
       case Tag::dtposted:
-        t.posted = value;
+        take_once(t, t.posted, "DTPOSTED", value, t.has_posted);
         t.has_posted = true;
         break;
       case Tag::trnamt:
-        t.amount = value;
+        take_once(t, t.amount, "TRNAMT", value, t.has_amount);
         t.has_amount = true;
         break;
       case Tag::fitid:
-        t.fitid = value;
+        take_once(t, t.fitid, "FITID", value, !t.fitid.empty());
+        break;
+      case Tag::cursym:
+        (of == Tag::currency ? t.currency : t.original_currency) = value;
         break;
       case Tag::checknum:
         t.check = value;
@@ -543,11 +595,7 @@ StatementRead read_ofx(std::string_view bytes, std::string_view name, StatementP
   st.account = std::move(r.account);
   st.currency = std::move(r.currency);
   if (r.ledger_balance) st.closing_balance = parse_amount(*r.ledger_balance);
-  // The same FITID again is the same transaction.
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(st.lines.size());
-  for (StatementLine& l : st.lines)
-    if (!l.fitid.empty() && !seen.insert(l.fitid).second) l.duplicate = true;
+  mark_duplicates(st);
   return finish_statement(std::move(st), name);
 }
 

@@ -36,8 +36,11 @@ struct StatementLine {
   std::string check_number;  // digits, leading zeros removed; empty for none
   std::string name;          // payee or description, as the statement gives it
   std::string memo;
-  std::string fitid;       // the OFX transaction id; empty for other formats
-  bool duplicate = false;  // an earlier line of the file has the same FITID
+  std::string fitid;  // the OFX transaction id; empty for other formats
+  // An earlier line of the file has the same FITID, date, amount and text.
+  bool duplicate = false;
+  // OFX ORIGCURRENCY: the currency the dollar amount was changed from.
+  std::string original_currency;
   // Not yet posted by the bank (a CSV row marked Pending, or without the
   // balance the other rows have): never taken, nor in the closing balance.
   bool pending = false;
@@ -79,6 +82,9 @@ struct Statement {
   std::string currency;                         // OFX CURDEF ("USD"); empty when not given
   DateOrder date_order = DateOrder::automatic;  // the order its numeric dates were read in
   std::vector<SkippedRow> skipped;
+  // What the user should know before taking the lines (the bank gave one
+  // FITID to lines that differ); empty when nothing.
+  std::string warning;
   // A CSV of one unsigned amount column and three lines or more, all of
   // them money in: its withdrawals may have lost their sign, so nothing of
   // it is taken unseen.

@@ -340,15 +340,16 @@ TEST_F(ExportRun, AFailedWriteIsNoSuccess) {
   struct Case {
     int error;
     std::string message;
+    int status;
   };
   const Case cases[] = {
-      {ENOSPC, "tal: cannot write the export: No space left on device\n"},
-      {EPIPE, ""},  // the reader stopped reading: nothing to tell
+      {ENOSPC, "tal: cannot write the export: No space left on device\n", 1},
+      {EPIPE, "", 0},  // the reader stopped reading (`| head`): nothing to tell
   };
   for (const Case& c : cases) {
     rig = std::make_unique<Rig>(disk_);
     rig->m.export_error = c.error;
-    EXPECT_EQ(run_export(*rig->t, {"csv", "CHECKS.26"}), 1);
+    EXPECT_EQ(run_export(*rig->t, {"csv", "CHECKS.26"}), c.status);
     EXPECT_EQ(rig->m.stderr_text, c.message);
     EXPECT_EQ(rig->t->file.fd, -1);
   }

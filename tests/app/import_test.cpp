@@ -309,6 +309,77 @@ TEST_F(ImportCommand, ASignalAfterEnterInTheReviewSavesTheImport) {
   }
 }
 
+// What an import teaches (the learned pair of a matched line, the account
+// of an OFX statement) is written with the register's save and only then:
+// F10 or the import taken back with F4 leaves the files as they were; a
+// signal on the reconcile screen saves them as Q does.
+TEST_F(ImportCommand, TheImportsMemoriesGoWithTheSaveOnly) {
+  keep("XDG_DATA_HOME", path("data"));
+  write("stmt.ofx",
+        "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+        "<CURDEF>USD<BANKACCTFROM><BANKID>121000248<ACCTID>4417803321<ACCTTYPE>CHECKING"
+        "</BANKACCTFROM><BANKTRANLIST><STMTTRN><TRNTYPE>DIRECTDEP<DTPOSTED>20260116"
+        "<TRNAMT>2150.00<FITID>1<NAME>PAYROLL</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS>"
+        "</BANKMSGSRSV1></OFX>\n");
+  const std::string pair =
+      "# tal: bank texts of imports (- money out, + money in) and the payees they are = "
+      "PAYEE ; CATEGORY\n+ PAYROLL = SALARY ; INC\n";
+  const std::string account = "121000248\t4417803321\t" + path("CHECKS.26") + "\n";
+  struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;  // after the review's ENTER and the closing balance
+    const char* typed;           // after the keys
+    int signal_at;               // the key wait a signal ends (0: none)
+    bool imported;               // the register saved with the import
+    bool kept;                   // the memories written
+  };
+  const Case cases[] = {
+      {"Q", {pc::kKeyEnter}, "Q", 0, true, true},
+      {"F10", {pc::kKeyEnter, pc::kKeyF10}, "y", 0, false, false},
+      {"F4, then Q", {pc::kKeyEnter, pc::kKeyF4}, "Q", 0, false, false},
+      {"F4, F5, then Q", {pc::kKeyEnter, pc::kKeyF4, pc::kKeyF5}, "Q", 0, true, true},
+      {"a signal in the reconcile", {pc::kKeySpace}, "", 5, true, true},
+  };
+  for (const Case& c : cases) {
+    write("CHECKS.26", kRegister);
+    remove("data/tal/payees");
+    remove("data/tal/accounts");
+    Rig rig{disk_};
+    int waits = 0;
+    rig.m.on_key_wait = [&](pc::HeadlessMachine&) {
+      if (++waits == c.signal_at) throw pc::Terminated{};
+    };
+    rig.m.key(pc::kKeyEnter);
+    rig.m.type("1");
+    rig.m.key(pc::kKeyEnter);
+    for (uint16_t k : c.keys) rig.m.key(k);
+    rig.m.type(c.typed);
+    EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.ofx", "CHECKS.26"}), 0) << c.what;
+    EXPECT_EQ(rig.m.stderr_text, "") << c.what;
+    EXPECT_EQ(read("CHECKS.26") != kRegister, c.imported) << c.what;
+    EXPECT_EQ(read("data/tal/payees"), c.kept ? std::optional(pair) : std::nullopt) << c.what;
+    EXPECT_EQ(read("data/tal/accounts"), c.kept ? std::optional(account) : std::nullopt) << c.what;
+  }
+}
+
+// A bank that gives one FITID to lines that differ: each is imported, the
+// user is told, and --yes says that there is something to look at.
+TEST_F(ImportCommand, OneIdForLinesThatDifferIsToldAndEachLineTaken) {
+  write("stmt.ofx",
+        "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+        "<CURDEF>USD<BANKTRANLIST>"
+        "<STMTTRN><DTPOSTED>20260131<TRNAMT>-3.50<FITID>0<NAME>SERVICE FEE</STMTTRN>"
+        "<STMTTRN><DTPOSTED>20260131<TRNAMT>0.42<FITID>0<NAME>INTEREST</STMTTRN>"
+        "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
+  Rig rig{disk_};
+  rig.m.terminal = false;
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.ofx", "--yes", "CHECKS.26"}), 3);
+  EXPECT_EQ(rig.m.stderr_text,
+            "tal: stmt.ofx: the bank gave one id (FITID) to lines that differ: each is read as a "
+            "line\n");
+  EXPECT_EQ(read("CHECKS.26"), kRegister + fee + interest);
+}
+
 // ESCAPE at the closing balance says on row 23 that the statement is in.
 TEST_F(ImportCommand, AnImportKeptUnreconciledIsToldOnRow23) {
   Rig rig{disk_};
@@ -738,6 +809,13 @@ class ImportAccounts : public ImportCommand {
     s.currency = "USD";
     return s;
   }
+  // The account remembered and the register saved: what the save tells.
+  std::string remember(Tal& t, const Statement& statement) {
+    remember_statement_account(t, statement);
+    std::vector<std::string> errors;
+    write_pending_updates(t.m.files(), t.user_files, t.undo, errors);
+    return errors.empty() ? "" : errors.front();
+  }
   // A program on CHECKS.26, as the import has it once the register is named.
   std::unique_ptr<Rig> on_register(bool new_account = false) {
     auto rig = std::make_unique<Rig>(disk_);
@@ -751,11 +829,11 @@ TEST_F(ImportAccounts, TheFirstOfxIsRememberedAndAnotherAccountRefused) {
   const std::string accounts = "data/tal/accounts";
   const std::string line = "121000248\t4417803321\t" + path("CHECKS.26") + "\n";
   // A statement that names no account (QIF, CSV) leaves no line.
-  EXPECT_EQ(remember_statement_account(*on_register()->t, Statement{}), "");
+  EXPECT_EQ(remember(*on_register()->t, Statement{}), "");
   EXPECT_EQ(read(accounts), std::nullopt);
 
   EXPECT_EQ(account_refusal(*on_register()->t, of("121000248", "4417803321")), "");
-  EXPECT_EQ(remember_statement_account(*on_register()->t, of("121000248", "4417803321")), "");
+  EXPECT_EQ(remember(*on_register()->t, of("121000248", "4417803321")), "");
   EXPECT_EQ(read(accounts), line);
   EXPECT_EQ(mode(accounts), 0600u);
 
@@ -765,17 +843,17 @@ TEST_F(ImportAccounts, TheFirstOfxIsRememberedAndAnotherAccountRefused) {
             "the statement is of account ...1234 at bank 121000248, CHECKS.26 of account ...3321 "
             "at bank 121000248; --new-account takes it");
   // Remembering is for the first only.
-  EXPECT_EQ(remember_statement_account(*on_register()->t, of("121000248", "5550001234")), "");
+  EXPECT_EQ(remember(*on_register()->t, of("121000248", "5550001234")), "");
   EXPECT_EQ(read(accounts), line);
 
   // --new-account takes the other and remembers it in its place; another
   // register keeps a line of its own.
   EXPECT_EQ(account_refusal(*on_register(true)->t, of("121000248", "5550001234")), "");
-  EXPECT_EQ(remember_statement_account(*on_register(true)->t, of("121000248", "5550001234")), "");
+  EXPECT_EQ(remember(*on_register(true)->t, of("121000248", "5550001234")), "");
   write("SAVE.26", "");
   auto save = std::make_unique<Rig>(disk_);
   gather_file_name(save->t->file, "SAVE.26");
-  EXPECT_EQ(remember_statement_account(*save->t, of("121000248", "9")), "");
+  EXPECT_EQ(remember(*save->t, of("121000248", "9")), "");
   EXPECT_EQ(read(accounts), "121000248\t5550001234\t" + path("CHECKS.26") + "\n" +
                                 "121000248\t9\t" + path("SAVE.26") + "\n");
 }
@@ -798,6 +876,8 @@ TEST_F(ImportAccounts, TheReviewRemembersTheAccountOrRefusesTheStatement) {
     };
     for (uint16_t k : keys) rig->m.key(k);
     run_import_screens(*rig->t);
+    std::vector<std::string> errors;  // the save's
+    write_pending_updates(*disk_, rig->t->user_files, rig->t->undo, errors);
     return std::make_pair(message, record_count(rig->t->store) == 3 ? rig->record(3) : "");
   };
   Statement first = of("121000248", "4417803321");
@@ -824,8 +904,31 @@ TEST_F(ImportAccounts, TheReviewRemembersTheAccountOrRefusesTheStatement) {
 TEST_F(ImportAccounts, AnAccountThatCannotBeWrittenIsTold) {
   write("data", "a file where the folder should be");
   EXPECT_EQ(
-      remember_statement_account(*on_register()->t, of("1", "2")),
+      remember(*on_register()->t, of("1", "2")),
       "tal: the account is not remembered in " + path("data/tal/accounts") + ": Not a directory");
+}
+
+// An accounts file that cannot be read (left by a run under sudo) cannot
+// tell whose statement it is: the statement is refused with the reason,
+// and the file is kept as it is.
+TEST_F(ImportAccounts, AnUnreadableAccountsFileRefusesTheStatement) {
+  const std::string other = "9\t9\t/else/SAVE.26\n";
+  write("data/tal/accounts", other);
+  disk_->change_mode(path("data/tal/accounts"), 0);
+  write("stmt.ofx",
+        "OFXHEADER:100\nDATA:OFXSGML\nVERSION:102\n\n<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS>"
+        "<CURDEF>USD<BANKACCTFROM><BANKID>1<ACCTID>2<ACCTTYPE>CHECKING</BANKACCTFROM>"
+        "<BANKTRANLIST><STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260131<TRNAMT>-3.50<FITID>1"
+        "<NAME>FEE</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n");
+  Rig rig{disk_};
+  rig.m.terminal = false;
+  EXPECT_EQ(program_entry(*rig.t, {"--import", "stmt.ofx", "--yes", "CHECKS.26"}), 1);
+  EXPECT_EQ(rig.m.stderr_text, "tal: stmt.ofx: the accounts file " + path("data/tal/accounts") +
+                                   " cannot be read (Permission denied), so the statement's "
+                                   "account cannot be checked\n");
+  EXPECT_EQ(read("CHECKS.26"), kRegister);
+  disk_->change_mode(path("data/tal/accounts"), 0600);
+  EXPECT_EQ(read("data/tal/accounts"), other);
 }
 
 // The commands without the full screen make no sound and never pause: an

@@ -3,6 +3,9 @@
 // created; what needs no terminal still works.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "support/memory_disk.h"
 #include "support/rig.h"
 
@@ -64,6 +67,47 @@ TEST_F(NoTerminal, TheParameterDisplayHelpAndExportNeedNone) {
     EXPECT_EQ(program_entry(*rig.t, args), 0);
     EXPECT_NE(rig.m.stdout_text, "");
     EXPECT_EQ(rig.m.stderr_text, "");
+  }
+}
+
+// Standard output that cannot be written (a full disk) makes any command
+// fail with the reason; a reader that stopped reading (`| head -1`) is no
+// failure and nothing to tell.
+TEST_F(NoTerminal, AFailedWriteOnStandardOutputIsTold) {
+  const std::string csv = "Date,Description,Amount\n2026-01-31,SERVICE FEE,-3.50\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {},
+      {"--help"},
+      {"--version"},
+      {"--import", "stmt.csv", "--yes", "CHECKS.26"},
+      {"--new-year", "CHECKS.26"},
+      {"--export", "csv", "CHECKS.26"},
+      {"--report", "CHECKS.26"},
+  };
+  struct Case {
+    int error;
+    int status;
+    std::string told;
+  };
+  const Case cases[] = {
+      {ENOSPC, 1, "No space left on device\n"},
+      {EPIPE, 0, ""},
+  };
+  for (const Case& c : cases) {
+    for (const auto& args : commands) {
+      SCOPED_TRACE((args.empty() ? "(none)" : args[0]) + " " + std::strerror(c.error));
+      for (const auto& n : names()) remove(n);
+      write("CHECKS.26", rec("101", "1", "4", "CITY WATER", "UTL", "45.20"));
+      write("stmt.csv", csv);
+      test::Rig rig{disk_};
+      rig.m.terminal = false;
+      rig.m.out_error = c.error;
+      rig.m.export_error = c.error;
+      EXPECT_EQ(program_entry(*rig.t, args), c.status);
+      EXPECT_TRUE(rig.m.stderr_text.ends_with(c.told)) << rig.m.stderr_text;
+      EXPECT_EQ(rig.m.stderr_text.find("tal:") != std::string::npos, !c.told.empty())
+          << rig.m.stderr_text;
+    }
   }
 }
 

@@ -188,4 +188,15 @@ grep -q "tal --export csv|journal FILE" "$DIR/err" || fail "an unknown format is
 "$TAL" --export journal SAMPLE.26 >/dev/full 2>"$DIR/err"
 [ $? -eq 1 ] || fail "an export to a full disk does not exit 1"
 grep -q "cannot write the export" "$DIR/err" || fail "a failed write is not told"
+for cmd in "--help" "--version" "--report SAMPLE.26"; do
+  # shellcheck disable=SC2086
+  "$TAL" $cmd >/dev/full 2>"$DIR/err"
+  [ $? -eq 1 ] || fail "tal $cmd to a full disk does not exit 1"
+  grep -q "No space left on device" "$DIR/err" || fail "tal $cmd: a failed write is not told"
+done
+# A reader that stops reading is no failure and nothing to tell.
+"$TAL" --report SAMPLE.26 2>"$DIR/err" | head -1 >/dev/null
+status=${PIPESTATUS[0]}
+[ "$status" -eq 0 ] || [ "$status" -eq 141 ] || fail "tal --report | head -1 exits $status"
+[ -s "$DIR/err" ] && fail "tal --report | head -1 tells: $(cat "$DIR/err")"
 true

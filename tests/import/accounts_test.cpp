@@ -54,6 +54,31 @@ TEST(Accounts, RememberReplacesTheRegistersLineOrAddsOne) {
   EXPECT_FALSE(writable_account({"/a/X\n.26", "1", "3"}));
 }
 
+// An account either comes back from the file exactly or is refused before
+// it is written, never read back as something else.
+TEST(Accounts, HostileTextsComeBackOrAreRefused) {
+  struct Case {
+    KnownAccount account;
+    bool writable;
+  };
+  const Case cases[] = {
+      {{"/a/semi;colon=equals#hash.26", ";", "=#"}, true},
+      {{" /a/ blanks .26 ", " 12 ", " 34 "}, true},
+      {{"/a/caf\x82.26", "\x9B", "\xE1\xFE"}, true},  // CP437 bytes
+      {{"/a/X.26", "1", std::string(200, '7')}, true},
+      {{"/a/line\nfeed.26", "1", "2"}, false},
+      {{"/a/X.26", "1\r", "2"}, false},
+      {{"/a/X.26", "1", std::string("2\0", 2)}, false},
+      {{"/a/X.26", "1\t", "2"}, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(writable_account(c.account), c.writable) << c.account.path;
+    if (!c.writable) continue;
+    const std::vector<KnownAccount> both = {c.account, {"/b/Y.26", "5", "6"}};
+    EXPECT_EQ(parse_accounts(format_accounts(both)), both) << c.account.path;
+  }
+}
+
 Statement ofx(std::string type, std::string bank, std::string account, std::string currency) {
   Statement s;
   s.format = StatementFormat::ofx1;
@@ -122,8 +147,7 @@ TEST(Accounts, AQifOrCsvThatMatchesNothingInItsPeriodIsWarnedOf) {
     std::vector<Proposal> proposals;
     std::string warning;
   };
-  const std::string two =
-      "no line matches the 2 records of 1/3-1/25: another account's statement?";
+  const std::string two = "no line matches the 2 records of 1/3-1/25: another account's statement?";
   const Case cases[] = {
       {"nothing matches", StatementFormat::csv, csv.lines, {{K::new_record}, {K::new_record}}, two},
       {"QIF alike", StatementFormat::qif, csv.lines, {{K::new_record}, {K::new_record}}, two},

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,58 @@ TEST(LearnedPairs, AnEarlierFileStillServes) {
             "- STARBUCKS = Starbucks ; FUD\n");
   m.learned = pairs;
   EXPECT_EQ(propose_payee(m, "STARBUCKS #1234 SEATTLE WA", Direction::in), std::nullopt);
+}
+
+// The index finds the rule a scan of the rules in order finds: the first
+// in the file that the bank's text holds, also where texts overlap, nest or
+// end inside one another.
+TEST(PayeeRulesFile, TheIndexFindsTheFirstRuleThatFits) {
+  const PayeeRules indexed = parse_payee_rules(
+      "shell oil = A\nHELL = B\nSHE = C\nOIL CO = D\nL O = E\nHE = F\naa = G\nAAB = H\n");
+  PayeeRules scanned = indexed;
+  scanned.index = {};
+  const char* texts[] = {"SHELL OIL 123", "shell oi",     "XSHELLX",  "SHE",
+                         "OIL COMPANY",   "TOTAL OIL CO", "the HELL", "L OIL",
+                         "AAAB",          "AB",           "",         "NO MATCH",
+                         "sHeLl OiL",     "HELLO",        "ZZHE"};
+  for (const char* text : texts)
+    EXPECT_EQ(first_rule_in(indexed, text), first_rule_in(scanned, text)) << text;
+  EXPECT_EQ(first_rule_in(indexed, "SHELL OIL 123"), 0);
+  EXPECT_EQ(first_rule_in(indexed, "L OIL"), 4);
+  EXPECT_EQ(first_rule_in(indexed, "NO MATCH"), -1);
+}
+
+// Whatever a record's payee and category hold comes back from the file as
+// it was learned, and the line stays one pair.
+TEST(LearnedPairsFile, HostileTextsComeBackAsWritten) {
+  const PayeeFill cases[] = {
+      {"Starbucks ; F", "D"},                          // the category's separator
+      {"Starbucks", "F;D"},                            //
+      {"A = B", "=X"},                                 // the key's separator
+      {"#1 Pizza", "#"},                               // a comment's start
+      {"Line\nfeed", "A\rB"},                          // line ends inside a field
+      {std::string("N\0L", 3), std::string(1, '\0')},  // NUL
+      {"  leading and trailing  ", " C "},             // blanks at either end
+      {"Tab\tinside", "\t"},                           //
+      {"Back\\x41slash \\", "\\"},                     // the escape's own character
+      {"Caf\x82 M\x81ller \xE1\xFE", "\x9B\xB0"},      // CP437 bytes
+      {std::string(27, 'W'), "ABC"},                   // a whole Payee/Note
+  };
+  for (const PayeeFill& fill : cases) {
+    LearnedPairs pairs{{{"ACME STORE", Direction::out}, fill},
+                       {{"OTHER", std::nullopt}, {"Other", "OTH"}}};
+    const std::string text = learned_pairs_text(pairs);
+    EXPECT_EQ(parse_learned_pairs(text), pairs) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  }
+  // A text whose city and state bare another ("... NC" before "BOTHELL AL")
+  // is learned as a key that reads back the same.
+  const LearnedPairs twice{
+      {{normalised_bank_text("NETFLIX NC XNETFLIX NC BOTHELL AL"), Direction::in}, {"N", ""}}};
+  EXPECT_EQ(parse_learned_pairs(learned_pairs_text(twice)), twice);
+  // A file of an earlier version, and a hand edit: read as before.
+  EXPECT_EQ(parse_learned_pairs("SHELL = C:\\x Shell ; CAR\n").at({"SHELL", std::nullopt}),
+            (PayeeFill{"C:\\x Shell", "CAR"}));
 }
 
 // The register of the examples, and last year's.

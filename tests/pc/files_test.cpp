@@ -5,7 +5,10 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <latch>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "pc/files/posix.h"
 #include "support/scratch_dir.h"
@@ -47,6 +50,40 @@ TEST_F(PosixFilesTest, TheAtomicReplaceKeepsTheModeAndLeavesNoTemporaryFile) {
   gone.temp = dir + "/no/F.XXXXXX";
   EXPECT_EQ(replace_file(files, gone, "x"), ENOENT);
   EXPECT_EQ(gone.failed, ReplaceStep::create_temp);
+}
+
+// Runs that update one file at once, each adding a line to what it finds
+// (as each import adds its learned pair or its account): none is lost.
+TEST_F(PosixFilesTest, UpdatesAtOnceLoseNothing) {
+  constexpr int kRuns = 16;
+  const std::string file = dir + "/memory/pairs";
+  std::latch start(kRuns);
+  std::vector<std::thread> runs;
+  std::vector<int> results(kRuns, -1);
+  for (int k = 0; k < kRuns; ++k) {
+    runs.emplace_back([&, k] {
+      PosixFiles own;
+      FileUpdate u;
+      u.path = file;
+      u.change = [k](const std::optional<std::string>& current) {
+        // Read, then a pause in which the others would write.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return std::optional<std::string>(current.value_or("") + std::to_string(k) + "\n");
+      };
+      start.arrive_and_wait();
+      results[k] = update_file(own, u);
+    });
+  }
+  for (std::thread& r : runs) r.join();
+  EXPECT_EQ(results, std::vector<int>(kRuns, 0));
+  std::istringstream lines(slurp("memory/pairs"));
+  std::set<std::string> seen;
+  for (std::string line; std::getline(lines, line);) seen.insert(line);
+  EXPECT_EQ(seen.size(), static_cast<size_t>(kRuns));
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0600u);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir + "/memory"), fs::directory_iterator()), 1);
 }
 
 TEST_F(PosixFilesTest, OpenLockAndRead) {

@@ -478,12 +478,8 @@ TEST_F(RegisterFile, FailedSaveLeavesTheFilesAndWritesARescueFile) {
     release_register_file(rig.t->m.files(), rig.t->file);
     int k = static_cast<int>(step.call) * 10 + step.nth + (step.links ? 0 : 100);
     EXPECT_EQ(read("CHECKS.26"), r1 + r2) << k;
-    // Only a failed rename of the register comes after the backup is renewed.
-    if (step.call == FileCall::rename && step.nth == 2) {
-      EXPECT_EQ(read("CHECKS.26B"), r1 + r2) << k;
-    } else {
-      EXPECT_EQ(read("CHECKS.26B"), "older backup") << k;
-    }
+    // The backup is renewed only once the new register stands.
+    EXPECT_EQ(read("CHECKS.26B"), "older backup") << k;
     auto files = names();
     files.erase("CHECKS.26");
     files.erase("CHECKS.26B");

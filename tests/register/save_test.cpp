@@ -3,6 +3,7 @@
 // of an interrupted save found at the next start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
@@ -116,12 +117,20 @@ TEST_F(Save, EachCallThatFailsKeepsACompleteRegister) {
       std::string now = read("CHECKS.26").value_or("(none)");
       EXPECT_TRUE(now == kOld || now == kNew) << now;
       EXPECT_EQ(disk_->open_count(), 0u);
-      for (const auto& name : names()) EXPECT_NE(name[0], '.') << "left: " << name;
+      // Nothing is left but a file the save names.
+      for (const auto& name : names()) {
+        if (name[0] != '.') continue;
+        const std::string told = "left as ./" + name + "; it may be removed";
+        EXPECT_TRUE(std::any_of(errors.begin(), errors.end(),
+                                [&](const std::string& e) { return e.ends_with(told); }))
+            << "left: " << name;
+      }
       if (ok) {
-        // A failed call the save can do without (the lock, the owner).
+        // A failed call the save can do without (the lock, the owner, the
+        // removal of the older backup once the new register stands).
         EXPECT_EQ(now, kNew);
         EXPECT_EQ(read("CHECKS.26B"), kOld);
-        EXPECT_TRUE(errors.empty());
+        EXPECT_LE(errors.size(), 1u);
         continue;
       }
       ASSERT_EQ(errors.size(), 2u);
@@ -130,12 +139,9 @@ TEST_F(Save, EachCallThatFailsKeepsACompleteRegister) {
         EXPECT_EQ(errors[1], "tal: the new contents are in CHECKS.26 but may not be safe on disk");
         continue;
       }
-      // The backup is the older one or the register (renewed, then the
-      // register's rename failed); never none, since the new backup is
-      // made under a temporary name and renamed over the old one.
-      auto backup = read("CHECKS.26B");
-      ASSERT_TRUE(backup);
-      EXPECT_TRUE(*backup == kOlderBackup || *backup == kOld) << *backup;
+      // A failed save leaves the backup as it was: it is renewed only
+      // once the new register stands.
+      EXPECT_EQ(read("CHECKS.26B"), kOlderBackup);
       auto rest = others();
       if (errors[1].starts_with("tal: the register was written to ")) {
         ASSERT_EQ(rest.size(), 1u);

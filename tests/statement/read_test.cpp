@@ -785,6 +785,20 @@ TEST(BadStatements, UnreadableLinesAreKept) {
        sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>" + std::string(5000, '1') +
                       "</STMTTRN>"),
        12, "<TRNAMT> \"1111111111111111111111111111111111111111...\" is no amount"},
+      {"OFX of a line in another currency",
+       xml_statement(xml_transaction("<DTPOSTED>20260105</DTPOSTED><TRNAMT>-10.00</TRNAMT>"
+                                     "<CURRENCY><CURRATE>1.08</CURRATE><CURSYM>EUR</CURSYM>"
+                                     "</CURRENCY><NAME>A</NAME>")),
+       4, "the amount is in EUR (CURRENCY); tal reads US dollars (USD)"},
+      {"OFX of two amounts in one transaction",
+       sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>-1.00<TRNAMT>-100.00<NAME>A</STMTTRN>"),
+       12, "<STMTTRN> has two <TRNAMT>"},
+      {"OFX of two dates in one transaction",
+       sgml_statement("<STMTTRN><DTPOSTED>20260105<DTPOSTED>20260106<TRNAMT>-1.00</STMTTRN>"), 12,
+       "<STMTTRN> has two <DTPOSTED>"},
+      {"OFX of two ids in one transaction",
+       sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>-1.00<FITID>1<FITID>2</STMTTRN>"), 12,
+       "<STMTTRN> has two <FITID>"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -850,6 +864,7 @@ struct OfxLine {
   std::string memo = "";
   std::string fitid = "";
   bool duplicate = false;
+  std::string original_currency = "";
 };
 
 // What an XML parser makes of the text is what the reader takes, in SGML
@@ -859,7 +874,10 @@ TEST(OfxText, AsAnXmlParserReadsIt) {
     const char* what;
     std::string bytes;
     std::vector<OfxLine> lines;
+    std::string warning = "";
   };
+  const std::string kOneIdForTwo =
+      "the bank gave one id (FITID) to lines that differ: each is read as a line";
   const Case cases[] = {
       {"a comment does not override the amount (SGML)",
        sgml_statement("<STMTTRN><TRNTYPE>ATM<DTPOSTED>20260113<TRNAMT>-100.00\r\n"
@@ -905,6 +923,25 @@ TEST(OfxText, AsAnXmlParserReadsIt) {
        {{12, {2026, 1, 5}, -10000, "A", "", "77"},
         {13, {2026, 1, 5}, -10000, "A", "", "77", true},
         {14, {2026, 1, 5}, -10000, "A", "", "78"}}},
+      {"one FITID for lines of other dates, amounts or texts: each is read, and told",
+       sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>-1.00<FITID>0<NAME>A</STMTTRN>\r\n"
+                      "<STMTTRN><DTPOSTED>20260106<TRNAMT>-1.00<FITID>0<NAME>A</STMTTRN>\r\n"
+                      "<STMTTRN><DTPOSTED>20260105<TRNAMT>-2.00<FITID>0<NAME>A</STMTTRN>\r\n"
+                      "<STMTTRN><DTPOSTED>20260105<TRNAMT>-1.00<FITID>0<NAME>B</STMTTRN>"),
+       {{12, {2026, 1, 5}, -100, "A", "", "0"},
+        {13, {2026, 1, 6}, -100, "A", "", "0"},
+        {14, {2026, 1, 5}, -200, "A", "", "0"},
+        {15, {2026, 1, 5}, -100, "B", "", "0"}},
+       kOneIdForTwo},
+      {"an unreadable line makes no line of its FITID a duplicate",
+       sgml_statement("<STMTTRN><DTPOSTED>20260105<TRNAMT>x<FITID>5<NAME>A</STMTTRN>\r\n"
+                      "<STMTTRN><DTPOSTED>20260105<TRNAMT>-1.00<FITID>5<NAME>A</STMTTRN>"),
+       {{13, {2026, 1, 5}, -100, "A", "", "5"}}},
+      {"ORIGCURRENCY names where the dollars came from: the line is read",
+       xml_statement(xml_transaction("<DTPOSTED>20260105</DTPOSTED><TRNAMT>-10.80</TRNAMT>"
+                                     "<ORIGCURRENCY><CURRATE>1.08</CURRATE><CURSYM>EUR</CURSYM>"
+                                     "</ORIGCURRENCY><NAME>A</NAME>")),
+       {{4, {2026, 1, 5}, -1080, "A", "", "", false, "EUR"}}},
       {"the payee's name when there is no NAME; the account paid to is not the statement's",
        xml_statement(xml_transaction(
            "<DTPOSTED>20260105</DTPOSTED><TRNAMT>-1.00</TRNAMT><PAYEE><NAME>CITY WATER</NAME>"
@@ -951,10 +988,14 @@ TEST(OfxText, AsAnXmlParserReadsIt) {
     SCOPED_TRACE(c.what);
     StatementRead r = read_statement(c.bytes, "S.OFX", library_parsers());
     ASSERT_TRUE(r.statement) << r.error;
-    ASSERT_EQ(r.statement->lines.size(), c.lines.size());
+    EXPECT_EQ(r.statement->warning, c.warning);
+    std::vector<StatementLine> readable;
+    for (const StatementLine& l : r.statement->lines)
+      if (l.readable) readable.push_back(l);
+    ASSERT_EQ(readable.size(), c.lines.size());
     for (size_t i = 0; i < c.lines.size(); ++i) {
       SCOPED_TRACE(i);
-      const StatementLine& l = r.statement->lines[i];
+      const StatementLine& l = readable[i];
       const OfxLine& e = c.lines[i];
       EXPECT_TRUE(l.readable) << l.problem;
       EXPECT_EQ(l.line, e.line);
@@ -966,6 +1007,7 @@ TEST(OfxText, AsAnXmlParserReadsIt) {
         EXPECT_EQ(l.fitid, e.fitid);
       }
       EXPECT_EQ(l.duplicate, e.duplicate);
+      EXPECT_EQ(l.original_currency, e.original_currency);
     }
   }
 }

@@ -124,6 +124,13 @@ int PosixFiles::lock(FileHandle h) {
   return result(::flock(h, LOCK_EX | LOCK_NB));
 }
 
+int PosixFiles::wait_for_lock(FileHandle h) {
+  int r = 0;
+  while ((r = ::flock(h, LOCK_EX)) != 0 && errno == EINTR) {
+  }
+  return result(r);
+}
+
 int PosixFiles::rename(const std::string& from, const std::string& to) {
   return result(::rename(from.c_str(), to.c_str()));
 }

@@ -29,6 +29,7 @@ class PosixFiles final : public Files {
   int set_mode(FileHandle h, uint32_t mode) override;
   int set_owner(FileHandle h, uint32_t uid, uint32_t gid) override;
   int lock(FileHandle h) override;
+  int wait_for_lock(FileHandle h) override;
   int rename(const std::string& from, const std::string& to) override;
   int link(const std::string& existing, const std::string& name) override;
   int remove(const std::string& path) override;

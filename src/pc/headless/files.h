@@ -114,6 +114,9 @@ class MemoryFiles final : public Files {
   int set_mode(FileHandle h, uint32_t mode) override;
   int set_owner(FileHandle h, uint32_t uid, uint32_t gid) override;
   int lock(FileHandle h) override;
+  // One program: a lock another handle holds would be waited for for
+  // ever, so it is refused as `lock` refuses it.
+  int wait_for_lock(FileHandle h) override { return lock(h); }
   int rename(const std::string& from, const std::string& to) override;
   int link(const std::string& existing, const std::string& name) override;
   int remove(const std::string& path) override;

@@ -162,9 +162,10 @@ class TerminalMachine final : public Machine {
     if (full_) {
       held_out_ += text;
     } else {
-      write_all(opt_.out_fd, text);
+      out_written(write_all(opt_.out_fd, text));
     }
   }
+  int console_out_error() override { return out_error_; }
   int console_export(std::string_view cp437_text) override {
     return write_all(opt_.out_fd, export_text(cp437_text));
   }
@@ -256,6 +257,10 @@ class TerminalMachine final : public Machine {
   std::array<short, 16 * 8> pairs_{};
   short next_pair_ = 1;
   std::string held_err_, held_out_;
+  int out_error_ = 0;  // the first failed write to standard output
+  void out_written(int err) {
+    if (out_error_ == 0) out_error_ = err;
+  }
 
   // Keys.
   KeyDecoder decoder_;
@@ -397,7 +402,7 @@ void TerminalMachine::end_full_screen() {
   full_ = false;
   pending_.clear();
   lookahead_.reset();
-  if (!held_out_.empty()) write_all(opt_.out_fd, held_out_);
+  if (!held_out_.empty()) out_written(write_all(opt_.out_fd, held_out_));
   if (!held_err_.empty()) write_all(opt_.err_fd, held_err_);
   held_out_.clear();
   held_err_.clear();

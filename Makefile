@@ -96,11 +96,12 @@ sanitize: test-deps
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  $(BUILD)-asan/tal_tests --gtest_brief=1
 
-# Benchmarks: in-process figures, then whole-process figures against the floor program.
+# Benchmarks: in-process figures, then whole-process figures against the floor programs.
 bench: test-build
-	cmake --build $(BUILD) -j $(JOBS) --target tal_bench floor
+	cmake --build $(BUILD) -j $(JOBS) --target tal_bench floor savefloor
 	$(BUILD)/tal_bench
 	bash bench/process_bench.sh $(BUILD)
+	bash bench/import_bench.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

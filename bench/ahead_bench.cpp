@@ -89,7 +89,7 @@ void BM_AheadScreenAndLeft(benchmark::State& state) {
     rig.m.key(tal::pc::kKeyLeft);
     rig.m.key(tal::pc::kKeyEscape);
     state.ResumeTiming();
-    tal::show_balance_ahead(*rig.t);
+    tal::balance_ahead_key(*rig.t);
   }
 }
 BENCHMARK(BM_AheadScreenAndLeft)->Unit(benchmark::kMillisecond);

@@ -8,7 +8,8 @@
 # the parameter display against the floor's `--version`.
 # tal runs with the settings a new user gets (no settings file: tones /TC:3,
 # TAL_SOUND unset, its audio through whatever device the machine has), once
-# with TAL_SOUND=off, and with /TC:0 beside them. Every key of the screens
+# with TAL_SOUND=off, and with /TC:0 beside them; then as delivered with a
+# sound device that answers (ALSA's null device as the user's default). Every key of the screens
 # is then timed on a pseudo-terminal, each against its floor
 # (key_latency.py).
 # Usage: process_bench.sh BUILD_DIR
@@ -152,6 +153,14 @@ screens() {
 read -r of ok olk ork oi oli ori om < <(screens off "env TAL_SOUND=off $build/tal")
 read -r af ak alk ark ai ali ari am < <(screens delivered "$build/tal")
 read -r zf zk zlk zrk zi zli zri zm < <(screens tc0 "env TAL_SOUND=off $build/tal" /TC:0)
+# ALSA's null device stands for a machine with sound: tal opens it as it
+# would a card and plays every tone into it. A sound server with a null
+# sink (PulseAudio, PipeWire) would do as well, but Debian's packages of
+# both pull in the desktop's libraries (GStreamer, X11, D-Bus), far more
+# than a benchmark should install.
+mkdir -p "$work/device"
+printf 'pcm.!default { type null }\n' > "$work/device/.asoundrc"
+read -r df dk dlk drk di dli dri dm < <(screens device "env HOME=$work/device $build/tal")
 read -r bf bk blk brk bi bli bri bm < <(screens largest \
   "env TAL_SOUND=off TAL_SETTINGS=$work/LARGEST.PAR $build/tal" /RC:9999 LARGEST.26)
 cp "$work/BENCH.26" "$work/RUN.26"
@@ -180,15 +189,26 @@ printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the register list" "
   "" "$zli" ""
 printf '%-36s %8s %8s %6s %8s %6s %8s %6s\n' "  the same in the reconcile screen" "" "$ori" "" \
   "$ari" "" "$zri" ""
+# One case's screens against the floor: heading, column, then its first
+# screen, DOWN keys (menu, list, reconcile), memory and idle figures.
+case_rows() {
+  echo
+  printf '%-36s %8s %8s %6s\n' "$1" "floor" "$2" "ratio"
+  local what=("first full screen (ms)" "DOWN in the main menu (us)"
+    "DOWN in the register list (us)" "DOWN in the reconcile screen (us)")
+  local floors=("$ff" "$fk" "$fk" "$fk") i=0
+  shift 2
+  for ((i = 0; i < 4; i++)); do
+    printf '%-36s %8s %8s %6s\n' "${what[i]}" "${floors[i]}" "$1" "$(ratio "$1" "${floors[i]}")"
+    shift
+  done
+  printf '%-36s %8s %8s %6s\n' "peak resident memory (KiB)" "$fm" "$1" "$(ratio "$1" "$fm")"
+  printf '%-36s %8s %8s\n' "idle 10 s: menu, list, reconcile" "$fc/$fs" "$2 $3 $4"
+}
+# As delivered on a machine with a sound device.
+case_rows "with a sound device" device "$df" "$dk" "$dlk" "$drk" "$dm" "$di" "$dli" "$dri"
 # The same keys on a register of 9,999 records (/RC:9999, the sound off).
-echo
-printf '%-36s %8s %8s %6s\n' "9,999 records" "floor" "off" "ratio"
-printf '%-36s %8s %8s %6s\n' "first full screen (ms)" "$ff" "$bf" "$(ratio "$bf" "$ff")"
-printf '%-36s %8s %8s %6s\n' "DOWN in the main menu (us)" "$fk" "$bk" "$(ratio "$bk" "$fk")"
-printf '%-36s %8s %8s %6s\n' "DOWN in the register list (us)" "$fk" "$blk" "$(ratio "$blk" "$fk")"
-printf '%-36s %8s %8s %6s\n' "DOWN in the reconcile screen (us)" "$fk" "$brk" "$(ratio "$brk" "$fk")"
-printf '%-36s %8s %8s %6s\n' "peak resident memory (KiB)" "$fm" "$bm" "$(ratio "$bm" "$fm")"
-printf '%-36s %8s %8s\n' "idle 10 s: menu, list, reconcile" "$fc/$fs" "$bi $bli $bri"
+case_rows "9,999 records" off "$bf" "$bk" "$blk" "$brk" "$bm" "$bi" "$bli" "$bri"
 # The first screen and every key once more, each program on a
 # pseudo-terminal of its own: finer than polling tmux.
 echo

@@ -65,7 +65,7 @@ void BM_YearReportScreenAndLeft(benchmark::State& state) {
     rig.m.key(tal::pc::kKeyLeft);
     rig.m.key(tal::pc::kKeyEscape);
     state.ResumeTiming();
-    tal::show_year_report(*rig.t);
+    tal::year_report_key(*rig.t);
   }
 }
 BENCHMARK(BM_YearReportScreenAndLeft)

@@ -4,7 +4,7 @@
   check-layers.py [SOURCE-DIR]   checks SOURCE-DIR/src (default: the tree above tools/)
   check-layers.py --self-test    checks the checker on samples of its own
 
-Two rules, each finding printed as "path:line: text", then a count; exit 1
+Four rules, each finding printed as "path:line: text", then a count; exit 1
 if there is any:
   1. The model tier (MODEL_ROOMS) includes neither app/tal.h nor any header
      of the program tier (PROGRAM_ROOMS).
@@ -14,6 +14,10 @@ if there is any:
      and no file stream (FILE_STREAMS). A member call (files.rename(...),
      out->write(...)), a call qualified by another namespace (pc::open) and
      the declaration of a function of that name are not file access.
+  3. The model tier includes no header of the machine layer but the file
+     service (MODEL_MACHINE_HEADERS): the rest is handed to it.
+  4. The screens (SCREEN_ROOMS) include of app/ only the root object
+     (app/tal.h): the commands of app/ hand them what they show.
 Comments, string and character literals are left out before looking.
 """
 
@@ -27,6 +31,12 @@ MODEL_ROOMS = ["register", "amounts", "sound", "statement", "import", "report", 
 PROGRAM_ROOMS = ["app", "browser", "editor", "print", "screen"]
 # The machine layer: the only code that touches devices and files.
 MACHINE_LAYER = ["pc"]
+
+# Rooms of screens that only show: of app/ they see the root object alone.
+SCREEN_ROOMS = ["browser"]
+ROOT_OBJECT = "app/tal.h"
+# The machine layer's headers that the model tier may include.
+MODEL_MACHINE_HEADERS = ["pc/files.h"]
 
 # Headers of the device libraries: terminal, audio, printers, PDF.
 DEVICE_HEADERS = re.compile(
@@ -125,15 +135,20 @@ def room_of(rel):
     return parts[0] if len(parts) > 1 else ""
 
 
-def included_room(src, path, header):
-    """The room of src/ that an include names, "" for a system header."""
+def included_path(src, path, header):
+    """The path relative to src/ that an include names, "" for a system header."""
     local = os.path.normpath(os.path.join(os.path.dirname(path), header))
     for candidate in (local, os.path.normpath(os.path.join(src, header))):
         rel = os.path.relpath(candidate, src).replace(os.sep, "/")
         if not rel.startswith("..") and os.path.exists(candidate):
-            return room_of(rel)
+            return rel
     rel = os.path.normpath(header).replace(os.sep, "/")
-    return room_of(rel) if room_of(rel) in PROGRAM_ROOMS + MODEL_ROOMS + MACHINE_LAYER else ""
+    return rel if room_of(rel) in PROGRAM_ROOMS + MODEL_ROOMS + MACHINE_LAYER else ""
+
+
+def included_room(src, path, header):
+    """The room of src/ that an include names, "" for a system header."""
+    return room_of(included_path(src, path, header))
 
 
 def check_file(src, path, text):
@@ -149,6 +164,14 @@ def check_file(src, path, text):
             if to in PROGRAM_ROOMS:
                 what = "the root object" if header.endswith("app/tal.h") else "the program tier"
                 found.append((line, f'model room {room} includes "{header}" ({what})'))
+            elif (to in MACHINE_LAYER
+                  and included_path(src, path, header) not in MODEL_MACHINE_HEADERS):
+                found.append((line, f'model room {room} includes "{header}" (the machine'
+                                    ' layer beyond the file service)'))
+        if room in SCREEN_ROOMS and included_room(src, path, header) == "app":
+            if included_path(src, path, header) != ROOT_OBJECT:
+                found.append((line, f'screen room {room} includes "{header}" (of app/ only'
+                                    f' {ROOT_OBJECT})'))
         if room not in MACHINE_LAYER and DEVICE_HEADERS.match(header):
             found.append((line, f"includes the device library header <{header}>"
                                 " outside the machine layer"))
@@ -188,9 +211,13 @@ def check_tree(root):
 # Samples for the self-test: (room/file, text, findings expected as line numbers).
 SAMPLES = [
     ("register/a.cpp", '#include "app/tal.h"\n#include "register/store.h"\n', [1]),
-    ("register/b.cpp", '#include "../browser/browser.h"\n#include "pc/machine.h"\n', [1]),
+    ("register/b.cpp", '#include "../browser/browser.h"\n#include "pc/machine.h"\n', [1, 2]),
+    ("report/m.cpp", '#include "pc/files.h"\n#include "../pc/cp437.h"\n#include "pc/x.h"\n',
+     [2, 3]),
     ("amounts/c.cpp", '#include "screen/screen.h"\n#include <string>\n', [1]),
     ("statement/d.cpp", '#include "print/printer.h"\n', [1]),
+    ("browser/n.cpp", '#include "app/tal.h"\n#include "app/payees.h"\n#include "../app/x.h"\n'
+                      '#include "browser/browser.h"\n', [2]),
     ("app/e.cpp", '#include "app/tal.h"\n#include "browser/browser.h"\n', []),
     ("app/f.cpp", "#include <ncursesw/curses.h>\n#include <cups/cups.h>\n#include <hpdf.h>\n"
                   "#include <SDL.h>\n#include <term.h>\n#include <cstdio>\n", [1, 2, 3, 4, 5]),
@@ -226,7 +253,7 @@ def self_test():
             with open(path, "w") as f:
                 f.write(text)
         for rel in ["app/tal.h", "browser/browser.h", "screen/screen.h", "print/printer.h",
-                    "register/store.h", "pc/machine.h"]:
+                    "register/store.h", "pc/machine.h", "pc/files.h", "pc/cp437.h"]:
             path = os.path.join(src, rel)
             os.makedirs(os.path.dirname(path), exist_ok=True)
             open(path, "a").close()
@@ -253,8 +280,9 @@ def main(argv):
         print(f"{len(findings)} finding(s): the layers of src/ are not kept "
               "(the rules are at the top of tools/check-layers.py)")
         return 1
-    print("layers kept: the model tier includes no program-tier header; only the machine "
-          "layer includes device headers and touches files")
+    print("layers kept: the model tier includes no program-tier header and of the machine "
+          "layer only the file service; only the machine layer includes device headers and "
+          "touches files")
     return 0
 
 

@@ -6,8 +6,10 @@
 
 #include "amounts/balances.h"
 #include "app/export.h"
+#include "app/payees.h"
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "browser/ahead_screen.h"
 #include "register/dates.h"
 
 namespace tal {
@@ -140,6 +142,12 @@ std::string ahead_notice(Tal& t) {
         "LOW BALANCE AHEAD: " + cents_text(low->balance) + " ON " + short_day(low->day) + ": F8";
   }
   return notice;
+}
+
+void balance_ahead_key(Tal& t) {
+  std::vector<uint8_t> last_year;
+  read_last_year(t, last_year);  // none when it cannot be read
+  show_balance_ahead(t, last_year);
 }
 
 int run_ahead(Tal& t, const std::vector<std::string>& words) {

@@ -47,6 +47,10 @@ Ahead loaded_ahead(Tal& t, DayNumber last);
 // schedules file.
 std::string ahead_notice(Tal& t);
 
+// F8: last year's register read beside this one (none when it cannot be
+// read), then the balance ahead's screen.
+void balance_ahead_key(Tal& t);
+
 // Runs `--ahead [csv] [DAYS] FILE`: the words after "--ahead". Returns the
 // exit status: 0; 4 when the balance falls below the buffer within DAYS;
 // 2 for a wrong command line or file name; 1 when the file cannot be read

@@ -8,6 +8,8 @@
 #include "app/export.h"
 #include "app/tal.h"
 #include "app/user_files.h"
+#include "browser/report_screen.h"
+#include "pc/cp437.h"
 #include "register/dates.h"
 
 namespace tal {
@@ -36,8 +38,8 @@ std::string csv_row(std::initializer_list<std::string> cells) {
   return row + "\r\n";
 }
 
-std::string flow_cells(const Flow& f, const Accumulator& net) {
-  return figure_text(f.in) + "," + figure_text(f.out) + "," + figure_text(net);
+std::string flow_cells(const Flow& f, int64_t net) {
+  return cents_text(f.in) + "," + cents_text(f.out) + "," + cents_text(net);
 }
 
 }  // namespace
@@ -54,7 +56,7 @@ CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems) {
     problems.push_back(error_text(path, small_file_reason(err)));
     return {};
   }
-  CategoryNames names = parse_category_names(text);
+  CategoryNames names = parse_category_names(text, pc::kCp437ToUnicode);
   for (int line : names.bad_lines)
     problems.push_back(error_text(path + " line " + std::to_string(line),
                                   "not a category (the code, a blank, the name)"));
@@ -69,24 +71,31 @@ YearReport register_report(Tal& t) {
   return build_year_report(t.store, t.balances, report_year(t));
 }
 
+void year_report_key(Tal& t) {
+  std::vector<std::string> problems;  // the screen uses the names it can
+  update_report_figures(t.browser.report, t.store, t.balances, report_year(t),
+                        read_category_names(t, problems));
+  show_year_report(t, t.browser.report);
+}
+
 std::string report_csv(YearReport& r, const CategoryNames& names) {
   const std::string year = std::to_string(r.year);
   std::string out = "section,period,category,name,in,out,net,balance\r\n";
-  if (r.has_opening) out += csv_row({"opening", year, "", "", "", "", "", figure_text(r.opening)});
+  if (r.has_opening) out += csv_row({"opening", year, "", "", "", "", "", cents_text(r.opening)});
   if (r.carried_records > 0)
     out += csv_row(
-        {"carried", year, "", "", "", "", figure_text(r.carried), figure_text(year_start(r))});
+        {"carried", year, "", "", "", "", cents_text(r.carried), cents_text(year_start(r))});
   for (int m = 0; m < kPeriods; ++m) {
     if (m == kUndatedPeriod && r.records[kUndatedPeriod] == 0) continue;
     const Flow& f = r.months[m];
     const std::string period = m == kUndatedPeriod ? "undated" : year + "-" + two_digits(m + 1);
-    const std::string balance = m == kUndatedPeriod ? "" : figure_text(r.month_end[m]);
+    const std::string balance = m == kUndatedPeriod ? "" : cents_text(r.month_end[m]);
     out += csv_row({"month", period, "", "", flow_cells(f, flow_net(f)), balance});
   }
   out += csv_row(
-      {"year", year, "", "", flow_cells(r.total, flow_net(r.total)), figure_text(r.closing)});
+      {"year", year, "", "", flow_cells(r.total, flow_net(r.total)), cents_text(r.closing)});
   out += csv_row({"cleared", year, "", "", flow_cells(r.cleared, flow_net(r.cleared)),
-                  figure_text(r.cleared_balance)});
+                  cents_text(r.cleared_balance)});
   // In the order of the codes, as T shows them.
   std::vector<const CategoryFigures*> sorted;
   for (const CategoryFigures& c : r.categories) sorted.push_back(&c);

@@ -27,6 +27,10 @@ CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems);
 int report_year(const Tal& t);
 YearReport register_report(Tal& t);
 
+// F6: the figures brought up to date with the register and the names of
+// the categories file, then the report screen.
+void year_report_key(Tal& t);
+
 // The report as CSV: the month rows, then a row for each category.
 std::string report_csv(YearReport& r, const CategoryNames& names);
 

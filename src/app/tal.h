@@ -7,6 +7,7 @@
 #include "app/ahead_command.h"
 #include "app/import.h"
 #include "app/params.h"
+#include "app/report_command.h"
 #include "app/startup.h"
 #include "app/user_files.h"
 #include "browser/browser.h"
@@ -24,12 +25,26 @@
 
 namespace tal {
 
+// The machine's speaker and clock as the sound room asks for them.
+class MachineSound final : public SoundPorts {
+ public:
+  explicit MachineSound(pc::Machine& m) : m_(m) {}
+  void port_out(uint16_t port, uint8_t value) override { m_.port_out(port, value); }
+  uint8_t port_in(uint16_t port) override { return m_.port_in(port); }
+  void speaker_hold(uint32_t units) override { m_.speaker_hold(units); }
+  void sleep_units(uint32_t units) override { m_.sleep_units(units); }
+
+ private:
+  pc::Machine& m_;
+};
+
 struct Tal {
-  explicit Tal(pc::Machine& machine) : m(machine) {}
+  explicit Tal(pc::Machine& machine) : m(machine), speaker(machine) {}
   Tal(const Tal&) = delete;
   Tal& operator=(const Tal&) = delete;
 
   pc::Machine& m;
+  MachineSound speaker;  // the machine's, for the sound room
   ParamsState params;
   AppState app;
   StoreState store;
@@ -71,22 +86,22 @@ inline void calibrate_delay(Tal& t) {
   calibrate_delay(t.sound);
 }
 inline void delay(Tal& t, uint16_t units) {
-  delay(t.m, units);
+  delay(t.speaker, units);
 }
 inline void sound_pause(Tal& t, uint16_t units) {
-  sound_pause(t.m, units);
+  sound_pause(t.speaker, units);
 }
 inline void error_tone(Tal& t) {
-  error_tone(t.m, param(t, kParamTone));
+  error_tone(t.speaker, param(t, kParamTone));
 }
 inline void acknowledge_tone(Tal& t) {
-  acknowledge_tone(t.m, param(t, kParamTone));
+  acknowledge_tone(t.speaker, param(t, kParamTone));
 }
 inline void not_found_tone(Tal& t) {
-  not_found_tone(t.m, param(t, kParamTone));
+  not_found_tone(t.speaker, param(t, kParamTone));
 }
 inline void click(Tal& t) {
-  click(t.m, param(t, kParamTone));
+  click(t.speaker, param(t, kParamTone));
 }
 
 }  // namespace tal

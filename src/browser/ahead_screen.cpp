@@ -5,9 +5,11 @@
 #include "browser/ahead_screen.h"
 
 #include <algorithm>
+#include <span>
 #include <vector>
 
 #include "amounts/balances.h"
+#include "app/tal.h"
 #include "browser/view_screen.h"
 #include "browser/views.h"
 #include "import/apply.h"
@@ -62,6 +64,7 @@ struct Line {
 };
 
 struct AheadView {
+  std::span<const uint8_t> last_year;  // last year's register, for the proposals
   int window = kFirstWindow;
   Ahead ahead;
   std::vector<ScheduleProposal> proposals;
@@ -153,10 +156,8 @@ void build(Tal& t, AheadView& v) {
 }
 
 void find_proposals(Tal& t, AheadView& v) {
-  std::vector<uint8_t> last_year;
-  read_last_year(t, last_year);  // none when it cannot be read
   const Register reg = loaded_register(t);
-  v.proposals = propose_schedules(reg, Register{last_year, reg.year - 1}, t.ahead.book.schedules,
+  v.proposals = propose_schedules(reg, Register{v.last_year, reg.year - 1}, t.ahead.book.schedules,
                                   today_day(t));
 }
 
@@ -367,10 +368,11 @@ std::string_view remove(Tal& t, AheadView& v) {
 
 }  // namespace
 
-void show_balance_ahead(Tal& t) {
+void show_balance_ahead(Tal& t, std::span<const uint8_t> last_year) {
   const SavedScreen saved = save_screen(t);
   const Position current = t.store.current;
   AheadView v;
+  v.last_year = last_year;
   find_proposals(t, v);
   build(t, v);
   // Due items first; else the first day ahead.

@@ -2,6 +2,8 @@
 // records. Program tier.
 #pragma once
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,8 +12,9 @@ namespace tal {
 struct Tal;
 
 // Shows the balance ahead until ESCAPE (or F8), then puts back the screen
-// as it was. Items put into the register are each an undo step.
-void show_balance_ahead(Tal& t);
+// as it was. Items put into the register are each an undo step. The
+// schedules are also proposed from `last_year` (register records).
+void show_balance_ahead(Tal& t, std::span<const uint8_t> last_year);
 
 // The notice on row 23 of the screen.
 inline constexpr std::string_view kAheadNotice =

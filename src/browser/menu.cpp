@@ -3,10 +3,8 @@
 #include <string>
 
 #include "app/tal.h"
-#include "browser/ahead_screen.h"
 #include "browser/browser.h"
 #include "browser/commands.h"
-#include "browser/report_screen.h"
 #include "register/dates.h"
 #include "register/order.h"
 
@@ -396,7 +394,7 @@ constexpr MenuCommand kCommands[] = {
      "F5  redo"},
     {scan_of(pc::kKeyF6), either, kNoEntry, kNever, nullptr, kKeeps,
      [](Tal& t) {
-       show_year_report(t);
+       year_report_key(t);
        return Next::key;
      },
      "F6  year report"},
@@ -411,7 +409,7 @@ constexpr MenuCommand kCommands[] = {
      "F10 quit without saving (Y confirms)"},
     {scan_of(pc::kKeyF8), either, kNoEntry, kNever, nullptr, kKeeps,
      [](Tal& t) {
-       show_balance_ahead(t);
+       balance_ahead_key(t);
        return Next::redisplay;
      },
      "F8  balance ahead and schedules"},

@@ -1,6 +1,6 @@
-// F6: the year report. The figures come from the report room; this screen
-// lays them out on rows 0 to 23, or on every row of a taller terminal,
-// marks the current month and the month chosen, and scrolls the
+// F6: the year report. The screen is handed the figures and the category
+// names; it lays them out on rows 0 to 23, or on every row of a taller
+// terminal, marks the current month and the month chosen, and scrolls the
 // categories.
 #include "browser/report_screen.h"
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/report_command.h"
+#include "app/tal.h"
 #include "browser/view_screen.h"
 #include "browser/views.h"
 
@@ -133,13 +133,10 @@ void lay_out(Tal& t, ReportView& v) {
 
 }  // namespace
 
-void show_year_report(Tal& t) {
+void show_year_report(Tal& t, ReportFigures& figures) {
   const SavedScreen saved = save_screen(t);
   view::WholeTerminal whole(t, false);
-  std::vector<std::string> problems;  // the screen uses the names it can
-  update_report_figures(t.browser.report, t.store, t.balances, report_year(t),
-                        read_category_names(t, problems));
-  ReportView v{t.browser.report};
+  ReportView v{figures};
   v.first_row = kMonthHeadingRow + 1 + static_cast<int>(v.months.size()) + 1;
   const pc::Date today = t.m.today();
   if (today.year == v.report.year) v.current_month = today.month - 1;

@@ -4,7 +4,6 @@
 #include <span>
 #include <string>
 
-#include "pc/cp437.h"
 #include "register/dates.h"
 #include "register/record.h"
 #include "register/text.h"
@@ -46,40 +45,21 @@ constexpr std::string_view kPeriodNames[] = {
 };
 static_assert(std::size(kPeriodNames) == kPeriods);
 
-Accumulator zero() {
-  Accumulator a;
-  clear_accumulator(a);
-  return a;
+// The record's Amount as a positive magnitude, and signed as the balance
+// takes it.
+int64_t signed_cents(const uint8_t* record) {
+  return adds_to_balance(record) ? record_cents(record) : -record_cents(record);
 }
 
-// The record's Amount as a positive magnitude.
-Accumulator magnitude(const uint8_t* record, AmountsState& scratch) {
-  load_amount(record, scratch.amount);
-  Accumulator a = zero();
-  add_digits(scratch.amount, a);
-  return a;
+void add_flow(Flow& f, int64_t amount, bool adds) {
+  (adds ? f.in : f.out) += amount;
 }
 
-void add_flow(Flow& f, const Accumulator& amount, bool adds) {
-  add_digits(amount, adds ? f.in : f.out);
-}
-
-Flow zero_flow() {
-  return {zero(), zero()};
-}
-
-Accumulator net_of(const Flow& f, AmountsState& scratch) {
-  Accumulator total = f.in;
-  scratch.amount = f.out;
-  scratch.amount[0] = '-';
-  add_to_total(scratch, total);
-  return total;
-}
-
-// total + signed amount
-void add_signed(Accumulator& total, const Accumulator& amount, AmountsState& scratch) {
-  scratch.amount = amount;
-  add_to_total(scratch, total);
+// An accumulator of the balances (C and B) in cents.
+int64_t accumulator_cents(const Accumulator& a) {
+  int64_t v = 0;
+  for (size_t i = 1; i < a.size(); ++i) v = v * 10 + (a[i] - '0');
+  return a[0] == '-' ? -v : v;
 }
 
 CategoryCode folded_category(const uint8_t* record) {
@@ -95,29 +75,18 @@ bool category_empty(const uint8_t* record) {
 }
 
 // --- Ratios for the picture -------------------------------------------------
-// The money figures stay decimal text; a share and a bar length are ratios,
-// worked out on the cents as whole numbers: 900 Amounts of ten places stay
-// below 2 * 10^13 cents (odd characters included), so a part times 2000
-// stays far below 2^64.
-uint64_t cents(const Accumulator& a) {
-  uint64_t v = 0;
-  for (int i = 1; i < static_cast<int>(a.size()); ++i) v = v * 10 + (a[i] - '0');
-  return v;
-}
-
-bool is_zero(const Accumulator& a) {
-  return cents(a) == 0;
-}
+// A share and a bar length are ratios of magnitudes in cents: a part times
+// 2000 stays far below 2^63.
 
 // `part` of `whole` in `units`, rounded half up; at least 1 for a part that
 // is not zero.
-int scaled(uint64_t part, uint64_t whole, int units) {
+int scaled(int64_t part, int64_t whole, int units) {
   if (part == 0 || whole == 0) return 0;
-  const auto n = static_cast<int>((part * static_cast<uint64_t>(units) * 2 + whole) / (whole * 2));
+  const auto n = static_cast<int>((part * units * 2 + whole) / (whole * 2));
   return std::max(n, 1);
 }
 
-std::string bar(uint64_t part, uint64_t whole, int cells, BarStyle style) {
+std::string bar(int64_t part, int64_t whole, int cells, BarStyle style) {
   if (style.half == 0)
     return std::string(scaled(part, whole, cells), static_cast<char>(style.full));
   const int halves = scaled(part, whole, cells * 2);
@@ -127,7 +96,7 @@ std::string bar(uint64_t part, uint64_t whole, int cells, BarStyle style) {
 }
 
 // "12.3%" of the whole, to a tenth of a percent.
-std::string share_text(uint64_t part, uint64_t whole) {
+std::string share_text(int64_t part, int64_t whole) {
   if (whole == 0) return "";
   const auto tenths = static_cast<int>((part * 2000 + whole) / (whole * 2));
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + "%";
@@ -152,28 +121,27 @@ void put_figure(std::string& line, int end, std::string_view text) {
   put_left(line, end - static_cast<int>(shown.size()) + 1, shown);
 }
 
-uint64_t largest_month_out(const YearReport& r) {
-  uint64_t m = 0;
-  for (const Flow& f : r.months) m = std::max(m, cents(f.out));
+int64_t largest_month_out(const YearReport& r) {
+  int64_t m = 0;
+  for (const Flow& f : r.months) m = std::max(m, f.out);
   return m;
 }
 
-std::string month_row(std::string_view name, const Flow* flow, const Accumulator* balance) {
-  AmountsState scratch;
+std::string month_row(std::string_view name, const Flow* flow, const int64_t* balance) {
   std::string line = blank_line();
   put_left(line, kNameCol, name);
   if (flow != nullptr) {
-    put_figure(line, kMonthFigureEnds[0], figure_text(flow->in));
-    put_figure(line, kMonthFigureEnds[1], figure_text(flow->out));
-    put_figure(line, kMonthFigureEnds[2], figure_text(net_of(*flow, scratch)));
+    put_figure(line, kMonthFigureEnds[0], cents_text(flow->in));
+    put_figure(line, kMonthFigureEnds[1], cents_text(flow->out));
+    put_figure(line, kMonthFigureEnds[2], cents_text(flow_net(*flow)));
   }
-  if (balance != nullptr) put_figure(line, kMonthFigureEnds[3], figure_text(*balance));
+  if (balance != nullptr) put_figure(line, kMonthFigureEnds[3], cents_text(*balance));
   return line;
 }
 
 struct Ranked {
   const CategoryFigures* figures;
-  const Accumulator* amount;
+  int64_t amount;
 };
 
 // The categories with money on that side, largest first (equal ones by code).
@@ -181,36 +149,34 @@ std::vector<Ranked> ranked(const YearReport& r, int period, bool in) {
   std::vector<Ranked> v;
   for (const CategoryFigures& c : r.categories) {
     const Flow& f = period == kWholeYear ? c.year : c.periods[period];
-    const Accumulator& a = in ? f.in : f.out;
-    if (!is_zero(a)) v.push_back({&c, &a});
+    const int64_t a = in ? f.in : f.out;
+    if (a != 0) v.push_back({&c, a});
   }
   std::stable_sort(v.begin(), v.end(), [](const Ranked& a, const Ranked& b) {
-    const uint64_t x = cents(*a.amount), y = cents(*b.amount);
-    if (x != y) return x > y;
+    if (a.amount != b.amount) return a.amount > b.amount;
     return a.figures->code < b.figures->code;
   });
   return v;
 }
 
-std::string category_row(const Ranked& c, const CategoryNames& names, uint64_t whole,
-                         uint64_t largest, BarStyle bars) {
+std::string category_row(const Ranked& c, const CategoryNames& names, int64_t whole,
+                         int64_t largest, BarStyle bars) {
   std::string line = blank_line();
   const CategoryCode& code = c.figures->code;
   put_left(line, kCodeCol, std::string_view(reinterpret_cast<const char*>(code.data()), 3));
   std::string_view name = category_name(names, code);
   if (name.empty() && code == CategoryCode{' ', ' ', ' '}) name = "(no category)";
   put_left(line, kCategoryNameCol, name, kCategoryNameWidth);
-  const uint64_t part = cents(*c.amount);
-  put_figure(line, kCategoryAmountEnd, figure_text(*c.amount));
-  put_figure(line, kShareEnd, share_text(part, whole));
-  put_left(line, kCategoryBarCol, bar(part, largest, kCategoryBarCells, bars));
+  put_figure(line, kCategoryAmountEnd, cents_text(c.amount));
+  put_figure(line, kShareEnd, share_text(c.amount, whole));
+  put_left(line, kCategoryBarCol, bar(c.amount, largest, kCategoryBarCells, bars));
   return line;
 }
 
 void add_section(std::vector<std::string>& lines, const std::vector<Ranked>& rows,
-                 const CategoryNames& names, const Accumulator& whole, BarStyle bars) {
-  const uint64_t largest = rows.empty() ? 0 : cents(*rows.front().amount);
-  for (const Ranked& c : rows) lines.push_back(category_row(c, names, cents(whole), largest, bars));
+                 const CategoryNames& names, int64_t whole, BarStyle bars) {
+  const int64_t largest = rows.empty() ? 0 : rows.front().amount;
+  for (const Ranked& c : rows) lines.push_back(category_row(c, names, whole, largest, bars));
 }
 
 std::string without_trailing_blanks(std::string s) {
@@ -220,7 +186,7 @@ std::string without_trailing_blanks(std::string s) {
 
 // One UTF-8 character of the categories file as a code page 437 byte: "?"
 // for one the code page lacks or a broken sequence, a blank for a control.
-uint8_t cp437_of(std::string_view s, size_t& i) {
+uint8_t cp437_of(std::string_view s, size_t& i, const Cp437Glyphs& glyphs) {
   const auto b = static_cast<uint8_t>(s[i++]);
   if (b < 0x20 || b == 0x7F) return ' ';
   if (b < 0x80) return b;
@@ -232,24 +198,18 @@ uint8_t cp437_of(std::string_view s, size_t& i) {
     c = (c << 6) | (static_cast<uint8_t>(s[i++]) & 0x3F);
   }
   for (int x = 0x80; x < 0xFF; ++x)
-    if (pc::kCp437ToUnicode[x] == c) return static_cast<uint8_t>(x);
+    if (glyphs[x] == c) return static_cast<uint8_t>(x);
   return '?';
 }
 
 }  // namespace
 
-Accumulator flow_net(const Flow& f) {
-  AmountsState scratch;
-  return net_of(f, scratch);
+int64_t flow_net(const Flow& f) {
+  return f.in - f.out;
 }
 
 std::string_view period_name(int period) {
   return kPeriodNames[period];
-}
-
-std::string figure_text(const Accumulator& a) {
-  AmountsState scratch;
-  return std::string(format_total(scratch, a).display);
 }
 
 namespace {
@@ -281,28 +241,20 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
   update_balances(b, s);
   YearReport r;
   r.year = year;
-  r.months.fill(zero_flow());
-  r.total = zero_flow();
-  r.cleared = zero_flow();
-  r.opening = zero();
-  r.carried = zero();
-  AmountsState scratch;
   const Position forward = balance_forward_record(s);
   std::vector<std::pair<CategoryCode, int>> index;  // code, place in r.categories
   for (int p = s.first; p < s.end; p += kRecordSize) {
     const uint8_t* record = s.area.data() + p;
     const bool adds = adds_to_balance(record);
-    const Accumulator amount = magnitude(record, scratch);
+    const int64_t amount = record_cents(record);
     if (p == forward) {
       r.has_opening = true;
-      load_amount(record, scratch.amount);
-      add_signed(r.opening, scratch.amount, scratch);
+      r.opening += signed_cents(record);
       continue;
     }
     if (carried_from(record, year)) {
       ++r.carried_records;
-      load_amount(record, scratch.amount);
-      add_signed(r.carried, scratch.amount, scratch);
+      r.carried += signed_cents(record);
       continue;
     }
     const auto date = record_date(record, year);
@@ -317,8 +269,6 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
     if (known == index.end()) {
       CategoryFigures c;
       c.code = code;
-      c.periods.fill(zero_flow());
-      c.year = zero_flow();
       r.categories.push_back(c);
       index.emplace_back(code, static_cast<int>(r.categories.size()) - 1);
       known = index.end() - 1;
@@ -327,26 +277,24 @@ YearReport build_year_report(const StoreState& s, BalancesState& b, int year) {
     add_flow(c.periods[period], amount, adds);
     add_flow(c.year, amount, adds);
   }
-  Accumulator balance = year_start(r);
+  int64_t balance = year_start(r);
   for (int m = 0; m < kReportMonths; ++m) {
-    add_signed(balance, net_of(r.months[m], scratch), scratch);
+    balance += flow_net(r.months[m]);
     r.month_end[m] = balance;
   }
-  r.closing = record_count(s) > 0
-                  ? running_balance(b, s, static_cast<Position>(s.end - kRecordSize))
-                  : zero();
-  r.cleared_balance = cleared_balance(b);
+  r.closing =
+      record_count(s) > 0
+          ? accumulator_cents(running_balance(b, s, static_cast<Position>(s.end - kRecordSize)))
+          : 0;
+  r.cleared_balance = accumulator_cents(cleared_balance(b));
   return r;
 }
 
-Accumulator year_start(const YearReport& r) {
-  AmountsState scratch;
-  Accumulator start = r.opening;
-  add_signed(start, r.carried, scratch);
-  return start;
+int64_t year_start(const YearReport& r) {
+  return r.opening + r.carried;
 }
 
-CategoryNames parse_category_names(std::string_view text) {
+CategoryNames parse_category_names(std::string_view text, const Cp437Glyphs& glyphs) {
   CategoryNames names;
   int number = 0;
   size_t start = 0;
@@ -359,7 +307,7 @@ CategoryNames parse_category_names(std::string_view text) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
     if (line.find_first_not_of(" \t") == std::string_view::npos || line[0] == '#') continue;
     std::string name;
-    for (size_t i = 4; i < line.size();) name += static_cast<char>(cp437_of(line, i));
+    for (size_t i = 4; i < line.size();) name += static_cast<char>(cp437_of(line, i, glyphs));
     name = without_trailing_blanks(name);
     name.erase(0, std::min(name.find_first_not_of(' '), name.size()));
     if (line.size() < 5 || line[3] != ' ' || name.empty()) {
@@ -393,17 +341,17 @@ std::vector<ReportLine> month_lines(YearReport& r, BarStyle bars) {
   if (r.carried_records > 0) {
     // Neither money in nor out of this year: their net and the balance
     // the year starts from.
-    const Accumulator start = year_start(r);
+    const int64_t start = year_start(r);
     std::string line = month_row("Carried", nullptr, &start);
-    put_figure(line, kMonthFigureEnds[2], figure_text(r.carried));
+    put_figure(line, kMonthFigureEnds[2], cents_text(r.carried));
     lines.push_back({line});
   }
-  const uint64_t largest = largest_month_out(r);
+  const int64_t largest = largest_month_out(r);
   for (int m = 0; m < kPeriods; ++m) {
     if (m == kUndatedPeriod && r.records[kUndatedPeriod] == 0) continue;
     std::string line =
         month_row(period_name(m), &r.months[m], m == kUndatedPeriod ? nullptr : &r.month_end[m]);
-    put_left(line, kMonthBarCol, bar(cents(r.months[m].out), largest, kMonthBarCells, bars));
+    put_left(line, kMonthBarCol, bar(r.months[m].out, largest, kMonthBarCells, bars));
     lines.push_back({line, m});
   }
   lines.push_back({month_row("Year", &r.total, &r.closing)});

@@ -5,8 +5,10 @@
 // register. A model room: it reads the record store, the
 // running balances and the decimal arithmetic of amounts/, and the text of
 // the categories file it is handed; it draws nothing and reads no file.
-// Every money figure is an accumulator of amounts.h, so the totals are the
-// ones C, B and T give, to the cent.
+// Every money figure is in cents, a 64-bit integer: a record's Amount read
+// as the balances read it, so the totals are the ones C, B and T give, to
+// the cent (9,999 Amounts of ten places stay below 2 * 10^14 cents, odd
+// characters included).
 #pragma once
 
 #include <array>
@@ -32,12 +34,12 @@ inline constexpr int kWholeYear = -1;
 
 // Money in and money out, each a positive magnitude.
 struct Flow {
-  Accumulator in{};
-  Accumulator out{};
+  int64_t in = 0;
+  int64_t out = 0;
 };
 
 // in - out, signed.
-Accumulator flow_net(const Flow& f);
+int64_t flow_net(const Flow& f);
 
 struct CategoryFigures {
   CategoryCode code{};  // folded, as T compares it
@@ -51,17 +53,17 @@ struct YearReport {
   std::array<int, kPeriods> records{};  // records counted in each period
   // The balance of the opening, the carried records and the dated records
   // through each month's end.
-  std::array<Accumulator, kReportMonths> month_end{};
-  Flow total{};                   // every record but the opening and the carried ones
-  Accumulator closing{};          // the balance through the last record: what C shows there
-  Flow cleared{};                 // the records marked "X", the opening and carried ones left out
-  Accumulator cleared_balance{};  // what B shows
+  std::array<int64_t, kReportMonths> month_end{};
+  Flow total{};                 // every record but the opening and the carried ones
+  int64_t closing = 0;          // the balance through the last record: what C shows there
+  Flow cleared{};               // the records marked "X", the opening and carried ones left out
+  int64_t cleared_balance = 0;  // what B shows
   bool has_opening = false;
-  Accumulator opening{};  // the Balance forward record's signed amount
+  int64_t opening = 0;  // the Balance forward record's signed amount
   // The records --new-year carried from the year before (register/dates.h):
   // last year's money, so part of the opening, in no month or category.
   int carried_records = 0;
-  Accumulator carried{};                    // their signed sum
+  int64_t carried = 0;                      // their signed sum
   std::vector<CategoryFigures> categories;  // in the order first met
 };
 
@@ -74,7 +76,7 @@ Position balance_forward_record(const StoreState& s);
 // The figures of the register of `year`; brings the balances up to date.
 YearReport build_year_report(const StoreState& s, BalancesState& b, int year);
 // The balance the year starts from: the opening and the carried records.
-Accumulator year_start(const YearReport& r);
+int64_t year_start(const YearReport& r);
 
 // The largest categories file read: far more than any list of names.
 inline constexpr size_t kLargestCategoriesFile = 1u << 20;
@@ -85,11 +87,13 @@ struct CategoryNames {
   std::vector<int> bad_lines;                   // numbered from 1
   friend bool operator==(const CategoryNames&, const CategoryNames&) = default;
 };
+// The character each code page 437 byte shows (the machine's table).
+using Cp437Glyphs = std::array<char32_t, 256>;
 // Reads the file's text (UTF-8): the three characters of the code, a
 // blank, the name; "#" begins a comment line; empty lines are skipped. A
 // later line for the same code replaces the earlier one. Characters
-// outside code page 437 become "?".
-CategoryNames parse_category_names(std::string_view text);
+// outside code page 437 (as `glyphs` has it) become "?".
+CategoryNames parse_category_names(std::string_view text, const Cp437Glyphs& glyphs);
 // The name given to a (folded) code; empty when none.
 std::string_view category_name(const CategoryNames& names, const CategoryCode& code);
 
@@ -121,9 +125,6 @@ std::vector<std::string> category_lines(YearReport& r, const CategoryNames& name
                                         BarStyle bars);
 // "January" to "December"; "No date" for kUndatedPeriod.
 std::string_view period_name(int period);
-
-// An accumulator's display text ("-17.25").
-std::string figure_text(const Accumulator& a);
 
 // The whole report as text for standard output: a title, the months, a
 // blank line, the categories of the year; each line ends in "\n".

@@ -26,47 +26,47 @@ void calibrate_delay(SoundState& s) {
   s.calibration = kNominalCalibration;
 }
 
-void delay(pc::Machine& m, uint16_t units) {
+void delay(SoundPorts& m, uint16_t units) {
   if (units == 0) return;
   m.sleep_units(units);
 }
 
-void sound_pause(pc::Machine& m, uint16_t units) {
+void sound_pause(SoundPorts& m, uint16_t units) {
   if (units == 0) return;
   m.speaker_hold(units);
 }
 
-void sound_tone(pc::Machine& m, uint16_t frequency, uint16_t duration) {
+void sound_tone(SoundPorts& m, uint16_t frequency, uint16_t duration) {
   if (frequency != 0) {
     auto divisor = static_cast<uint16_t>(kTimerClock / frequency);
-    m.port_out(pc::kPortTimerMode, kTimer2SquareWave);
-    m.port_out(pc::kPortTimer2, static_cast<uint8_t>(divisor & 0xFF));
-    m.port_out(pc::kPortTimer2, static_cast<uint8_t>(divisor >> 8));
-    uint8_t gate = m.port_in(pc::kPortSpeaker);
-    m.port_out(pc::kPortSpeaker, gate | kSpeakerGate | kSpeakerData);
+    m.port_out(kPortTimerControl, kTimer2SquareWave);
+    m.port_out(kPortTimer2Data, static_cast<uint8_t>(divisor & 0xFF));
+    m.port_out(kPortTimer2Data, static_cast<uint8_t>(divisor >> 8));
+    uint8_t gate = m.port_in(kPortSpeakerGate);
+    m.port_out(kPortSpeakerGate, gate | kSpeakerGate | kSpeakerData);
   }
   sound_pause(m, duration);
   // Only the timer gate is cleared; the speaker data bit stays set.
-  uint8_t gate = m.port_in(pc::kPortSpeaker);
-  m.port_out(pc::kPortSpeaker, gate & static_cast<uint8_t>(~kSpeakerGate));
+  uint8_t gate = m.port_in(kPortSpeakerGate);
+  m.port_out(kPortSpeakerGate, gate & static_cast<uint8_t>(~kSpeakerGate));
 }
 
 bool error_tones_on(uint8_t tone_setting) {
   return enabled(tone_setting, kToneError);
 }
 
-void error_tone(pc::Machine& m, uint8_t tone_setting) {
+void error_tone(SoundPorts& m, uint8_t tone_setting) {
   if (enabled(tone_setting, kToneError)) sound_tone(m, 494, 50);
 }
 
-void acknowledge_tone(pc::Machine& m, uint8_t tone_setting) {
+void acknowledge_tone(SoundPorts& m, uint8_t tone_setting) {
   if (!enabled(tone_setting, kToneAcknowledge)) return;
   sound_tone(m, 784, 35);
   sound_pause(m, 25);
   sound_tone(m, 784, 35);
 }
 
-void not_found_tone(pc::Machine& m, uint8_t tone_setting) {
+void not_found_tone(SoundPorts& m, uint8_t tone_setting) {
   if (!enabled(tone_setting, kToneError)) return;
   sound_tone(m, 784, 90);
   sound_pause(m, 30);
@@ -75,7 +75,7 @@ void not_found_tone(pc::Machine& m, uint8_t tone_setting) {
   sound_tone(m, 784, 90);
 }
 
-void click(pc::Machine& m, uint8_t tone_setting) {
+void click(SoundPorts& m, uint8_t tone_setting) {
   if (enabled(tone_setting, kToneAcknowledge | kToneError)) sound_tone(m, 1175, 9);
 }
 

@@ -12,9 +12,25 @@
 
 #include <cstdint>
 
-#include "pc/machine.h"
-
 namespace tal {
+
+// The ports and the pauses the sound room uses, in the PC's terms.
+class SoundPorts {
+ public:
+  virtual void port_out(uint16_t port, uint8_t value) = 0;
+  virtual uint8_t port_in(uint16_t port) = 0;
+  // The speaker's sound (a tone or silence) lasts `units` longer.
+  virtual void speaker_hold(uint32_t units) = 0;
+  // The program waits `units`.
+  virtual void sleep_units(uint32_t units) = 0;
+
+ protected:
+  ~SoundPorts() = default;
+};
+
+inline constexpr uint16_t kPortTimer2Data = 0x42;  // timer channel 2, the speaker's
+inline constexpr uint16_t kPortTimerControl = 0x43;
+inline constexpr uint16_t kPortSpeakerGate = 0x61;
 
 struct SoundState {
   uint16_t calibration = 8000;  // tick reads in two ticks
@@ -23,17 +39,17 @@ struct SoundState {
 inline constexpr uint32_t kTimerClock = 1193280;
 
 void calibrate_delay(SoundState& s);
-void delay(pc::Machine& m, uint16_t units);
+void delay(SoundPorts& m, uint16_t units);
 // A pause in the sound: the speaker keeps its state for `units` before the
 // next port write takes effect; the program does not wait.
-void sound_pause(pc::Machine& m, uint16_t units);
-void sound_tone(pc::Machine& m, uint16_t frequency, uint16_t duration);
+void sound_pause(SoundPorts& m, uint16_t units);
+void sound_tone(SoundPorts& m, uint16_t frequency, uint16_t duration);
 // Each tone sounds only when its bit of `tone_setting` is set.
-void error_tone(pc::Machine& m, uint8_t tone_setting);
+void error_tone(SoundPorts& m, uint8_t tone_setting);
 // Whether the setting sounds the error and not-found tones.
 bool error_tones_on(uint8_t tone_setting);
-void acknowledge_tone(pc::Machine& m, uint8_t tone_setting);
-void not_found_tone(pc::Machine& m, uint8_t tone_setting);
-void click(pc::Machine& m, uint8_t tone_setting);
+void acknowledge_tone(SoundPorts& m, uint8_t tone_setting);
+void not_found_tone(SoundPorts& m, uint8_t tone_setting);
+void click(SoundPorts& m, uint8_t tone_setting);
 
 }  // namespace tal

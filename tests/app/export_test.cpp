@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "pc/cp437.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
 
@@ -128,7 +129,8 @@ TEST(Export, JournalNamesAccountsAndPostsTheOpeningToEquity) {
        rec("104", "1", "6", "Rent", "RNT", "9.00")});
   rig.t->file.year_text = "2026";
   const CategoryNames names = parse_category_names(
-      "UTL Utilities\nINC Salary\nCAR  Car :: Fuel  and  oil \nODD ::\nRNT Rent\t; x\n");
+      "UTL Utilities\nINC Salary\nCAR  Car :: Fuel  and  oil \nODD ::\nRNT Rent\t; x\n",
+      pc::kCp437ToUnicode);
   const std::string out = export_register(*rig.t, ExportFormat::journal, names);
   auto posting = [&out](std::string_view description) {
     size_t line = out.find("\n    ", out.find(description)) + 5;

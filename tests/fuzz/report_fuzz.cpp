@@ -10,6 +10,7 @@
 
 #include "app/report_command.h"
 #include "app/tal.h"
+#include "pc/cp437.h"
 #include "pc/headless.h"
 #include "report/report.h"
 
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t names_size = size > 0 ? std::min<size_t>(data[0] * 4, size - 1) : 0;
   const std::string_view names_text(reinterpret_cast<const char*>(data + size - names_size),
                                     names_size);
-  const tal::CategoryNames names = tal::parse_category_names(names_text);
+  const tal::CategoryNames names = tal::parse_category_names(names_text, tal::pc::kCp437ToUnicode);
   for (const auto& [code, name] : names.entries) {
     check(!name.empty() && name.front() != ' ' && name.back() != ' ');
     for (char c : name) check(static_cast<uint8_t>(c) >= 0x20 && static_cast<uint8_t>(c) != 0xFF);
@@ -46,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   tal::YearReport r = tal::register_report(*t);
   if (bytes > 0) {
     const auto last = static_cast<uint16_t>(s.end - tal::kRecordSize);
-    check(tal::figure_text(r.closing) ==
+    check(tal::cents_text(r.closing) ==
           tal::compute_total(t->amounts, s, tal::Selection::all, nullptr, last).display);
-    check(tal::figure_text(r.cleared_balance) ==
+    check(tal::cents_text(r.cleared_balance) ==
           tal::compute_total(t->amounts, s, tal::Selection::cleared, nullptr, last).display);
   }
   for (const auto& l : tal::month_lines(r, tal::kScreenBars)) check(l.text.size() == 80);

@@ -5,6 +5,7 @@
 #include <map>
 #include <random>
 
+#include "pc/cp437.h"
 #include "support/rig.h"
 
 namespace tal {
@@ -34,20 +35,6 @@ std::map<std::string, std::string> t_totals(Rig& rig) {
     totals[step.text.substr(0, 3)] = step.text.substr(5, step.text.find('$') - 5);
   }
   return totals;
-}
-
-Accumulator zero() {
-  Accumulator a;
-  clear_accumulator(a);
-  return a;
-}
-
-Accumulator plus(const Accumulator& a, const Accumulator& b) {
-  AmountsState s;
-  Accumulator total = a;
-  s.amount = b;
-  add_to_total(s, total);
-  return total;
 }
 
 // A register as a user might have typed it, odd corners included.
@@ -86,24 +73,21 @@ TEST(YearReport, FiguresAgreeWithCBAndTOnRandomRegisters) {
     YearReport r = build_year_report(rig.t->store, rig.t->balances, 2026);
     SCOPED_TRACE(seed);
     // The year's closing balance is C at the last record, the cleared one B.
-    EXPECT_EQ(figure_text(r.closing), c_text(rig));
-    EXPECT_EQ(figure_text(r.cleared_balance), b_text(rig));
-    EXPECT_EQ(figure_text(plus(r.opening, flow_net(r.total))), c_text(rig));
+    EXPECT_EQ(cents_text(r.closing), c_text(rig));
+    EXPECT_EQ(cents_text(r.cleared_balance), b_text(rig));
+    EXPECT_EQ(cents_text(r.opening + flow_net(r.total)), c_text(rig));
     const uint16_t forward = balance_forward_record(rig.t->store);
     const bool forward_cleared = forward != 0 && rig.t->store.area[forward + kMark.offset] == 'X';
-    EXPECT_EQ(figure_text(plus(forward_cleared ? r.opening : zero(), flow_net(r.cleared))),
-              b_text(rig));
+    EXPECT_EQ(cents_text((forward_cleared ? r.opening : 0) + flow_net(r.cleared)), b_text(rig));
     // The months and the undated records make the year.
     Flow sum{};
-    clear_accumulator(sum.in);
-    clear_accumulator(sum.out);
     for (const Flow& f : r.months) {
-      add_digits(f.in, sum.in);
-      add_digits(f.out, sum.out);
+      sum.in += f.in;
+      sum.out += f.out;
     }
-    EXPECT_EQ(figure_text(sum.in), figure_text(r.total.in));
-    EXPECT_EQ(figure_text(sum.out), figure_text(r.total.out));
-    EXPECT_EQ(figure_text(plus(r.month_end[11], flow_net(r.months[kUndatedPeriod]))), c_text(rig));
+    EXPECT_EQ(cents_text(sum.in), cents_text(r.total.in));
+    EXPECT_EQ(cents_text(sum.out), cents_text(r.total.out));
+    EXPECT_EQ(cents_text(r.month_end[11] + flow_net(r.months[kUndatedPeriod])), c_text(rig));
     // Each category's money in and out together is what T lists for it.
     const auto totals = t_totals(rig);
     for (const auto& [code, total] : totals) {
@@ -111,9 +95,7 @@ TEST(YearReport, FiguresAgreeWithCBAndTOnRandomRegisters) {
       for (const CategoryFigures& f : r.categories)
         if (std::string(f.code.begin(), f.code.end()) == code) c = &f;
       ASSERT_NE(c, nullptr) << code;
-      Accumulator both = c->year.in;
-      add_digits(c->year.out, both);
-      EXPECT_EQ(figure_text(both), total) << code;
+      EXPECT_EQ(cents_text(c->year.in + c->year.out), total) << code;
     }
   }
 }
@@ -152,14 +134,14 @@ TEST(YearReport, TheBalanceForwardRecordIsTheOpeningNotMoneyIn) {
             rec("101", "2", "3", "Rent", "RNT", "70.00")});
   YearReport r = build_year_report(rig.t->store, rig.t->balances, 2026);
   EXPECT_TRUE(r.has_opening);
-  EXPECT_EQ(figure_text(r.opening), "-40.00");
-  EXPECT_EQ(figure_text(r.total.in), "100.00");
-  EXPECT_EQ(figure_text(r.months[0].in), "100.00");
-  EXPECT_EQ(figure_text(r.month_end[0]), "60.00");
-  EXPECT_EQ(figure_text(r.month_end[1]), "-10.00");
-  EXPECT_EQ(figure_text(r.closing), "-10.00");
-  EXPECT_EQ(figure_text(r.cleared.in), "100.00");
-  EXPECT_EQ(figure_text(r.cleared_balance), "60.00");
+  EXPECT_EQ(cents_text(r.opening), "-40.00");
+  EXPECT_EQ(cents_text(r.total.in), "100.00");
+  EXPECT_EQ(cents_text(r.months[0].in), "100.00");
+  EXPECT_EQ(cents_text(r.month_end[0]), "60.00");
+  EXPECT_EQ(cents_text(r.month_end[1]), "-10.00");
+  EXPECT_EQ(cents_text(r.closing), "-10.00");
+  EXPECT_EQ(cents_text(r.cleared.in), "100.00");
+  EXPECT_EQ(cents_text(r.cleared_balance), "60.00");
   ASSERT_EQ(r.categories.size(), 2u);  // the opening is in no category
 }
 
@@ -173,13 +155,13 @@ TEST(YearReport, CarriedRecordsAreTheOpeningNotTheYearsMoney) {
             rec("101", "1", "5", "Rent", "RNT", "100.00")});
   YearReport r = build_year_report(rig.t->store, rig.t->balances, 2026);
   EXPECT_EQ(r.carried_records, 2);
-  EXPECT_EQ(figure_text(r.carried), "-35.20");
-  EXPECT_EQ(figure_text(r.total.in), "0.00");
-  EXPECT_EQ(figure_text(r.total.out), "100.00");
-  EXPECT_EQ(figure_text(r.cleared.out), "0.00");
-  EXPECT_EQ(figure_text(r.month_end[0]), "864.80");
-  EXPECT_EQ(figure_text(r.closing), c_text(rig));
-  EXPECT_EQ(figure_text(r.cleared_balance), "954.80");
+  EXPECT_EQ(cents_text(r.carried), "-35.20");
+  EXPECT_EQ(cents_text(r.total.in), "0.00");
+  EXPECT_EQ(cents_text(r.total.out), "100.00");
+  EXPECT_EQ(cents_text(r.cleared.out), "0.00");
+  EXPECT_EQ(cents_text(r.month_end[0]), "864.80");
+  EXPECT_EQ(cents_text(r.closing), c_text(rig));
+  EXPECT_EQ(cents_text(r.cleared_balance), "954.80");
   ASSERT_EQ(r.categories.size(), 1u);
   const std::vector<ReportLine> lines = month_lines(r, kTextBars);
   ASSERT_GE(lines.size(), 3u);
@@ -215,7 +197,8 @@ TEST(YearReport, LinesHaveTheFiguresInTheirColumnsAndBarsToTheLargest) {
   EXPECT_EQ(lines[14].text,
             " Cleared       1000.00        0.00     1000.00     1000.00" + std::string(22, ' '));
 
-  const CategoryNames names = parse_category_names("RNT Rent and a long name that is cut\n");
+  const CategoryNames names =
+      parse_category_names("RNT Rent and a long name that is cut\n", pc::kCp437ToUnicode);
   const std::vector<std::string> year = category_lines(r, names, kWholeYear, kTextBars);
   ASSERT_EQ(year.size(), 5u);
   EXPECT_EQ(year[0], " RNT Rent and a long name tha       800.00  87.9% " + std::string(30, '#'));
@@ -239,7 +222,7 @@ TEST(YearReport, AFigureTooWideForItsColumnShowsStars) {
   for (int i = 0; i < 20; ++i) records.push_back(rec("DEP", "1", "2", "Pay", "INC", "9999999.99"));
   rig.load(records);
   YearReport r = build_year_report(rig.t->store, rig.t->balances, 2026);
-  EXPECT_EQ(figure_text(r.total.in), "199999999.80");
+  EXPECT_EQ(cents_text(r.total.in), "199999999.80");
   EXPECT_EQ(month_lines(r, kTextBars)[0].text.substr(10, 12), " ***********");
 }
 
@@ -255,7 +238,8 @@ TEST(CategoryNames, LinesAreTheCodeABlankAndTheName) {
       "CAF Caf\xC3\xA9 \xE2\x82\xAC \x01x\n"
       "UTL Gas and power\n"
       "BAD \n"
-      "CAR Car:Fuel");
+      "CAR Car:Fuel",
+      pc::kCp437ToUnicode);
   EXPECT_EQ(n.bad_lines, (std::vector<int>{6, 7, 10}));
   EXPECT_EQ(category_name(n, {'U', 'T', 'L'}), "Gas and power");  // the later line holds
   EXPECT_EQ(category_name(n, {'I', 'N', 'C'}), "Salary");

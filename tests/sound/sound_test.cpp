@@ -9,7 +9,7 @@ namespace {
 
 using test::Rig;
 
-using Pattern = void (*)(pc::Machine&, uint8_t);
+using Pattern = void (*)(SoundPorts&, uint8_t);
 
 // What a pattern leaves behind: the tones, and every sleep request in order
 // (tones' durations and the pauses between them).
@@ -20,7 +20,8 @@ struct Heard {
 
 Heard play(Pattern pattern, uint8_t tone_setting) {
   pc::HeadlessMachine m;
-  pattern(m, tone_setting);
+  MachineSound ports(m);
+  pattern(ports, tone_setting);
   // The pattern's time is the speaker's: the program waited for nothing.
   EXPECT_EQ(m.now_us, 0u);
   EXPECT_TRUE(m.waits.empty());
@@ -93,7 +94,7 @@ TEST(Sound, TheProgramsTonesFollowTheParameterBlock) {
 TEST(Sound, ToneWritesTheTimerAndGatesByReadModifyWrite) {
   Rig rig;
   rig.m.port61 = 0x40;  // a bit that belongs to someone else
-  sound_tone(rig.m, 494, 50);
+  sound_tone(rig.t->speaker, 494, 50);
   ASSERT_EQ(rig.m.tones.size(), 1u);
   EXPECT_EQ(rig.m.tones[0].divisor, 2415);
   EXPECT_EQ(rig.m.tones[0].units, 50u);
@@ -103,7 +104,7 @@ TEST(Sound, ToneWritesTheTimerAndGatesByReadModifyWrite) {
 TEST(Sound, FrequencyZeroIsASilentPause) {
   Rig rig;
   rig.m.port61 = 0x03;
-  sound_tone(rig.m, 0, 200);
+  sound_tone(rig.t->speaker, 0, 200);
   EXPECT_TRUE(rig.m.tones.empty());
   EXPECT_EQ(rig.m.sleeps, (std::vector<uint32_t>{200}));
   EXPECT_EQ(rig.m.port61, 0x02);
@@ -113,9 +114,9 @@ TEST(Sound, DelaySleepsItsUnitsAndZeroDoesNothing) {
   Rig rig;
   calibrate_delay(rig.t->sound);
   EXPECT_EQ(rig.m.now_us, 0u);  // calibration does not wait for the clock
-  delay(rig.m, 0);
+  delay(rig.t->speaker, 0);
   EXPECT_TRUE(rig.m.sleeps.empty());
-  delay(rig.m, 1500);
+  delay(rig.t->speaker, 1500);
   EXPECT_EQ(rig.m.sleeps, (std::vector<uint32_t>{1500}));
   EXPECT_NEAR(static_cast<double>(rig.m.now_us), 1.6479e6, 1e3);
 }

@@ -19,7 +19,7 @@
 #include "pc/files.h"
 
 namespace tal {
-class StatementParsers;  // pc/parsers.h
+class StatementParsers;  // statement/parsers.h
 }
 
 namespace tal::pc {
@@ -241,7 +241,7 @@ class Machine {
   virtual Files& files() = 0;
 
   // --- Libraries -----------------------------------------------------------
-  // The statement readers' CSV and XML parsers (pc/parsers.h), from
+  // The statement readers' CSV and XML parsers (statement/parsers.h), from
   // libraries opened at first use; the headless machine can refuse them.
   virtual StatementParsers& statement_parsers() = 0;
 };

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "pc/parsers.h"
+#include "statement/parsers.h"
 
 namespace tal::pc {
 

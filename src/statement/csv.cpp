@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "pc/parsers.h"
 #include "register/dates.h"
 #include "register/text.h"
 #include "statement/parse.h"
+#include "statement/parsers.h"
 #include "statement/statement.h"
 
 namespace tal {

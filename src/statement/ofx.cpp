@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "pc/parsers.h"
 #include "register/text.h"
 #include "statement/ofx_sgml.h"
 #include "statement/parse.h"
+#include "statement/parsers.h"
 #include "statement/statement.h"
 
 namespace tal {

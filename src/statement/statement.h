@@ -119,7 +119,7 @@ struct StatementRead {
 // statement (a caller reads at most one byte more, to tell).
 inline constexpr size_t kLargestStatementFile = 64u << 20;
 
-class StatementParsers;  // pc/parsers.h
+class StatementParsers;  // statement/parsers.h
 
 // Reads the statement in `bytes`, its format told from the bytes; `name` is
 // how messages name the file. CSV and OFX 2 are read by the parsers handed in.

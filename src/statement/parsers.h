@@ -1,10 +1,8 @@
-// The stream parsers the statement readers are handed, part of the
-// machine's contract as the file service is: CSV and XML are parsed by
-// libraries, which the machine layer opens at first use and the tests can
-// refuse. The readers feed them the statement in pieces and say what the
-// fields and elements mean; a parser that cannot be had is a reason in
-// words. Only the standard library is included, so that the model's readers
-// may include this as they include files.h.
+// The stream parsers the statement readers are handed: CSV and XML are
+// parsed by libraries, which the machine layer opens at first use and the
+// tests can refuse. The readers feed them the statement in pieces and say
+// what the fields and elements mean; a parser that cannot be had is a reason
+// in words.
 #pragma once
 
 #include <memory>

@@ -32,8 +32,15 @@ constexpr std::string_view kWrapped = ", FROM THE FIRST RECORD AGAIN";
 constexpr std::string_view kSortPrompt =
     " SORT THE REGISTER BY DATE? (Y sorts, any other key back)";
 constexpr std::string_view kSorted = " SORTED BY DATE; F4 in the main menu takes it back";
+constexpr std::string_view kNothingToFindAgain = " NOTHING TO FIND AGAIN: / FINDS";
+constexpr std::string_view kListKeys = " NOT A KEY OF THE LIST";
+// A key refused while a text to find is typed, said in the prompt's place.
+constexpr std::string_view kFindFull = " THE TEXT IS FULL";
+constexpr std::string_view kNothingToErase = " NOTHING TO ERASE";
+constexpr std::string_view kFindKeys = " NOT A CHARACTER OF A TEXT";
 constexpr size_t kLongestFind = 40;
 static_assert(kFindPrompt.size() + kLongestFind < pc::kCols && kSortPrompt.size() < pc::kCols);
+static_assert(kFindKeys.size() < kFindPrompt.size());
 constexpr uint8_t kScanBackspace = 0x0E;
 
 Position position_of(const Tal& t, int index) {
@@ -72,23 +79,31 @@ void draw_rows(Tal& t, const ListCursor& c) {
   draw_title(t, c);
 }
 
-// A text typed on row 23 after the prompt; nothing after ESCAPE.
+// A text typed on row 23 after the prompt; nothing after ESCAPE. A
+// refused key is said in the prompt's place until the next key, the text
+// where it was.
 std::optional<std::string> ask_text(Tal& t, std::string_view prompt) {
   std::string text;
+  std::string_view refused;
   for (;;) {
-    view::put_row(t, notice_row(t), std::string(prompt) + text, t.screen.normal);
+    std::string shown(refused.empty() ? prompt : refused);
+    shown.resize(prompt.size(), ' ');
+    view::put_row(t, notice_row(t), shown + text, t.screen.normal);
     set_cursor(t, {notice_row(t), static_cast<int>(prompt.size() + text.size())});
     const uint16_t key = read_key_with_colours(t);
     const uint8_t scan = scan_of(key);
     const uint8_t ch = key & 0xFF;
+    refused = {};
     if (scan == kScanEscape) return std::nullopt;
     if (scan == kScanEnter) return text;
+    const bool printable = ch >= 0x20 && ch <= 0x7E && scan != kScanBackspace;
     if (scan == kScanBackspace && !text.empty()) {
       text.pop_back();
-    } else if (ch >= 0x20 && ch <= 0x7E && scan != kScanBackspace && text.size() < kLongestFind) {
+    } else if (printable && text.size() < kLongestFind) {
       text += static_cast<char>(ch);
     } else {
-      error_tone(t);
+      refused = scan == kScanBackspace ? kNothingToErase : printable ? kFindFull : kFindKeys;
+      signal_refusal(t);
     }
   }
 }
@@ -102,6 +117,12 @@ struct ListCommands {
   void say(std::string_view text) {
     view::put_row(t, notice_row(t), text, t.screen.normal);
     message = true;
+  }
+
+  // A refused key: the tone (and the flash unheard) and why until the next key.
+  void refuse(std::string_view why, RefusalTone tone = RefusalTone::error) {
+    signal_refusal(t, tone);
+    say(why);
   }
 
   void select(int index) {
@@ -121,8 +142,7 @@ struct ListCommands {
           (wrapped ? std::string(kWrapped) : std::string()));
       return;
     }
-    not_found_tone(t);
-    say(std::string(kNotFound) + text);
+    refuse(std::string(kNotFound) + text, RefusalTone::not_found);
   }
 
   void find() {
@@ -170,6 +190,9 @@ struct ListCommands {
       find();
     } else if (scan == kScanN && !t.browser.list_find.empty()) {
       find_next();
+    } else if (scan == kScanN) {
+      refuse(kNothingToFindAgain);
+      return true;
     } else if (scan == kScanS) {
       sort();
     } else {
@@ -217,7 +240,8 @@ bool show_register_list(Tal& t) {
           lay_out(t, c);
           commands.message = false;
           draw_rows(t, c);
-        });
+        },
+        [&](std::string_view why) { commands.say(" " + std::string(why)); });
     if (commands.carry_out(key)) continue;
     const uint8_t scan = scan_of(key);
     if (scan == kScanEnter || key == pc::kKeyF2) {
@@ -229,7 +253,7 @@ bool show_register_list(Tal& t) {
       restore_screen(t, saved);
       return false;
     }
-    error_tone(t);
+    commands.refuse(kListKeys);
   }
 }
 

@@ -70,6 +70,16 @@ constexpr std::string_view kHandNotice =
     " ENTER match the line to this record  ESCAPE back  UP DOWN PAGE HOME END";
 static_assert(kHandNotice.size() <= pc::kCols);
 constexpr std::string_view kNoOpenRecord = "No open record of this direction to match the line to";
+// Why a key was refused, on the notice row until the next key.
+constexpr std::string_view kNoLine = "NO LINE TO TAKE OR LEAVE";
+constexpr std::string_view kNotTakeable = "THIS LINE CANNOT BE TAKEN";
+constexpr std::string_view kRecordHeld = "ANOTHER TAKEN LINE HOLDS ITS RECORD";
+constexpr std::string_view kNotPossibleMatch = "N IS FOR A POSSIBLE MATCH";
+constexpr std::string_view kNotMatchable = "THIS LINE CANNOT BE MATCHED BY HAND";
+constexpr std::string_view kNoPayeeShown = "P IS FOR A NEW RECORD WITH A PAYEE PROPOSED";
+constexpr std::string_view kNothingImported = "NOTHING CAN BE IMPORTED: ESCAPE BACK";
+constexpr std::string_view kReviewKeys = "NOT A KEY OF THE IMPORT";
+constexpr std::string_view kChoiceKeys = "ENTER MATCHES, ESCAPE BACK";
 
 // Columns of M's list.
 constexpr int kHandDateCol = 5;     // "12/31"
@@ -271,7 +281,20 @@ struct Review {
   ListCursor cursor;        // over the lines, then the skipped rows
   Layout layout;
   std::string message;
-  std::vector<bool> bank_text;  // P: the line keeps the bank's text
+  std::vector<bool> bank_text;        // P: the line keeps the bank's text
+  std::string_view notice = kNotice;  // the notice row's keys, M's list's while it is shown
+  bool refused_said = false;          // the notice row says why a key was refused
+
+  // Why a key was refused, until the next key.
+  void say_refused(std::string_view why) {
+    view::put_row(t, layout.notice(), " " + std::string(why), t.screen.normal);
+    refused_said = true;
+  }
+  // A refused key that is no move: the tone (and the flash unheard) and why.
+  void refuse(std::string_view why) {
+    signal_refusal(t);
+    say_refused(why);
+  }
 
   const uint8_t* record(int index) const {
     return t.store.area.data() + t.store.first + index * kRecordSize;
@@ -549,6 +572,8 @@ struct Review {
   // After a key: the review laid out and drawn again when the terminal's
   // size changed, or when it told that M found nothing; true then.
   bool follow() {
+    if (refused_said) view::put_row(t, layout.notice(), notice, t.screen.normal);
+    refused_said = false;
     const bool told = message == kNoOpenRecord;
     if (told) message.clear();
     if ((!whole || !whole->follow()) && !told) return false;
@@ -570,7 +595,8 @@ struct Review {
     lay_out();
     for (int row = 0; row <= layout.notice(); ++row) view::fill_row(t, row, t.screen.normal);
     draw_heading();
-    view::put_row(t, layout.notice(), kNotice, t.screen.normal);
+    notice = kNotice;
+    view::put_row(t, layout.notice(), notice, t.screen.normal);
     draw_counts();
     draw_message();
     draw_rows();
@@ -649,7 +675,8 @@ struct Review {
     heading.replace(kHandCategoryCol, 3, "Cat");
     if (memo_shown()) heading.replace(kHandMemoCol, 4, "Memo");
     view::put_row(t, layout.heading(), heading, t.screen.normal);
-    view::put_row(t, layout.notice(), kHandNotice, t.screen.normal);
+    notice = kHandNotice;
+    view::put_row(t, layout.notice(), notice, t.screen.normal);
     c.shown = layout.shown();
     c.top = std::max(0, std::min({c.top, c.selected, c.count - c.shown}));
     if (c.selected >= c.top + c.shown) c.top = c.selected - c.shown + 1;
@@ -670,11 +697,12 @@ struct Review {
               draw_choice_frame(i, c);
               draw_candidates(records, c);
             }
-          });
+          },
+          [&](std::string_view why) { say_refused(why); });
       const uint8_t scan = scan_of(key);
       if (scan == kScanEnter) return records[c.selected];
       if (scan == kScanEscape) return std::nullopt;
-      error_tone(t);
+      refuse(kChoiceKeys);
     }
   }
 
@@ -686,7 +714,7 @@ struct Review {
                               register_year(t.file.year_text), held_records(i));
     if (records.empty()) {
       message = std::string(kNoOpenRecord);
-      error_tone(t);
+      signal_refusal(t);
     } else if (const std::optional<int> k = choose_record(i, records)) {
       proposals[i] = {ProposalKind::by_hand, *k};
       taken[i] = true;
@@ -729,6 +757,25 @@ std::string cut_at_word(std::string_view text, size_t width) {
   return out + std::string(kMore);
 }
 
+namespace {
+
+// Why the review refuses a key that is no move.
+std::string_view refused_words(const Review& r, uint8_t scan) {
+  const bool takes =
+      scan == scan_of(pc::kKeySpace) || scan == kScanN || scan == kScanM || scan == kScanP;
+  if (scan == kScanEnter) return kNothingImported;
+  if (takes && !r.refusal.empty()) return kNothingImported;
+  if (takes && r.cursor.count == 0) return kNoLine;
+  if (scan == scan_of(pc::kKeySpace))
+    return r.takeable(r.cursor.selected) ? kRecordHeld : kNotTakeable;
+  if (scan == kScanN) return kNotPossibleMatch;
+  if (scan == kScanM) return kNotMatchable;
+  if (scan == kScanP) return kNoPayeeShown;
+  return kReviewKeys;
+}
+
+}  // namespace
+
 ReviewScreen::ReviewScreen(Tal& t, const ReviewOffer& offer)
     : review_(std::make_unique<Review>(t, offer)) {
   Review& r = *review_;
@@ -753,7 +800,8 @@ std::optional<ReviewDecision> ReviewScreen::decide() {
   for (;;) {
     // A resize is followed at the next key: the review laid out again first.
     const uint16_t key = read_list_key(
-        t, r.cursor, [&] { r.draw_rows(); }, [&] { r.follow(); });
+        t, r.cursor, [&] { r.draw_rows(); }, [&] { r.follow(); },
+        [&](std::string_view why) { r.say_refused(why); });
     const uint8_t scan = scan_of(key);
     const int i = r.cursor.selected;
     const bool any = r.cursor.count > 0;
@@ -778,14 +826,14 @@ std::optional<ReviewDecision> ReviewScreen::decide() {
       return std::nullopt;
     }
     if (scan == kScanEnter && r.refusal.empty()) return r.decision();
-    error_tone(t);
+    r.refuse(refused_words(r, scan));
   }
 }
 
 void ReviewScreen::refuse(std::string_view message) {
   Review& r = *review_;
   r.message = message;
-  error_tone(r.t);
+  signal_refusal(r.t);
   r.draw_all();
 }
 

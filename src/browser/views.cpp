@@ -22,6 +22,18 @@ constexpr int kBalanceEnd = 78;  // the balance ends here
 static_assert(kPayeeCol + kPayee.width < kCategoryCol);
 static_assert(kCategoryCol + kCategory.width < kAmountEnd - kAmount.width);
 
+// Why a move of a list was refused.
+constexpr std::string_view kListEmpty = "THE LIST IS EMPTY";
+constexpr std::string_view kFirstRowReached = "THIS IS THE FIRST ROW";
+constexpr std::string_view kLastRowReached = "THIS IS THE LAST ROW";
+
+// Why a move was refused: the list empty, or its first or last row reached.
+std::string_view refused_move_words(const ListCursor& c, uint16_t key) {
+  if (c.count == 0) return kListEmpty;
+  const bool back = key == pc::kKeyUp || key == pc::kKeyPageUp || key == pc::kKeyHome;
+  return back ? kFirstRowReached : kLastRowReached;
+}
+
 constexpr int kNoticeRow = 23;
 constexpr int kNoticeCol = 11;  // as the start-up screen puts its notice
 constexpr int kNoticeWidth = pc::kCols - kNoticeCol;
@@ -190,7 +202,8 @@ Move move_list(ListCursor& c, uint16_t key) {
 }
 
 uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_rows,
-                       const std::function<void()>& on_key) {
+                       const std::function<void()>& on_key,
+                       const std::function<void(std::string_view)>& say_refused) {
   for (;;) {
     const uint16_t key = read_key_with_colours(t);
     if (on_key) on_key();
@@ -199,7 +212,12 @@ uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_
         draw_rows();
         continue;
       case Move::refused:
-        error_tone(t);
+        if (!say_refused) {
+          error_tone(t);
+          continue;
+        }
+        signal_refusal(t);
+        say_refused(refused_move_words(c, key));
         continue;
       case Move::not_a_move:
         return key;

@@ -51,9 +51,12 @@ Move move_list(ListCursor& c, uint16_t key);
 // Reads keys (the colour keys carried out), moving the cursor and calling
 // `draw_rows` after each move and sounding the error tone for a move that
 // cannot be made, until a key that is no move; returns that key. `on_key`,
-// when given, is called as each key has been read, before its move.
+// when given, is called as each key has been read, before its move;
+// `say_refused`, when given, shows why a move was refused (with the flash
+// when the tone is not heard).
 uint16_t read_list_key(Tal& t, ListCursor& c, const std::function<void()>& draw_rows,
-                       const std::function<void()>& on_key = {});
+                       const std::function<void()>& on_key = {},
+                       const std::function<void(std::string_view)>& say_refused = {});
 
 // One row of a register record as the list and reconcile screens show it:
 // Number, month/day, Payee/Note, Category, the Amount signed as the

@@ -230,13 +230,17 @@ void show_title_bar(Tal& t, std::string_view title, std::span<const HelpEntry> t
   t.keys.shown_entry_key = 0;
 }
 
-void refuse_key(Tal& t, std::string_view words, RefusalTone tone) {
+void signal_refusal(Tal& t, RefusalTone tone) {
   if (tone == RefusalTone::error)
     error_tone(t);
   else
     not_found_tone(t);
-  say_until_key(t, words);
   if (!t.m.sound_heard() || !error_tones_on(param(t, kParamTone))) t.m.flash();
+}
+
+void refuse_key(Tal& t, std::string_view words, RefusalTone tone) {
+  say_until_key(t, words);
+  signal_refusal(t, tone);
 }
 
 }  // namespace tal

@@ -89,6 +89,9 @@ void show_title_bar(Tal& t, std::string_view title, std::span<const HelpEntry> t
 // and a flash of the screen when the tone is not heard (the sound off).
 enum class RefusalTone { error, not_found };
 void refuse_key(Tal& t, std::string_view words, RefusalTone tone = RefusalTone::error);
+// The tone and the flash alone, for a screen that says the words on a
+// notice row of its own.
+void signal_refusal(Tal& t, RefusalTone tone = RefusalTone::error);
 
 extern const std::span<const HelpEntry> kMainMenuHelp;
 extern const std::string_view kMainMenuTitle;

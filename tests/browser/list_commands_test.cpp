@@ -96,6 +96,88 @@ TEST_F(ListCommands, ATextFoundNowhereIsSaidOnRow23) {
   EXPECT_EQ(std::count(rig.m.sleeps.begin(), rig.m.sleeps.end(), 50u), 1);
 }
 
+// Each refused key of the list says why on row 23 until the next key; with
+// the sound off the screen flashes too, the tones asked the same.
+TEST_F(ListCommands, ARefusedKeyIsSaidUntilTheNextKey) {
+  using namespace pc;
+  const std::string notice =
+      " UP DOWN PAGE UP PAGE DOWN HOME END move  ENTER or F2 go to record  ESCAPE back";
+  const std::string prompt = " FIND (ENTER finds, ESCAPE back): ";
+  // Within the find the words stand in the prompt's place, the text kept.
+  auto in_prompt = [&](std::string words, const std::string& text) {
+    words.resize(prompt.size(), ' ');
+    return words + text;
+  };
+  const std::string forty(40, 'a');
+  const struct Case {
+    const char* what;
+    std::string typed;           // after F2
+    std::vector<uint16_t> keys;  // after the typing, the last one refused
+    std::string said;            // row 23 after the refused key
+    uint16_t next;               // a key that is carried out
+    std::string after;           // row 23 after it
+    int error_tones = 1;         // else the not-found tone
+  } cases[] = {
+      {"UP on the first row", "", {kKeyUp}, " THIS IS THE FIRST ROW", kKeyDown, notice},
+      {"PAGE UP on the first row", "", {kKeyPageUp}, " THIS IS THE FIRST ROW", kKeyDown, notice},
+      {"HOME on the first row", "", {kKeyHome}, " THIS IS THE FIRST ROW", kKeyDown, notice},
+      {"DOWN on the last row", "", {kKeyEnd, kKeyDown}, " THIS IS THE LAST ROW", kKeyUp, notice},
+      {"END on the last row", "", {kKeyEnd, kKeyEnd}, " THIS IS THE LAST ROW", kKeyUp, notice},
+      {"N before any find", "n", {}, " NOTHING TO FIND AGAIN: / FINDS", kKeyDown, notice},
+      {"a key of no command", "x", {}, " NOT A KEY OF THE LIST", kKeyDown, notice},
+      {"a text found nowhere", "/zzz\r", {}, " NOT FOUND: zzz", kKeyDown, notice, 0},
+      {"BACKSPACE on an empty find",
+       "/",
+       {kKeyBackspace},
+       in_prompt(" NOTHING TO ERASE", ""),
+       'b',
+       prompt + "b"},
+      {"TAB in the find",
+       "/a",
+       {kKeyTab},
+       in_prompt(" NOT A CHARACTER OF A TEXT", "a"),
+       'b',
+       prompt + "ab"},
+      {"a 41st character",
+       "/" + forty + "b",
+       {},
+       in_prompt(" THE TEXT IS FULL", forty),
+       kKeyBackspace,
+       prompt + forty.substr(1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> heard;
+    for (bool sound_on : {true, false}) {
+      rig.load(kRegister);
+      t.browser.list_find.clear();
+      rig.m.sound_on = sound_on;
+      rig.m.flashes = 0;
+      rig.m.sleeps.clear();
+      row23.clear();
+      rig.m.key(kKeyF2);
+      rig.m.type(c.typed);
+      for (uint16_t k : c.keys) rig.m.key(k);
+      if (c.next < 0x80)
+        rig.m.type(std::string(1, static_cast<char>(c.next)));
+      else
+        rig.m.key(c.next);
+      if (c.after.starts_with(prompt)) rig.m.key(kKeyEscape);
+      rig.m.key(kKeyEscape);
+      run();
+      // The waits: the menu's, the list's, then one after each key.
+      const size_t at = 1 + c.typed.size() + c.keys.size();
+      ASSERT_GT(row23.size(), at + 1);
+      EXPECT_EQ(row23[at], padded(c.said));
+      EXPECT_EQ(row23[at + 1], padded(c.after));
+      EXPECT_EQ(rig.m.flashes, sound_on ? 0 : 1);
+      EXPECT_EQ(std::count(rig.m.sleeps.begin(), rig.m.sleeps.end(), 50u), c.error_tones);
+      if (sound_on) heard = rig.m.sleeps;
+      EXPECT_EQ(rig.m.sleeps, heard);
+    }
+  }
+}
+
 TEST_F(ListCommands, SortByDateAfterYAsOneUndoStep) {
   const std::vector<std::string> sorted = {kRegister[1], kRegister[3], kRegister[2], kRegister[0]};
   rig.go_to(3);  // Riverside Mortgage current

@@ -223,6 +223,8 @@ TEST_F(Review, AStatementOfAnotherAccountIsRefused) {
   EXPECT_EQ(screens[0][22], " ...3321 at bank 121000248; --new-account takes it");
   EXPECT_EQ(screens[0][4].substr(0, 4), "    ");
   EXPECT_EQ(screens[0][1].substr(0, 9), " Taking 0");
+  EXPECT_EQ(screens[1][23], " NOTHING CAN BE IMPORTED: ESCAPE BACK");  // SPACE, then ENTER
+  EXPECT_EQ(screens[2][23], screens[1][23]);
   EXPECT_EQ(error_tones(), 2);
   EXPECT_EQ(record_count(t.store), 2);
 }
@@ -345,6 +347,88 @@ TEST_F(ReviewKeys, EachKeyDecides) {
     EXPECT_EQ(d->taken, c.taken);
     EXPECT_EQ(d->proposals, c.proposals.empty() ? offered : c.proposals);
     EXPECT_EQ(error_tones(), c.refused);
+  }
+}
+
+// Each refused key says why on the notice row until the next key, in the
+// review and in M's list; with the sound off the screen flashes too, the
+// tones asked the same.
+TEST_F(ReviewKeys, ARefusedKeyIsSaidUntilTheNextKey) {
+  using namespace pc;
+  const std::string notice =
+      " SPACE take or leave  ENTER import  ESCAPE import nothing  UP DOWN PAGE HOME END";
+  const std::string hand_notice =
+      " ENTER match the line to this record  ESCAPE back  UP DOWN PAGE HOME END";
+  const struct Case {
+    const char* what;
+    std::vector<uint16_t> keys;  // the last one refused
+    std::string said;            // the notice row after it
+    uint16_t next;               // a key that is carried out
+    std::string after;           // the notice row after that
+  } cases[] = {
+      {"UP on the first line", {kKeyUp}, " THIS IS THE FIRST ROW", kKeyDown, notice},
+      {"DOWN on the last line", {kKeyEnd, kKeyDown}, " THIS IS THE LAST ROW", kKeyUp, notice},
+      {"N on a match", {'n'}, " N IS FOR A POSSIBLE MATCH", kKeyDown, notice},
+      {"SPACE outside the year",
+       {kKeyEnd, kKeySpace},
+       " THIS LINE CANNOT BE TAKEN",
+       kKeyUp,
+       notice},
+      {"SPACE on a line whose record another line holds",
+       {kKeyDown, 'm', kKeyDown, kKeyEnter, kKeyDown, kKeyDown, kKeySpace},
+       " ANOTHER TAKEN LINE HOLDS ITS RECORD",
+       kKeyUp,
+       notice},
+      {"M outside the year",
+       {kKeyEnd, 'm'},
+       " THIS LINE CANNOT BE MATCHED BY HAND",
+       kKeyUp,
+       notice},
+      {"P with no payee proposed",
+       {'p'},
+       " P IS FOR A NEW RECORD WITH A PAYEE PROPOSED",
+       kKeyDown,
+       notice},
+      {"a key of no command", {'x'}, " NOT A KEY OF THE IMPORT", kKeyDown, notice},
+      {"UP on M's first record",
+       {kKeyDown, 'm', kKeyUp},
+       " THIS IS THE FIRST ROW",
+       kKeyDown,
+       hand_notice},
+      {"a key of no command in M's list",
+       {kKeyDown, 'm', 'x'},
+       " ENTER MATCHES, ESCAPE BACK",
+       kKeyDown,
+       hand_notice},
+  };
+  const std::vector<Proposal> offered = match_statement(s, register_records(t.store), 2026);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> heard;
+    for (bool sound_on : {true, false}) {
+      rig.m.sound_on = sound_on;
+      rig.m.flashes = 0;
+      rig.m.sleeps.clear();
+      screens.clear();
+      for (uint16_t k : c.keys) {
+        if (k < 0x80)
+          rig.m.type(std::string(1, static_cast<char>(k)));
+        else
+          rig.m.key(k);
+      }
+      rig.m.key(c.next);
+      if (c.after == hand_notice) rig.m.key(kKeyEscape);
+      rig.m.key(kKeyEscape);
+      EXPECT_FALSE(run(s, offered));
+      const size_t at = c.keys.size();  // the screens: as opened, then after each key
+      ASSERT_GT(screens.size(), at + 1);
+      EXPECT_EQ(screens[at][23], c.said);
+      EXPECT_EQ(screens[at + 1][23], c.after);
+      EXPECT_EQ(rig.m.flashes, sound_on ? 0 : 1);
+      EXPECT_EQ(error_tones(), 1);
+      if (sound_on) heard = rig.m.sleeps;
+      EXPECT_EQ(rig.m.sleeps, heard);
+    }
   }
 }
 

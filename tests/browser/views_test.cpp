@@ -320,16 +320,16 @@ TEST_F(Views, TheListFollowsAResizeAtTheNextKey) {
   ASSERT_EQ(seen.size(), 6u);
   // The last record on the row above the notice: the first row tells how
   // many fit.
-  const std::vector<std::pair<bool, std::string>> want = {
-      {true, "1024"},   // 120 x 40: 37 rows
-      {false, "1040"},  // UP at 80 x 25: the screen's 21
-      {true, "1034"},   // DOWN at 100 x 30: 27
-      {true, "1024"},   // END refused at 120 x 40: laid out all the same
+  const std::vector<Seen> want = {
+      {true, " UP DOW", "1024"},   // 120 x 40: 37 rows
+      {false, " UP DOW", "1040"},  // UP at 80 x 25: the screen's 21
+      {true, " UP DOW", "1034"},   // DOWN at 100 x 30: 27
+      {true, " THIS I", "1024"},   // END refused at 120 x 40: laid out, then why
   };
   for (size_t k = 0; k < want.size(); ++k) {
-    EXPECT_EQ(seen[k + 1].large, want[k].first) << k;
-    EXPECT_EQ(seen[k + 1].notice, " UP DOW") << k;
-    EXPECT_EQ(seen[k + 1].first_record, want[k].second) << k;
+    EXPECT_EQ(seen[k + 1].large, want[k].large) << k;
+    EXPECT_EQ(seen[k + 1].notice, want[k].notice) << k;
+    EXPECT_EQ(seen[k + 1].first_record, want[k].first_record) << k;
   }
   EXPECT_EQ(rig.m.large_view, nullptr);
   EXPECT_EQ(error_tones(rig), 1);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "register/dates.h"
 #include "register/text.h"
 #include "statement/parse.h"
 #include "statement/parsers.h"

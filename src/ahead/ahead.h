@@ -16,21 +16,19 @@
 #include <string_view>
 #include <vector>
 
+#include "register/dates.h"
 #include "register/record.h"
 
 namespace tal {
 
 // --- Days ---------------------------------------------------------------------
 
-// A day as a number: days since 1 January 1970.
-using DayNumber = int;
 struct CivilDay {
   int year = 1970;
   int month = 1;
   int day = 1;
   friend bool operator==(const CivilDay&, const CivilDay&) = default;
 };
-DayNumber day_number(int year, int month, int day);
 CivilDay civil_day(DayNumber n);
 int days_in_month(int year, int month);
 // "3/14", the way the notices name a day.

@@ -96,16 +96,6 @@ bool is_comment(std::string_view line) {
 
 }  // namespace
 
-// Days from civil, after H. Hinnant's algorithm for the Gregorian calendar.
-DayNumber day_number(int year, int month, int day) {
-  year -= month <= 2;
-  const int era = (year >= 0 ? year : year - 399) / 400;
-  const int yoe = year - era * 400;
-  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 CivilDay civil_day(DayNumber n) {
   n += 719468;
   const int era = (n >= 0 ? n : n - 146096) / 146097;

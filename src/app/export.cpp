@@ -43,7 +43,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitStopped = 1;
 constexpr int kExitCommandLine = 2;
 
-constexpr std::string_view kUsage = "tal: use tal --export csv|journal FILE";
+constexpr std::string_view kUsage = "use tal --export csv|journal FILE";
 
 // A field's text as the cells and notes take it.
 std::string text_of(const uint8_t* record, Field f) {
@@ -267,7 +267,7 @@ std::vector<std::string> impossible_dates(Tal& t, ExportFormat format) {
   for_each_record(t, [&](const uint8_t* r) {
     ++number;
     if (date_empty(r) || !iso_date(r, t.file).empty()) return;
-    std::string what = "tal: record " + std::to_string(number);
+    std::string what = "record " + std::to_string(number);
     std::string name = one_line(text_of(r, kNumber));
     std::string payee = one_line(text_of(r, kPayee));
     if (!name.empty() || !payee.empty())
@@ -276,7 +276,7 @@ std::vector<std::string> impossible_dates(Tal& t, ExportFormat format) {
             one_line(text_of(r, kDay)) + "\"; ";
     what += format == ExportFormat::csv ? "its date is left empty"
                                         : "it stands under the date of the record before it";
-    told.push_back(what);
+    told.push_back(error_text(what));
   });
   return told;
 }
@@ -297,7 +297,7 @@ std::string export_register(Tal& t, ExportFormat format, const CategoryNames& na
 int run_export(Tal& t, const std::vector<std::string>& words) {
   auto format = words.empty() ? std::nullopt : export_format(words[0]);
   if (words.size() != 2 || !format) {
-    show_startup_message(t, kUsage);
+    show_startup_message(t, error_text(kUsage));
     return kExitCommandLine;
   }
   gather_file_name(t.file, words[1]);
@@ -317,7 +317,7 @@ int run_export(Tal& t, const std::vector<std::string>& words) {
   if (int err = t.m.console_export(text); err != 0) {
     // A reader that has stopped reading (`| head`) needs no message.
     if (err == EPIPE) return kExitOk;
-    show_startup_message(t, "tal: cannot write the export: " + std::string(std::strerror(err)));
+    show_startup_message(t, error_text("cannot write the export", std::strerror(err)));
     return kExitStopped;
   }
   return kExitOk;

@@ -33,13 +33,13 @@ constexpr int kExitCommandLine = 2;
 constexpr int kExitLeft = 3;  // --yes left lines for the user
 
 constexpr std::string_view kImportUsage =
-    "tal: use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] "
+    "use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] "
     "[--new-account] FILE";
 constexpr std::string_view kAccountsTail = "/tal/accounts";
-constexpr std::string_view kNewYearUsage = "tal: use tal --new-year FILE";
+constexpr std::string_view kNewYearUsage = "use tal --new-year FILE";
 
 int usage(Tal& t, std::string_view text) {
-  show_startup_message(t, text);
+  show_startup_message(t, error_text(text));
   return kExitCommandLine;
 }
 
@@ -145,8 +145,7 @@ std::string read_accounts(pc::Files& files, std::vector<KnownAccount>& known) {
   const std::string path = accounts_file_path();
   std::string text;
   if (int err = read_small_file(files, path, text, kLargestAccountsFile))
-    return "the accounts file " + path + " cannot be read (" +
-           (err == EINVAL ? "not a regular file" : std::strerror(err)) +
+    return "the accounts file " + path + " cannot be read (" + small_file_reason(err) +
            "), so the statement's account cannot be checked";
   known = parse_accounts(text);
   return {};
@@ -363,7 +362,7 @@ int import_statement(Tal& t, bool on_screen) {
       summarize_import(statement, proposals, result, payees, reckoning.check);
   t.m.console_out(summary_text(summary));
   if (!statement.warning.empty())
-    show_startup_message(t, "tal: " + t.import.statement_path + ": " + statement.warning);
+    show_startup_message(t, error_text(t.import.statement_path, statement.warning));
   // Lines of one FITID that differ are each taken, and left for the user to look at.
   return statement.warning.empty() ? yes_exit_status(summary) : kExitLeft;
 }
@@ -404,7 +403,7 @@ void remember_statement_account(Tal& t, const Statement& statement) {
     return;
   }
   PendingUpdate u;
-  u.not_done = error_text("the account is not remembered in ");
+  u.not_done = "the account is not remembered in ";
   u.update.path = path;
   u.update.limit = kLargestAccountsFile;
   // The file as it is at the save: other registers' ties stay.
@@ -447,7 +446,7 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
   const std::string operand = has_operand ? args[++i] : std::string();
   switch (o->id) {
     case OptionId::import:
-      if (im.requested) return usage(t, "tal: --import is given twice");
+      if (im.requested) return usage(t, "--import is given twice");
       im.requested = true;
       im.statement_path = operand;
       return std::nullopt;
@@ -461,7 +460,7 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
       if (auto columns = parse_csv_columns(operand)) {
         im.options.csv_columns = *columns;
       } else {
-        return usage(t, "tal: --csv-columns " + operand +
+        return usage(t, "--csv-columns " + operand +
                             ": use KEY=COLUMN,... with the keys date, amount, debit, credit, "
                             "name, memo, check, sign");
       }
@@ -470,7 +469,7 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
       if (auto order = parse_date_order(operand)) {
         im.options.date_order = *order;
       } else {
-        return usage(t, "tal: --date-format " + operand + ": use ymd, mdy or dmy");
+        return usage(t, "--date-format " + operand + ": use ymd, mdy or dmy");
       }
       break;
     default:
@@ -483,7 +482,7 @@ std::optional<int> take_import_option(Tal& t, const std::vector<std::string>& ar
 std::optional<int> finish_import_options(Tal& t, const std::vector<std::string>& rest) {
   const ImportState& im = t.import;
   if (!im.requested && im.options_given)
-    return usage(t, "tal: --yes, --csv-columns, --date-format and --new-account go with --import");
+    return usage(t, "--yes, --csv-columns, --date-format and --new-account go with --import");
   if (!im.requested) return std::nullopt;
   if (im.yes) return run_import_yes(t, rest);
   // The screen's import needs its register too, not the parameter display.

@@ -13,11 +13,11 @@ int main(int argc, char** argv) {
   try {
     return tal::program_entry(*t, args);
   } catch (const tal::pc::TerminalUnusable& e) {
-    machine->console_error("tal: " + e.why + "\n");
+    machine->console_error(tal::error_text(e.why) + "\n");
   } catch (const std::exception& e) {
-    machine->console_error(std::string("tal: internal error: ") + e.what() + "\n");
+    machine->console_error(tal::error_text("internal error", e.what()) + "\n");
   } catch (...) {
-    machine->console_error("tal: internal error\n");
+    machine->console_error(tal::error_text("internal error") + "\n");
   }
   return 1;
 }

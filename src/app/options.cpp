@@ -99,12 +99,12 @@ std::string option_words(const OptionRow& o) {
 
 void unknown_option(Tal& t, std::string_view word) {
   show_startup_message(
-      t, "tal: unknown option " + std::string(word) + "; tal --help lists the options");
+      t, error_text("unknown option " + std::string(word) + "; tal --help lists the options"));
 }
 
 // A command option after the import's: the run can do one or the other.
 int other_command(Tal& t, std::string_view word) {
-  show_startup_message(t, "tal: " + std::string(word) + " does not go with --import");
+  show_startup_message(t, error_text(std::string(word) + " does not go with --import"));
   return kExitCommandLine;
 }
 

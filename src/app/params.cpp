@@ -140,8 +140,8 @@ std::string value_range(std::string_view tail, size_t slash) {
   const auto [low, high] = d->kind == Kind::signed_value ? std::pair{-127, 127}
                            : d->kind == Kind::capacity ? std::pair{kLeastCapacity, kLargestCapacity}
                                                        : std::pair<int, int>{d->low, d->high};
-  return "tal: " + name + " takes a value from " + std::to_string(low) + " to " +
-         std::to_string(high);
+  return error_text(name + " takes a value from " + std::to_string(low) + " to " +
+                    std::to_string(high));
 }
 
 ValueRead read_value(std::string_view tail, size_t slash, bool with_sign, int largest) {

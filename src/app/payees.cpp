@@ -18,8 +18,7 @@ constexpr std::string_view kFileTail = "/tal/payees";
 
 // Why a file of payees could not be read.
 std::string problem_reason(int err) {
-  return std::string(err == EINVAL ? "not a regular file" : std::strerror(err)) +
-         "; read without it";
+  return small_file_reason(err) + "; read without it";
 }
 
 std::string problem(const std::string& path, int err) {
@@ -36,17 +35,6 @@ bool learns(const Proposal& p, bool accepted) {
 }
 
 }  // namespace
-
-std::string read_last_year(Tal& t, std::vector<uint8_t>& records) {
-  const std::string name = last_year_name(t.file.file_name);
-  std::string bytes;
-  if (name.empty()) return {};
-  // One record more than the capacity is told as too many records.
-  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize)) return problem(name, err);
-  if (std::string refused = register_records_of(bytes, kLargestCapacity, records); !refused.empty())
-    return error_text(name, refused + "; read without it");
-  return {};
-}
 
 std::string payee_rules_path() {
   return config_file_path(kFileTail);
@@ -99,7 +87,7 @@ void learn_line_payees(Tal& t, const Statement& statement, std::span<const Propo
   }
   if (learned.empty()) return;
   PendingUpdate u;
-  u.not_done = error_text("payees not learned: ");
+  u.not_done = "payees not learned: ";
   u.update.path = path;
   u.update.limit = kLargestLearnedFile;
   // Merged into the file as it is then, so that pairs another run learned

@@ -41,9 +41,4 @@ PayeeMemoryRead read_payee_memory(Tal& t);
 void learn_line_payees(Tal& t, const Statement& statement, std::span<const Proposal> proposals,
                        const std::vector<bool>& accepted = {});
 
-// Last year's register beside this one, read as the register is read
-// (only read, never locked), as record bytes (FFh for "~"); none when it
-// is missing. The problem to tell when it cannot be read, else empty.
-std::string read_last_year(Tal& t, std::vector<uint8_t>& records);
-
 }  // namespace tal

@@ -20,7 +20,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitStopped = 1;
 constexpr int kExitCommandLine = 2;
 
-constexpr std::string_view kUsage = "tal: use tal --report [csv] FILE";
+constexpr std::string_view kUsage = "use tal --report [csv] FILE";
 constexpr std::string_view kCategoriesTail = "/tal/categories";
 
 std::string two_digits(int v) {
@@ -53,14 +53,13 @@ CategoryNames read_category_names(Tal& t, std::vector<std::string>& problems) {
   if (path.empty()) return {};
   std::string text;
   if (int err = read_small_file(t.m.files(), path, text, kLargestCategoriesFile)) {
-    problems.push_back("tal: " + path + ": " +
-                       (err == EINVAL ? std::string("not a regular file") : std::strerror(err)));
+    problems.push_back(error_text(path, small_file_reason(err)));
     return {};
   }
   CategoryNames names = parse_category_names(text, pc::kCp437ToUnicode);
   for (int line : names.bad_lines)
-    problems.push_back("tal: " + path + " line " + std::to_string(line) +
-                       ": not a category (the code, a blank, the name)");
+    problems.push_back(error_text(path + " line " + std::to_string(line),
+                                  "not a category (the code, a blank, the name)"));
   return names;
 }
 
@@ -115,7 +114,7 @@ std::string report_csv(YearReport& r, const CategoryNames& names) {
 int run_report(Tal& t, const std::vector<std::string>& words) {
   const bool csv = words.size() == 2 && words[0] == "csv";
   if (words.empty() || words.size() > 2 || (words.size() == 2 && !csv)) {
-    show_startup_message(t, kUsage);
+    show_startup_message(t, error_text(kUsage));
     return kExitCommandLine;
   }
   if (auto stop = read_register_only(t, words.back())) return *stop;
@@ -127,7 +126,7 @@ int run_report(Tal& t, const std::vector<std::string>& words) {
       csv ? report_csv(r, names) : report_text(r, names, "YEAR REPORT " + t.file.year_text);
   if (int err = t.m.console_export(text); err != 0) {
     if (err == EPIPE) return kExitOk;  // a reader that stopped reading
-    show_startup_message(t, "tal: cannot write the report: " + std::string(std::strerror(err)));
+    show_startup_message(t, error_text("cannot write the report", std::strerror(err)));
     return kExitStopped;
   }
   return kExitOk;

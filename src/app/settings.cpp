@@ -53,11 +53,9 @@ std::string resolved(pc::Files& files, const std::string& path) {
 }
 
 bool deferred_failure(Tal& t, std::string_view why) {
-  std::string line = "tal: settings not saved";
-  if (!t.params.settings_path.empty()) line += " to " + t.params.settings_path;
-  line += ": ";
-  line += why;
-  t.app.deferred_errors.push_back(line);
+  std::string what = "settings not saved";
+  if (!t.params.settings_path.empty()) what += " to " + t.params.settings_path;
+  t.app.deferred_errors.push_back(error_text(what, why));
   return false;
 }
 
@@ -111,8 +109,10 @@ void load_parameter_block(Tal& t) {
   // to mend (a change of a setting is not written into it either).
   p.settings_problem = value_out_of_range(block);
   if (!p.settings_problem.empty()) {
-    t.m.console_error("tal: settings in " + p.settings_path +
-                      " not used, delivered values instead: " + p.settings_problem + "\n");
+    t.m.console_error(
+        error_text("settings in " + p.settings_path + " not used, delivered values instead",
+                   p.settings_problem) +
+        "\n");
     return;
   }
   p.settings_has_marker = true;

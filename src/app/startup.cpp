@@ -10,7 +10,9 @@
 #include "app/options.h"
 #include "app/statements.h"
 #include "app/tal.h"
+#include "app/user_files.h"
 #include "register/file.h"
+#include "report/report.h"
 
 namespace tal {
 
@@ -108,7 +110,7 @@ int shut_down(Tal& t) {
   auto& errors = t.app.deferred_errors;
   size_t told = errors.size();
   if (!t.app.discard && !write_parameter_block(t) && errors.size() == told)
-    errors.push_back("tal: settings not saved to " + t.params.settings_path);
+    errors.push_back(error_text("settings not saved to " + t.params.settings_path));
   for (const std::string& e : errors) show_startup_message(t, e);
   for (const std::string& e : t.m.printer_failures()) show_startup_message(t, e);
   return saved ? kExitOk : kExitStopped;
@@ -123,12 +125,13 @@ std::string base_name(const std::string& path) {
 // standard error.
 std::string interrupted_save_text(const std::string& path, const std::string& temp) {
   if (base_name(temp).starts_with("." + backup_name(base_name(path)) + "."))
-    return "tal: an interrupted save of " + path + " left the file " + temp +
-           ", a copy of the register it made for the backup; it may be removed";
-  return "tal: an interrupted save of " + path + " left the file " + temp +
-         "; it may hold the edits of that run: to recover them, end tal with F10 and rename it "
-         "to " +
-         path;
+    return error_text("an interrupted save of " + path + " left the file " + temp +
+                      ", a copy of the register it made for the backup; it may be removed");
+  return error_text(
+      "an interrupted save of " + path + " left the file " + temp +
+      "; it may hold the edits of that run: to recover them, end tal with F10 and rename it "
+      "to " +
+      path);
 }
 
 // Closes the register file on every way out of a run.
@@ -153,7 +156,7 @@ bool confirm_create(Tal& t) {
 
 bool check_terminal(Tal& t) {
   if (t.m.terminal_present()) return true;
-  show_startup_message(t, "tal: " + t.file.file_name + std::string(kNeedsTerminal));
+  show_startup_message(t, error_text(t.file.file_name + std::string(kNeedsTerminal)));
   return false;
 }
 
@@ -219,6 +222,18 @@ bool read_register_file(Tal& t) {
   std::string message = tal::read_register_file(t.m.files(), t.file, t.store);
   if (!message.empty()) show_startup_message(t, message);
   return message.empty();
+}
+
+std::string read_last_year(Tal& t, std::vector<uint8_t>& records) {
+  const std::string name = last_year_name(t.file.file_name);
+  std::string bytes;
+  if (name.empty()) return {};
+  // One record more than the capacity is told as too many records.
+  if (int err = read_small_file(t.m.files(), name, bytes, kAreaSize))
+    return error_text(name, small_file_reason(err) + "; read without it");
+  if (std::string refused = register_records_of(bytes, kLargestCapacity, records); !refused.empty())
+    return error_text(name, refused + "; read without it");
+  return {};
 }
 
 std::optional<int> read_register_only(Tal& t, std::string_view name) {
@@ -310,7 +325,7 @@ namespace {
 int told_output(Tal& t, int status) {
   const int err = t.m.console_out_error();
   if (err == 0 || err == EPIPE) return status;
-  t.m.console_error("tal: write error: " + std::string(std::strerror(err)) + "\n");
+  t.m.console_error(error_text("write error", std::strerror(err)) + "\n");
   return status == kExitOk ? kExitStopped : status;
 }
 

@@ -68,6 +68,10 @@ std::string error_text(std::string_view path, std::string_view reason);
 bool load_register_file(Tal& t);
 // Opens the register read-only and reads it; false after a message.
 bool read_register_file(Tal& t);
+// Last year's register beside this one, read as the register is read
+// (only read, never locked), as record bytes (FFh for "~"); none when it
+// is missing. The problem to tell when it cannot be read, else empty.
+std::string read_last_year(Tal& t, std::vector<uint8_t>& records);
 // For a command that only reads the register: names it, checks the name,
 // reads it read-only and closes it. The exit status when that stops after a
 // message: 2 for the name, 1 when it cannot be read.

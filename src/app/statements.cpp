@@ -17,7 +17,7 @@ constexpr int kExitOk = 0;
 constexpr int kExitStopped = 1;
 constexpr int kExitCommandLine = 2;
 
-constexpr std::string_view kUsage = "tal: use tal --statements [csv] FILE";
+constexpr std::string_view kUsage = "use tal --statements [csv] FILE";
 constexpr std::string_view kSuffix = ".statements";
 constexpr uint32_t kMemoryMode = 0600;
 constexpr size_t kLargestMemory = 16u << 20;  // far beyond a year of statements
@@ -139,7 +139,7 @@ void reconcile_by_hand(Tal& t) {
 int run_statements(Tal& t, const std::vector<std::string>& words) {
   const bool csv = words.size() == 2 && words[0] == "csv";
   if (words.empty() || words.size() > 2 || (words.size() == 2 && !csv)) {
-    show_startup_message(t, kUsage);
+    show_startup_message(t, error_text(kUsage));
     return kExitCommandLine;
   }
   if (auto stop = read_register_only(t, words.back())) return *stop;
@@ -147,10 +147,9 @@ int run_statements(Tal& t, const std::vector<std::string>& words) {
   const StatementMemory& memory = t.statements.memory;
   const std::string text = csv ? statements_csv(memory, register_records(t.store))
                                : statements_text(memory, register_records(t.store));
-  if (int err = t.m.console_export(text); err != 0) {
-    if (err != EPIPE)
-      show_startup_message(t,
-                           "tal: cannot write the statements: " + std::string(std::strerror(err)));
+  // A reader that stopped reading (| head) is no failure.
+  if (int err = t.m.console_export(text); err != 0 && err != EPIPE) {
+    show_startup_message(t, error_text("cannot write the statements", std::strerror(err)));
     return kExitStopped;
   }
   return kExitOk;

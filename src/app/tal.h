@@ -4,7 +4,7 @@
 
 #include "amounts/amounts.h"
 #include "amounts/balances.h"
-#include "app/ahead.h"
+#include "app/ahead_command.h"
 #include "app/import.h"
 #include "app/params.h"
 #include "app/report_command.h"

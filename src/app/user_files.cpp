@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/startup.h"
+
 namespace tal {
 
 namespace {
@@ -46,9 +48,12 @@ void write_pending_updates(pc::Files& files, UserFilesState& u, const UndoState&
   for (PendingUpdate& p : pending) {
     if (p.undo_step != 0 && !undo_step_in_effect(undo, p.undo_step)) continue;
     if (int err = pc::update_file(files, p.update))
-      errors.push_back(p.not_done + p.update.path + ": " +
-                       (err == EINVAL ? "not a regular file" : std::strerror(err)));
+      errors.push_back(error_text(p.not_done + p.update.path, small_file_reason(err)));
   }
+}
+
+std::string small_file_reason(int err) {
+  return err == EINVAL ? "not a regular file" : std::strerror(err);
 }
 
 }  // namespace tal

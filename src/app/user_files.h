@@ -27,6 +27,8 @@ std::string data_file_path(std::string_view tail);
 // reads as empty); EINVAL for a path that is no regular file, EFBIG for a
 // file above `limit` bytes, else the error number.
 int read_small_file(pc::Files& files, const std::string& path, std::string& out, size_t limit);
+// What read_small_file's error number means, as a reason to tell.
+std::string small_file_reason(int err);
 
 // A change to one of the user's files that belongs to a change of the
 // register (what an import learned): it is written with the register's
@@ -34,7 +36,7 @@ int read_small_file(pc::Files& files, const std::string& path, std::string& out,
 // away (F10, the import taken back with F4) leaves the file as it was.
 struct PendingUpdate {
   pc::FileUpdate update;
-  std::string not_done;    // the message's start when it fails ("tal: payees not learned: ")
+  std::string not_done;    // what the message names before the path ("payees not learned: ")
   uint64_t undo_step = 0;  // the undo journal's step of the change; 0: none (a --yes run)
 };
 struct UserFilesState {
@@ -42,7 +44,7 @@ struct UserFilesState {
 };
 
 // Once the register is saved: each waiting update whose step is in effect
-// written, its failure told in `errors` ("NOT_DONEPATH: reason").
+// written, its failure told in `errors` ("tal: NOT_DONEPATH: reason").
 void write_pending_updates(pc::Files& files, UserFilesState& u, const UndoState& undo,
                            std::vector<std::string>& errors);
 

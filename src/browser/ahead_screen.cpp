@@ -222,7 +222,7 @@ void draw(Tal& t, const AheadView& v) {
 
 // A refused key: the tone, and why on row 23 until the next key.
 void refuse(Tal& t, std::string_view why) {
-  error_tone(t);
+  signal_refusal(t);
   view::put_row(t, kNoticeRow, " " + std::string(why), t.screen.normal);
 }
 
@@ -241,7 +241,7 @@ std::optional<std::string> ask_text(Tal& t, std::string_view prompt, std::string
     } else if (ch >= 0x20 && ch < 0x7F) {
       text += static_cast<char>(ch);
     } else {
-      error_tone(t);
+      signal_refusal(t);
     }
   }
 }
@@ -380,7 +380,13 @@ void show_balance_ahead(Tal& t, std::span<const uint8_t> last_year) {
   view::clear_view(t);
   draw(t, v);
   for (;;) {
-    const uint16_t key = read_list_key(t, v.cursor, [&] { draw_rows(t, v); });
+    // A refused move says why until the next key, as any refused key.
+    const uint16_t key = read_list_key(
+        t, v.cursor, [&] { draw_rows(t, v); },
+        [&] { view::put_row(t, kNoticeRow, kAheadNotice, t.screen.normal); },
+        [&](std::string_view why) {
+          view::put_row(t, kNoticeRow, " " + std::string(why), t.screen.normal);
+        });
     draw(t, v);  // a refusal's reason gives way to the notice
     if (scan_of(key) == kScanEscape || key == pc::kKeyF8) break;
     std::string_view why;

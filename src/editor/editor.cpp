@@ -6,7 +6,6 @@
 #include <span>
 #include <string_view>
 
-#include "app/payees.h"
 #include "app/tal.h"
 #include "payees/payees.h"
 #include "pc/cp437.h"

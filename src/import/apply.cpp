@@ -1,6 +1,7 @@
 #include "import/apply.h"
 
 #include <algorithm>
+#include <map>
 #include <tuple>
 
 #include "amounts/balances.h"
@@ -45,6 +46,7 @@ std::vector<RecordBytes> records_for_lines(const Statement& statement, std::span
     return std::tie(x.year, x.month, x.day) < std::tie(y.year, y.month, y.day);
   });
   std::vector<RecordBytes> out;
+  out.reserve(order.size());
   for (int i : order)
     if (auto r = record_for_line(statement.lines[i])) out.push_back(*r);
   return out;
@@ -98,6 +100,7 @@ ImportResult apply_import(std::span<const uint8_t> records, const Statement& sta
     r[kMark.offset] = 'X';
     ++(proposals[i].kind == ProposalKind::close_match ? result.corrected : result.matched);
   }
+  result.records.reserve(result.records.size() + added.size() * kRecordSize);
   for (const RecordBytes& r : added)
     result.records.insert(result.records.end(), r.begin(), r.end());
   result.added = static_cast<int>(added.size());
@@ -107,12 +110,21 @@ ImportResult apply_import(std::span<const uint8_t> records, const Statement& sta
 LinePayees propose_line_payees(const PayeeMemory& memory, const Statement& statement,
                                std::span<const Proposal> proposals) {
   LinePayees out(statement.lines.size());
-  for (size_t i = 0; i < out.size() && i < proposals.size(); ++i)
+  // A statement repeats its texts (the same shop each week): each text and
+  // direction is proposed for once, as the memory does not change meanwhile.
+  std::map<std::pair<std::string_view, Direction>, std::optional<PayeeProposal>> proposed;
+  for (size_t i = 0; i < out.size() && i < proposals.size(); ++i) {
     // A possible match too: N makes it a new record.
-    if (proposals[i].kind == ProposalKind::new_record ||
-        proposals[i].kind == ProposalKind::possible_match)
-      out[i] =
-          propose_payee(memory, statement.lines[i].name, line_direction(statement.lines[i].cents));
+    if (proposals[i].kind != ProposalKind::new_record &&
+        proposals[i].kind != ProposalKind::possible_match)
+      continue;
+    const StatementLine& line = statement.lines[i];
+    const std::pair key{std::string_view(line.name), line_direction(line.cents)};
+    auto it = proposed.find(key);
+    if (it == proposed.end())
+      it = proposed.emplace(key, propose_payee(memory, key.first, key.second)).first;
+    out[i] = it->second;
+  }
   return out;
 }
 

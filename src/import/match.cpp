@@ -24,8 +24,6 @@ constexpr int kCheckWindow = 60;  // days a check may take to reach the bank
 constexpr int kOtherWindow = 10;  // days either way for everything else
 constexpr int kNoDate = 1 << 30;
 
-using statement_parse::day_number;
-
 struct Candidate {
   int64_t value;       // signed as the balances sign it
   bool check;          // the Number begins with a digit

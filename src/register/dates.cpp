@@ -61,6 +61,16 @@ bool is_calendar_date(int year, int month, int day) {
   return day <= (month == 2 && leap ? 29 : kDays[month - 1]);
 }
 
+// Days from civil, after H. Hinnant's algorithm for the Gregorian calendar.
+DayNumber day_number(int year, int month, int day) {
+  year -= month <= 2;
+  const int era = (year >= 0 ? year : year - 399) / 400;
+  const int yoe = year - era * 400;
+  const int doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
 std::optional<RecordDate> record_date(const uint8_t* record, int year) {
   const int month = small_number(record, kMonth);
   const int day = small_number(record, kDay);

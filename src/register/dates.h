@@ -18,6 +18,10 @@ struct RecordDate {
 // A real day of the Gregorian calendar (29 February only in leap years).
 bool is_calendar_date(int year, int month, int day);
 
+// A day as a number: days since 1 January 1970.
+using DayNumber = int;
+DayNumber day_number(int year, int month, int day);
+
 // The record's Month and Day as a date of `year`: one or two digits each
 // ("05" allowed, trailing blanks left out), making a real day of that year;
 // nothing otherwise (month "13", an empty day, 30 February).

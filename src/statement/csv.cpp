@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "register/dates.h"
 #include "register/text.h"
 #include "statement/parse.h"
 #include "statement/parsers.h"
@@ -501,6 +502,15 @@ class CsvStatement final : public RowSink {
     s_.format = StatementFormat::csv;
   }
 
+  // Room for as many lines as the bytes hold, up to one past the most taken.
+  void reserve(size_t lines) {
+    lines = std::min(lines, kMostStatementLines + 1);
+    s_.lines.reserve(lines);
+    raws_.reserve(lines);
+    pending_.reserve(lines);
+    facts_.reserve(lines);
+  }
+
   bool take(const Row& r) override {
     if (rows_++ == 0) first_line_ = r.line;
     if (!header_found_) return header(r);
@@ -521,11 +531,13 @@ class CsvStatement final : public RowSink {
     s_.date_order = order.order;
     for (size_t k = 0; k < s_.lines.size(); ++k) {
       const PendingLine& p = pending_[k];
-      line_from_raw(
-          s_.lines[k],
-          {!p.date_text.empty(), p.raw ? make_date(*p.raw, order.order) : std::nullopt,
-           !p.amount_text.empty(), p.cents, "no date", quoted(p.date_text) + " is no date",
-           "no amount", quoted(p.amount_text) + " is no amount"});
+      const std::optional<StatementDate> date =
+          p.raw ? make_date(*p.raw, order.order) : std::nullopt;
+      // The problems' texts only for a line that has them.
+      line_from_raw(s_.lines[k],
+                    {!p.date_text.empty(), date, !p.amount_text.empty(), p.cents, "no date",
+                     date ? std::string() : quoted(p.date_text) + " is no date", "no amount",
+                     p.cents ? std::string() : quoted(p.amount_text) + " is no amount"});
     }
     if (s_.lines.empty()) return {std::nullopt, where_ + ": the statement has no transactions"};
     bool signs_used = false;
@@ -672,6 +684,7 @@ StatementRead read_csv(std::string_view bytes, std::string_view name, StatementP
   const std::unique_ptr<CsvParser> parser = parsers.csv(delimiter(bytes), why);
   if (parser == nullptr) return {std::nullopt, where + ": " + why};
   CsvStatement statement(bytes, options, where);
+  statement.reserve(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
   RowReader rows(statement);
   if (std::string error = rows.read(bytes, *parser, where); !error.empty())
     return {std::nullopt, error};

@@ -126,15 +126,6 @@ std::string quoted(std::string_view text) {
   return "\"" + shown_text(text) + "\"";
 }
 
-int day_number(int y, int m, int d) {
-  y -= m <= 2;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
 bool valid_date(const StatementDate& d) {
   return d.year >= 1 && d.year <= 9999 && is_calendar_date(d.year, d.month, d.day);
 }

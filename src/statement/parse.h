@@ -64,7 +64,5 @@ std::string at_line(std::string_view name, int line);
 std::string shown_text(std::string_view text, size_t width = 40);
 // The same in double quotes: "\"12.3.4\"".
 std::string quoted(std::string_view text);
-// Days since 1970-01-01 of a calendar date.
-int day_number(int year, int month, int day);
 
 }  // namespace tal::statement_parse

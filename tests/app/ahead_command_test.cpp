@@ -1,9 +1,10 @@
 // tal --ahead [csv] [DAYS] FILE: the bytes for a register with a schedules
 // file, the exit status below the buffer, and the refusals; the schedules
 // file beside every year of the account.
+#include "app/ahead_command.h"
+
 #include <gtest/gtest.h>
 
-#include "app/ahead.h"
 #include "app/options.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"

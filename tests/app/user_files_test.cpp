@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/ahead.h"
+#include "app/ahead_command.h"
 #include "app/payees.h"
 #include "app/tal.h"
 #include "support/memory_disk.h"

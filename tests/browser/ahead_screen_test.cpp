@@ -100,6 +100,30 @@ TEST_F(AheadScreen, StartUpTellsDueItemsThenALowBalanceUntilTheNextKey) {
   EXPECT_EQ(row(1, 23, 11, static_cast<int>(kStartupNotice.size())), kStartupNotice);
 }
 
+// A refused move says why on row 23 until the next key, and with the sound
+// off the screen flashes as well; the tones are the same either way.
+TEST_F(AheadScreen, ARefusedMoveIsSaidUntilTheNextKey) {
+  std::vector<uint32_t> heard;
+  for (bool sound_on : {true, false}) {
+    SCOPED_TRACE(sound_on ? "sound on" : "sound off");
+    run([&](pc::HeadlessMachine& m) {
+      m.sound_on = sound_on;
+      m.key(pc::kKeyF8);
+      m.key(pc::kKeyHome);
+      m.key(pc::kKeyUp);
+      m.key(pc::kKeyDown);
+      m.key(pc::kKeyEscape);
+    });
+    // The waits: the menu's, F8's, then one after each key.
+    ASSERT_GT(screens.size(), 4u);
+    EXPECT_EQ(row(3, 23).substr(0, 22), " THIS IS THE FIRST ROW");
+    EXPECT_EQ(row(4, 23), row(1, 23));
+    EXPECT_EQ(rig->m.flashes, sound_on ? 0 : 1);
+    if (sound_on) heard = rig->m.sleeps;
+    EXPECT_EQ(rig->m.sleeps, heard);
+  }
+}
+
 TEST_F(AheadScreen, TheTitleTheLowestTheWarningColourAndTheWindows) {
   run([](pc::HeadlessMachine& m) {
     m.key(pc::kKeyF8);

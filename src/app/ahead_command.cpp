@@ -1,4 +1,4 @@
-#include "app/ahead.h"
+#include "app/ahead_command.h"
 
 #include <cerrno>
 #include <charconv>
@@ -21,7 +21,7 @@ constexpr int kExitStopped = 1;
 constexpr int kExitCommandLine = 2;
 constexpr int kExitBelowBuffer = 4;
 
-constexpr std::string_view kUsage = "tal: use tal --ahead [csv] [DAYS] FILE";
+constexpr std::string_view kUsage = "use tal --ahead [csv] [DAYS] FILE";
 constexpr std::string_view kSuffix = ".schedules";
 constexpr size_t kLargestSchedulesFile = 1 << 20;  // far more than any account's schedules
 constexpr int kLongestAhead = 3660;                // days --ahead looks
@@ -85,17 +85,16 @@ std::vector<std::string> read_schedules(Tal& t) {
   std::string text;
   if (int err = read_small_file(t.m.files(), a.path, text, kLargestSchedulesFile)) {
     a.readable = false;
-    problems.push_back("tal: " + a.path + ": " +
-                       (err == EINVAL ? std::string("not a regular file") : std::strerror(err)) +
-                       "; schedules not read, the file is left as it is");
+    problems.push_back(error_text(
+        a.path, small_file_reason(err) + "; schedules not read, the file is left as it is"));
     return problems;
   }
   pc::FileInfo info;
   a.present = t.m.files().info(a.path, info) == 0;
   a.book = parse_schedule_book(text);
   for (const ScheduleBook::BadLine& bad : a.book.bad_lines)
-    problems.push_back("tal: " + a.path + " line " + std::to_string(bad.line) + ": " + bad.why +
-                       "; left out");
+    problems.push_back(
+        error_text(a.path + " line " + std::to_string(bad.line), bad.why + "; left out"));
   return problems;
 }
 
@@ -111,8 +110,7 @@ std::string write_schedules(Tal& t) {
   const std::string text = schedule_book_text(a.book);
   u.change = [&text](const std::optional<std::string>&) { return std::optional(text); };
   if (int err = pc::update_file(t.m.files(), u))
-    return "tal: schedules not saved to " + a.path + ": " +
-           (err == EINVAL ? std::string("not a regular file") : std::strerror(err));
+    return error_text("schedules not saved to " + a.path, small_file_reason(err));
   a.changed = false;
   return {};
 }
@@ -159,7 +157,7 @@ int run_ahead(Tal& t, const std::vector<std::string>& words) {
   std::optional<int> days = kDefaultWarningDays;
   if (w.size() == 2) days = days_word(w[0]);
   if (w.empty() || w.size() > 2 || !days) {
-    show_startup_message(t, kUsage);
+    show_startup_message(t, error_text(kUsage));
     return kExitCommandLine;
   }
   if (auto stop = read_register_only(t, w.back())) return *stop;
@@ -168,8 +166,7 @@ int run_ahead(Tal& t, const std::vector<std::string>& words) {
   const std::string text = csv ? ahead_csv(a) : ahead_text(a, t.file.gathered_name);
   if (int err = t.m.console_export(text); err != 0) {
     if (err != EPIPE)
-      show_startup_message(
-          t, "tal: cannot write the balance ahead: " + std::string(std::strerror(err)));
+      show_startup_message(t, error_text("cannot write the balance ahead", std::strerror(err)));
     return kExitStopped;
   }
   return below_buffer(a, t.ahead.book.buffer) ? kExitBelowBuffer : kExitOk;

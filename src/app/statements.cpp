@@ -73,15 +73,16 @@ std::string save_statement_memory(Tal& t) {
     if (!still_taken(list[i], register_records(t.store))) list.erase(list.begin() + i);
   if (m.path.empty()) m.path = statement_memory_path(register_path(t));
   const std::string& path = m.path;
-  pc::Files& files = t.m.files();
-  pc::Replacement r;
-  r.path = path;
-  r.temp = path + ".XXXXXX";
-  r.prepare = [&files](pc::FileHandle h) { return files.set_mode(h, kMemoryMode); };
-  int err = pc::replace_file(files, r, format_statement_memory(kept));
-  if (r.failed == pc::ReplaceStep::sync_folder) err = 0;
-  if (err != 0)
-    return error_text("the statements are not remembered in " + path, std::strerror(err));
+  // Through the one writer of the user's files: under its lock, and never
+  // over a file that is there but does not read.
+  pc::FileUpdate u;
+  u.path = path;
+  u.limit = kLargestMemory;
+  u.mode = kMemoryMode;
+  const std::string text = format_statement_memory(kept);
+  u.change = [&text](const std::optional<std::string>&) { return std::optional(text); };
+  if (int err = pc::update_file(t.m.files(), u))
+    return error_text("the statements are not remembered in " + path, small_file_reason(err));
   m.changed = false;
   return "";
 }

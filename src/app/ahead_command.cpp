@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "amounts/balances.h"
+#include "app/exit_status.h"
 #include "app/export.h"
 #include "app/payees.h"
 #include "app/tal.h"
@@ -15,11 +16,6 @@
 namespace tal {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitStopped = 1;
-constexpr int kExitCommandLine = 2;
-constexpr int kExitBelowBuffer = 4;
 
 constexpr std::string_view kUsage = "use tal --ahead [csv] [DAYS] FILE";
 constexpr std::string_view kSuffix = ".schedules";

@@ -5,6 +5,7 @@
 
 #include "amounts/amounts.h"
 #include "amounts/balances.h"
+#include "app/exit_status.h"
 #include "app/report_command.h"
 #include "app/tal.h"
 #include "register/dates.h"
@@ -38,10 +39,6 @@ std::string csv_text_cell(const std::string& s) {
 }
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitStopped = 1;
-constexpr int kExitCommandLine = 2;
 
 constexpr std::string_view kUsage = "use tal --export csv|journal FILE";
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <span>
 
+#include "app/exit_status.h"
 #include "app/options.h"
 #include "app/payees.h"
 #include "app/statements.h"
@@ -26,11 +27,6 @@
 namespace tal {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitStopped = 1;
-constexpr int kExitCommandLine = 2;
-constexpr int kExitLeft = 3;  // --yes left lines for the user
 
 constexpr std::string_view kImportUsage =
     "use tal --import STATEMENT [--yes] [--csv-columns LIST] [--date-format ORDER] "

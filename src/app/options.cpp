@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include "app/exit_status.h"
 #include "app/export.h"
 #include "app/import.h"
 #include "app/report_command.h"
@@ -9,9 +10,6 @@
 namespace tal {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitCommandLine = 2;
 
 constexpr std::string_view kUsage =
     "Usage: tal [FILE [SETTING]...]\n"

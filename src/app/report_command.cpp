@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/exit_status.h"
 #include "app/export.h"
 #include "app/tal.h"
 #include "app/user_files.h"
@@ -15,10 +16,6 @@
 namespace tal {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitStopped = 1;
-constexpr int kExitCommandLine = 2;
 
 constexpr std::string_view kUsage = "use tal --report [csv] FILE";
 constexpr std::string_view kCategoriesTail = "/tal/categories";

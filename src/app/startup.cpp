@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/exit_status.h"
 #include "app/import.h"
 #include "app/options.h"
 #include "app/statements.h"
@@ -27,9 +28,6 @@ constexpr std::string_view kNeedsTerminal =
     " needs a terminal; tal --export and tal --help work without one";
 
 // Exit statuses.
-constexpr int kExitOk = 0;
-constexpr int kExitStopped = 1;      // start-up stopped, or the save failed
-constexpr int kExitCommandLine = 2;  // start-up stopped on the command line
 
 int centred(size_t length) {
   return length < static_cast<size_t>(pc::kCols) ? (pc::kCols - static_cast<int>(length)) / 2 : 0;

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "app/exit_status.h"
 #include "app/startup.h"
 #include "app/tal.h"
 #include "app/user_files.h"
@@ -12,10 +13,6 @@
 namespace tal {
 
 namespace {
-
-constexpr int kExitOk = 0;
-constexpr int kExitStopped = 1;
-constexpr int kExitCommandLine = 2;
 
 constexpr std::string_view kUsage = "use tal --statements [csv] FILE";
 constexpr std::string_view kSuffix = ".statements";

@@ -1,14 +1,15 @@
 // The user's files beside the register (the accounts, the learned pairs,
-// the settings, the schedules) under faults and kills: every writer goes through the one
-// update, so at every failed call and every cut the file holds what it held
-// or what it is to hold, an unreadable file is never replaced, and the
-// leftovers of a cut replacement go at the next write.
+// the settings, the schedules, the statement memory) under faults and kills: every writer goes
+// through the one update, so at every failed call and every cut the file holds what it held or what
+// it is to hold, an unreadable file is never replaced, and the leftovers of a cut replacement go at
+// the next write.
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "app/ahead_command.h"
 #include "app/payees.h"
+#include "app/statements.h"
 #include "app/tal.h"
 #include "support/memory_disk.h"
 #include "support/rig.h"
@@ -52,6 +53,12 @@ class UserFiles : public test::MemoryDiskTest {
     changed[kParamHN] = 105;
     const std::string block = "{ZUN}" + std::string(changed.begin(), changed.end());
     const std::string schedules = "monthly 1 | check | Riverside Mortgage | MTG | 1250.00\n";
+    StatementMemory memory;
+    RememberedStatement october;
+    october.closing = 135000;
+    october.lines = 3;
+    october.cleared = {1, 2};
+    memory.statements = {october};
     return {
         {"accounts", "data/tal/accounts", "1\t2\t/x/OTHER.26\n",
          [ofx](Tal& t) { remember_statement_account(t, ofx); },
@@ -82,6 +89,14 @@ class UserFiles : public test::MemoryDiskTest {
            t.ahead.book = parse_schedule_book(schedules);
          },
          schedule_book_text(parse_schedule_book(schedules))},
+        {"statement memory", "CHECKS.26.statements", format_statement_memory({}),
+         [this, memory](Tal& t) {
+           t.statements.path = path("CHECKS.26.statements");
+           t.statements.memory = memory;
+           t.statements.read = memory.statements.size();  // none dropped as taken back
+           t.statements.changed = true;
+         },
+         format_statement_memory(memory)},
     };
   }
 
@@ -106,6 +121,7 @@ class UserFiles : public test::MemoryDiskTest {
     write_pending_updates(t.m.files(), t.user_files, t.undo, errors);
     if (!write_parameter_block(t) && errors.empty()) errors.push_back("settings");
     if (std::string why = write_schedules(t); !why.empty()) errors.push_back(why);
+    if (std::string why = save_statement_memory(t); !why.empty()) errors.push_back(why);
     return errors;
   }
 
